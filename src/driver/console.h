@@ -1,0 +1,50 @@
+#pragma once
+// The program's view of the text console: an 80x25 screen when standard
+// output is a terminal, or plain bytes when it is redirected.
+
+#include <string_view>
+
+#include "textio/output_destination.h"
+
+namespace vornalix {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr int kTextAreaRows = 24;
+
+enum class KeyKind { kCharacter, kNoCharacter };
+
+struct Key {
+  KeyKind kind = KeyKind::kCharacter;
+  unsigned char character = 0;
+};
+
+class Console : public OutputDestination {
+ public:
+  // False when standard output is redirected: typed characters are then
+  // not echoed one by one.
+  virtual bool IsScreen() const = 0;
+
+  virtual void SetColours(int foreground, int background) = 0;
+  virtual void ClearScreen() = 0;
+  // The row on which the next written character will appear.
+  virtual int CursorRow() const = 0;
+  // 1 to 81; 81 means a move to the next row is pending.
+  virtual int CursorColumn() const = 0;
+  // Fails with error 5 outside rows 1 to 25 and columns 1 to 80.
+  virtual void MoveCursor(int row, int column) = 0;
+  // Characters one after the other, wrapping at the right edge; no fit test.
+  virtual void WriteText(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  virtual void Beep() = 0;
+  // Waits for one key with the cursor shown. Fails with error 62 when
+  // redirected input ends.
+  virtual Key ReadKey() = 0;
+  // Puts what is pending on the output and leaves it as a user expects to
+  // find it after the program (cursor shown, modes restored).
+  virtual void Finish() = 0;
+
+  void PutLineEnd() override { EndLine(); }
+};
+
+}  // namespace vornalix

@@ -1,0 +1,17 @@
+#pragma once
+// Where typed keys come from.
+
+#include <optional>
+
+#include "driver/console.h"
+
+namespace vornalix {
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The next key, or nothing when the input has ended.
+  virtual std::optional<Key> NextKey() = 0;
+};
+
+}  // namespace vornalix

@@ -1,0 +1,22 @@
+#pragma once
+// Asking for the source file name: the prompt, the line editor, taking the
+// value out of the typed line, and completing it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/console.h"
+
+namespace vornalix {
+
+constexpr std::size_t kLongestEntry = 255;
+
+// The value of a typed line, or nothing when the answer is rejected.
+std::optional<std::string> TakeValueOut(std::string_view entryLine);
+// Upper-cases a to z and appends ".BAS" when the name holds no dot.
+std::string CompleteSourceFileName(std::string_view name);
+// Prompts until an answer is accepted; the value may be empty.
+std::string AskSourceFileName(Console& console);
+
+}  // namespace vornalix

@@ -1,0 +1,37 @@
+#pragma once
+// The run state: one instance for the whole run, owned by the driver.
+
+#include <cstdint>
+#include <string>
+
+#include "driver/console.h"
+#include "platform/clock.h"
+#include "platform/host_files.h"
+#include "scanner/stub_flags.h"
+#include "textio/error_region.h"
+#include "textio/text_channel.h"
+
+namespace vornalix {
+
+// What the run works with from outside.
+struct Environment {
+  HostFiles& files;
+  Clock& clock;
+  Console& console;
+  // Whether both standard input and output are the terminal, for the key
+  // wait of the last-resort report.
+  bool interactive = false;
+};
+
+struct RunState {
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  std::string sourceFileName;
+  ChannelTable channels;
+  ErrorRegion region = ErrorRegion::kBeforeFiles;
+  bool inHandler = false;
+  std::int16_t spinnerIndex = 1;
+  std::int16_t spinnerRow = 1;
+};
+
+}  // namespace vornalix

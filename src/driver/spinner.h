@@ -1,0 +1,14 @@
+#pragma once
+// The start-up screen and the progress spinner beside the prompt.
+
+#include "driver/console.h"
+#include "driver/run_state.h"
+
+namespace vornalix {
+
+void ShowStartScreen(Console& console);
+// Index 1 and the row on which the prompt is about to appear.
+void SetUpSpinner(RunState& state, Console& console);
+void TurnSpinner(RunState& state, Console& console);
+
+}  // namespace vornalix

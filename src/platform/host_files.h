@@ -1,0 +1,57 @@
+#pragma once
+// The host file system behind one interface, so that tests can replace it
+// with an in-memory double and inject any failure at any operation.
+// Every call reports a failure as a negative errno value.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornalix {
+
+enum class EntryKind { kMissing, kFile, kDirectory, kOther };
+
+struct EntryStatus {
+  EntryKind kind = EntryKind::kMissing;
+  bool ownerWritable = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  int error = 0;  // errno when the status could not be read
+};
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  // Open an existing file; the result is a handle >= 0 or -errno.
+  virtual int OpenForReading(const std::string& path) = 0;
+  // Open an existing file for writing from its start, without cutting it.
+  virtual int OpenExistingForWriting(const std::string& path) = 0;
+  // Create a new file for writing; fails with -EEXIST when it exists.
+  virtual int CreateForWriting(const std::string& path) = 0;
+
+  // Bytes read (0 at the end of the file) or -errno.
+  virtual long Read(int handle, char* buffer, std::size_t size) = 0;
+  // Writes all bytes or fails: the number written, or -errno. A result
+  // smaller than size without an error means the disk is full.
+  virtual long Write(int handle, const char* data, std::size_t size) = 0;
+  // Cut the file to length 0: 0 or -errno.
+  virtual int Truncate(int handle) = 0;
+  // 0 or -errno; the handle is gone afterwards in either case.
+  virtual int Close(int handle) = 0;
+
+  // The names in a directory, without "." and "..": 0 or -errno.
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // What stands at a path (following links).
+  virtual EntryStatus Status(const std::string& path) = 0;
+  // What an open handle refers to.
+  virtual EntryStatus HandleStatus(int handle) = 0;
+  // The process's working directory as an absolute path: 0 or -errno.
+  virtual int CurrentDirectory(std::string& path) = 0;
+  // Whether another process holds a lock on the open file that conflicts
+  // with reading (forWriting false) or writing (forWriting true).
+  virtual bool LockedByOther(int handle, bool forWriting) = 0;
+};
+
+}  // namespace vornalix

@@ -1,0 +1,24 @@
+#pragma once
+// HostFiles on the real POSIX file system.
+
+#include "platform/host_files.h"
+
+namespace vornalix {
+
+class PosixFiles : public HostFiles {
+ public:
+  int OpenForReading(const std::string& path) override;
+  int OpenExistingForWriting(const std::string& path) override;
+  int CreateForWriting(const std::string& path) override;
+  long Read(int handle, char* buffer, std::size_t size) override;
+  long Write(int handle, const char* data, std::size_t size) override;
+  int Truncate(int handle) override;
+  int Close(int handle) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  EntryStatus Status(const std::string& path) override;
+  EntryStatus HandleStatus(int handle) override;
+  int CurrentDirectory(std::string& path) override;
+  bool LockedByOther(int handle, bool forWriting) override;
+};
+
+}  // namespace vornalix

@@ -1,0 +1,53 @@
+#pragma once
+// Standard input and output as plain byte streams.
+
+#include <string>
+#include <string_view>
+
+namespace vornalix {
+
+class ByteInput {
+ public:
+  virtual ~ByteInput() = default;
+  // The next byte (0 to 255), or -1 when the input has ended or failed.
+  virtual int ReadByte() = 0;
+};
+
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  // Buffered; failures of the underlying output are ignored.
+  virtual void Write(std::string_view bytes) = 0;
+  virtual void Flush() = 0;
+};
+
+// Reads a file descriptor one byte per call, so that nothing beyond the
+// bytes the program uses is taken from a shared input.
+class FdInput : public ByteInput {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  int ReadByte() override;
+
+ private:
+  int fd_;
+};
+
+class FdOutput : public ByteOutput {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  ~FdOutput() override;
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+
+ private:
+  int fd_;
+  std::string pending_;
+};
+
+bool IsTerminal(int fd);
+
+// Keeps a write to a closed pipe from ending the process; such writes then
+// fail quietly.
+void IgnoreBrokenPipes();
+
+}  // namespace vornalix

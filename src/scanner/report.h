@@ -1,0 +1,18 @@
+#pragma once
+// The conflict report VORNALIX.RPT: a dated header and one line per conflict.
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "scanner/scan_state.h"
+#include "textio/output_destination.h"
+
+namespace vornalix {
+
+void WriteReportHeader(OutputDestination& report, std::string_view sourceFileName, Clock& clock);
+// Writes the conflict line for the current line; the region is 300 while
+// it is written and 301 when it returns.
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
+                       std::string_view workingLine);
+
+}  // namespace vornalix

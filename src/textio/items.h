@@ -1,0 +1,24 @@
+#pragma once
+// The item layout shared by the console and the files.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textio/output_destination.h"
+
+namespace vornalix {
+
+// A blank (or "-") for the sign, then the digits without leading zeros.
+std::string IntegerText(std::int32_t value);
+// The "####" field: 4 bytes right-aligned, "%" and all digits when that is
+// too narrow, "%" and an exponent form from 9 positions on.
+std::string CountFieldText(std::int32_t value);
+
+void WriteTextItem(OutputDestination& destination, std::string_view text);
+// IntegerText of the value and one trailing blank, as one item.
+void WriteIntegerItem(OutputDestination& destination, std::int32_t value);
+void WriteCountField(OutputDestination& destination, std::int32_t value);
+void WriteLineEnd(OutputDestination& destination);
+
+}  // namespace vornalix

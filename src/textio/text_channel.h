@@ -1,0 +1,78 @@
+#pragma once
+// Numbered text channels over host files. A writing channel keeps a
+// 512-byte buffer; the old content of a file opened for writing is cut
+// away at the first write to the disk, or at the close when nothing was
+// written. A reading channel reads the file in large blocks.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "textio/output_destination.h"
+
+namespace vornalix {
+
+constexpr std::size_t kChannelBufferSize = 512;
+constexpr int kChannelCount = 2;
+
+enum class ChannelMode { kClosed, kReading, kWriting };
+
+struct TextChannel {
+  ChannelMode mode = ChannelMode::kClosed;
+  std::string name;  // the name as it was passed to the open
+  int handle = -1;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  // Writing.
+  std::array<char, kChannelBufferSize> buffer{};
+  std::size_t buffered = 0;
+  bool pendingCut = false;
+
+  // Reading.
+  std::vector<char> input;
+  std::size_t inputStart = 0;
+  std::size_t inputEnd = 0;
+  bool inputExhausted = false;
+};
+
+struct ChannelTable {
+  HostFiles* files = nullptr;
+  std::array<TextChannel, kChannelCount> channels{};
+};
+
+// Channel numbers are 1 and 2.
+void OpenForReading(ChannelTable& table, int channel, const std::string& name);
+void OpenForWriting(ChannelTable& table, int channel, const std::string& name);
+// Writes out a writing channel's buffer, then closes it. A closed channel is
+// left alone. On any failure the channel is closed before the error is raised.
+void CloseChannel(ChannelTable& table, int channel);
+void CloseAllChannels(ChannelTable& table);
+bool ChannelIsOpen(const ChannelTable& table, int channel);
+
+// Appends bytes to a writing channel through its buffer.
+void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes);
+
+// The bytes that a reading channel holds ahead of its position, reading the
+// next block from the file when none are held; empty at the end of the file.
+std::string_view PeekInput(ChannelTable& table, int channel);
+// Moves the reading position past count bytes of the last PeekInput.
+void ConsumeInput(ChannelTable& table, int channel, std::size_t count);
+
+// A writing channel as the target of output statements.
+class ChannelDestination : public OutputDestination {
+ public:
+  ChannelDestination(ChannelTable& table, int channel) : table_(table), channel_(channel) {}
+  void PutItem(std::string_view bytes) override;
+  void PutLineEnd() override;
+
+ private:
+  ChannelTable& table_;
+  int channel_;
+};
+
+}  // namespace vornalix

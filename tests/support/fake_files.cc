@@ -1,0 +1,234 @@
+#include "support/fake_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vornalix {
+
+FakeFiles::FakeFiles() {
+  nodes_["/"] = Node{EntryKind::kDirectory, "", true, false, nextInode_++};
+  AddDirectory(cwd_);
+}
+
+std::string FakeFiles::Normalize(const std::string& path) const {
+  std::string full = (!path.empty() && path[0] == '/') ? path : cwd_ + "/" + path;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= full.size()) {
+    std::size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+std::string FakeFiles::Parent(const std::string& normalized) const {
+  std::size_t slash = normalized.rfind('/');
+  return slash == 0 ? "/" : normalized.substr(0, slash);
+}
+
+int FakeFiles::CheckParents(const std::string& normalized) const {
+  if (normalized == "/") return 0;
+  std::string parent = Parent(normalized);
+  auto found = nodes_.find(parent);
+  if (found == nodes_.end()) return -ENOENT;
+  if (found->second.kind != EntryKind::kDirectory) return -ENOTDIR;
+  return CheckParents(parent);
+}
+
+void FakeFiles::AddDirectory(const std::string& path) {
+  std::string normalized = Normalize(path);
+  if (normalized != "/" && !nodes_.count(Parent(normalized))) AddDirectory(Parent(normalized));
+  nodes_[normalized] = Node{EntryKind::kDirectory, "", true, false, nextInode_++};
+}
+
+void FakeFiles::AddFile(const std::string& path, const std::string& content, bool ownerWritable) {
+  std::string normalized = Normalize(path);
+  if (!nodes_.count(Parent(normalized))) AddDirectory(Parent(normalized));
+  nodes_[normalized] = Node{EntryKind::kFile, content, ownerWritable, false, nextInode_++};
+}
+
+void FakeFiles::FailNext(FakeOperation operation, int error, int skip) {
+  injections_[operation] = Injection{error, skip};
+}
+
+std::optional<int> FakeFiles::Injected(FakeOperation operation) {
+  ++calls_[operation];
+  auto found = injections_.find(operation);
+  if (found == injections_.end()) return std::nullopt;
+  if (found->second.skip > 0) {
+    --found->second.skip;
+    return std::nullopt;
+  }
+  int error = found->second.error;
+  injections_.erase(found);
+  return -error;
+}
+
+int FakeFiles::Calls(FakeOperation operation) const {
+  auto found = calls_.find(operation);
+  return found == calls_.end() ? 0 : found->second;
+}
+
+bool FakeFiles::Exists(const std::string& path) const { return nodes_.count(Normalize(path)) > 0; }
+
+std::string FakeFiles::Content(const std::string& path) const {
+  return nodes_.at(Normalize(path)).content;
+}
+
+std::size_t FakeFiles::UsedBytes() const {
+  std::size_t used = 0;
+  for (const auto& [path, node] : nodes_) used += node.content.size();
+  return used;
+}
+
+int FakeFiles::NewHandle(const std::string& path, bool writing) {
+  int handle = nextHandle_++;
+  handles_[handle] = Handle{path, 0, writing};
+  return handle;
+}
+
+int FakeFiles::OpenForReading(const std::string& path) {
+  if (auto error = Injected(FakeOperation::kOpenForReading)) return *error;
+  std::string normalized = Normalize(path);
+  if (int error = CheckParents(normalized)) return error;
+  auto found = nodes_.find(normalized);
+  if (found == nodes_.end()) return -ENOENT;
+  if (found->second.kind == EntryKind::kDirectory) return -EISDIR;
+  return NewHandle(normalized, false);
+}
+
+int FakeFiles::OpenExistingForWriting(const std::string& path) {
+  if (auto error = Injected(FakeOperation::kOpenExistingForWriting)) return *error;
+  std::string normalized = Normalize(path);
+  if (int error = CheckParents(normalized)) return error;
+  auto found = nodes_.find(normalized);
+  if (found == nodes_.end()) return -ENOENT;
+  if (found->second.kind == EntryKind::kDirectory) return -EISDIR;
+  if (!found->second.ownerWritable) return -EACCES;
+  return NewHandle(normalized, true);
+}
+
+int FakeFiles::CreateForWriting(const std::string& path) {
+  if (auto error = Injected(FakeOperation::kCreateForWriting)) return *error;
+  std::string normalized = Normalize(path);
+  if (int error = CheckParents(normalized)) return error;
+  if (nodes_.count(normalized)) return -EEXIST;
+  nodes_[normalized] = Node{EntryKind::kFile, "", true, false, nextInode_++};
+  return NewHandle(normalized, true);
+}
+
+long FakeFiles::Read(int handle, char* buffer, std::size_t size) {
+  if (auto error = Injected(FakeOperation::kRead)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return -EBADF;
+  if (found->second.writing) return -EBADF;
+  const std::string& content = nodes_.at(found->second.path).content;
+  std::size_t available = content.size() - std::min(content.size(), found->second.position);
+  std::size_t count = std::min(size, available);
+  std::memcpy(buffer, content.data() + found->second.position, count);
+  found->second.position += count;
+  return static_cast<long>(count);
+}
+
+long FakeFiles::Write(int handle, const char* data, std::size_t size) {
+  if (auto error = Injected(FakeOperation::kWrite)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.writing) return -EBADF;
+  std::size_t used = UsedBytes();
+  std::size_t room = capacity_ > used ? capacity_ - used : 0;
+  std::size_t count = std::min(size, room);
+  std::string& content = nodes_.at(found->second.path).content;
+  if (content.size() < found->second.position + count) content.resize(found->second.position + count);
+  content.replace(found->second.position, count, data, count);
+  found->second.position += count;
+  if (count > 0) writeSizes_.push_back(count);
+  if (count < size && count == 0) return -ENOSPC;
+  return static_cast<long>(count);
+}
+
+int FakeFiles::Truncate(int handle) {
+  if (auto error = Injected(FakeOperation::kTruncate)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.writing) return -EBADF;
+  nodes_.at(found->second.path).content.clear();
+  found->second.position = 0;
+  return 0;
+}
+
+int FakeFiles::Close(int handle) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return -EBADF;
+  handles_.erase(found);
+  if (auto error = Injected(FakeOperation::kClose)) return *error;
+  return 0;
+}
+
+int FakeFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  if (auto error = Injected(FakeOperation::kListDirectory)) return *error;
+  std::string normalized = Normalize(path);
+  if (int error = CheckParents(normalized)) return error;
+  auto found = nodes_.find(normalized);
+  if (found == nodes_.end()) return -ENOENT;
+  if (found->second.kind != EntryKind::kDirectory) return -ENOTDIR;
+  names.clear();
+  std::string prefix = normalized == "/" ? "/" : normalized + "/";
+  for (const auto& [entry, node] : nodes_) {
+    if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0 &&
+        entry.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(entry.substr(prefix.size()));
+    }
+  }
+  return 0;
+}
+
+EntryStatus FakeFiles::Status(const std::string& path) {
+  EntryStatus status;
+  std::string normalized = Normalize(path);
+  if (int error = CheckParents(normalized)) {
+    status.error = -error;
+    return status;
+  }
+  auto found = nodes_.find(normalized);
+  if (found == nodes_.end()) {
+    status.error = ENOENT;
+    return status;
+  }
+  status.kind = found->second.kind;
+  status.ownerWritable = found->second.ownerWritable;
+  status.device = 1;
+  status.inode = found->second.inode;
+  return status;
+}
+
+EntryStatus FakeFiles::HandleStatus(int handle) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) {
+    EntryStatus status;
+    status.error = EBADF;
+    return status;
+  }
+  return Status(found->second.path);
+}
+
+int FakeFiles::CurrentDirectory(std::string& path) {
+  if (auto error = Injected(FakeOperation::kCurrentDirectory)) return *error;
+  path = cwd_;
+  return 0;
+}
+
+bool FakeFiles::LockedByOther(int handle, bool) {
+  auto found = handles_.find(handle);
+  return found != handles_.end() && nodes_.at(found->second.path).locked;
+}
+
+}  // namespace vornalix

@@ -1,0 +1,100 @@
+#pragma once
+// An in-memory HostFiles for unit tests: a tree of files and directories,
+// a working directory, a disk capacity, and failures injected per operation.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace vornalix {
+
+enum class FakeOperation {
+  kOpenForReading,
+  kOpenExistingForWriting,
+  kCreateForWriting,
+  kRead,
+  kWrite,
+  kTruncate,
+  kClose,
+  kListDirectory,
+  kCurrentDirectory,
+};
+
+class FakeFiles : public HostFiles {
+ public:
+  FakeFiles();
+
+  // Set-up. Paths are absolute or relative to the working directory.
+  void AddDirectory(const std::string& path);
+  void AddFile(const std::string& path, const std::string& content, bool ownerWritable = true);
+  void SetWorkingDirectory(const std::string& path) { cwd_ = Normalize(path); }
+  // Writes beyond this many bytes in all files fail as a full disk.
+  void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+  // The given operation fails with errno `error`, after `skip` calls succeed.
+  void FailNext(FakeOperation operation, int error, int skip = 0);
+  void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
+
+  // Inspection.
+  bool Exists(const std::string& path) const;
+  std::string Content(const std::string& path) const;
+  std::size_t OpenHandles() const { return handles_.size(); }
+  // Sizes of the writes that reached the files, in order.
+  const std::vector<std::size_t>& WriteSizes() const { return writeSizes_; }
+  int Calls(FakeOperation operation) const;
+
+  int OpenForReading(const std::string& path) override;
+  int OpenExistingForWriting(const std::string& path) override;
+  int CreateForWriting(const std::string& path) override;
+  long Read(int handle, char* buffer, std::size_t size) override;
+  long Write(int handle, const char* data, std::size_t size) override;
+  int Truncate(int handle) override;
+  int Close(int handle) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  EntryStatus Status(const std::string& path) override;
+  EntryStatus HandleStatus(int handle) override;
+  int CurrentDirectory(std::string& path) override;
+  bool LockedByOther(int handle, bool forWriting) override;
+
+ private:
+  struct Node {
+    EntryKind kind = EntryKind::kFile;
+    std::string content;
+    bool ownerWritable = true;
+    bool locked = false;
+    std::uint64_t inode = 0;
+  };
+  struct Handle {
+    std::string path;
+    std::size_t position = 0;
+    bool writing = false;
+  };
+  struct Injection {
+    int error = 0;
+    int skip = 0;
+  };
+
+  std::string Normalize(const std::string& path) const;
+  std::string Parent(const std::string& path) const;
+  // -errno when the path's directories do not lead to where it points.
+  int CheckParents(const std::string& path) const;
+  std::optional<int> Injected(FakeOperation operation);
+  std::size_t UsedBytes() const;
+  int NewHandle(const std::string& path, bool writing);
+
+  std::map<std::string, Node> nodes_;
+  std::map<int, Handle> handles_;
+  std::map<FakeOperation, Injection> injections_;
+  std::map<FakeOperation, int> calls_;
+  std::vector<std::size_t> writeSizes_;
+  std::string cwd_ = "/work";
+  std::size_t capacity_ = static_cast<std::size_t>(-1);
+  std::uint64_t nextInode_ = 1;
+  int nextHandle_ = 3;
+};
+
+}  // namespace vornalix
