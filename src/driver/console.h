@@ -36,6 +36,10 @@ class Console : public OutputDestination {
   // Characters one after the other, wrapping at the right edge; no fit test.
   virtual void WriteText(std::string_view text) = 0;
   virtual void EndLine() = 0;
+  // The screen side of Backspace in the name entry: the cursor steps back
+  // one column (from column 1 to column 80 of the row above), a blank is
+  // written there and the cursor is put back on that cell.
+  virtual void EraseBack() = 0;
   virtual void Beep() = 0;
   // Waits for one key with the cursor shown. Fails with error 62 when
   // redirected input ends.
@@ -43,6 +47,8 @@ class Console : public OutputDestination {
   // Puts what is pending on the output and leaves it as a user expects to
   // find it after the program (cursor shown, modes restored).
   virtual void Finish() = 0;
+  // Throws away keys typed ahead, for the last-resort report's key wait.
+  virtual void DiscardTypedAhead() = 0;
 
   void PutLineEnd() override { EndLine(); }
 };

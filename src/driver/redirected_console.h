@@ -23,9 +23,11 @@ class RedirectedConsole : public Console {
   void MoveCursor(int row, int column) override;
   void WriteText(std::string_view text) override;
   void EndLine() override;
+  void EraseBack() override {}
   void Beep() override;
   Key ReadKey() override;
   void Finish() override;
+  void DiscardTypedAhead() override {}
   void PutItem(std::string_view bytes) override;
 
  private:

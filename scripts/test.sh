@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the tests need, then builds and runs every test twice: once
+# with warnings as errors, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
+jobs=$(nproc)
+
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S "$top" -B "$dir" -DVORNALIX_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
+}
+
+echo "== build with -Wall -Wextra -Werror"
+run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build with address and undefined-behaviour sanitizers"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVORNALIX_SANITIZE=ON

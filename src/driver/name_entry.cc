@@ -1,0 +1,96 @@
+#include "driver/name_entry.h"
+
+#include "textio/items.h"
+
+namespace vornalix {
+
+namespace {
+
+constexpr std::string_view kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+constexpr std::string_view kRedoFromStart = "Redo from start";
+constexpr std::string_view kSourceExtension = ".BAS";
+
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kFirstStored = 32;
+constexpr unsigned char kLastStored = 127;
+
+void SkipBlanks(std::string_view line, std::size_t& position) {
+  while (position < line.size() && line[position] == ' ') ++position;
+}
+
+// Reads keys until Enter, by the editing rules of the entry line.
+std::string CollectEntryLine(Console& console) {
+  std::string entry;
+  for (;;) {
+    Key key = console.ReadKey();
+    if (key.kind == KeyKind::kNoCharacter) {
+      console.Beep();
+      continue;
+    }
+    unsigned char c = key.character;
+    if (c == kEnter) return entry;
+    if (c == kBackspace) {
+      if (!entry.empty()) {
+        entry.pop_back();
+        if (console.IsScreen()) console.EraseBack();
+      }
+    } else if (c >= kFirstStored && c <= kLastStored) {
+      if (entry.size() < kLongestEntry) {
+        entry.push_back(static_cast<char>(c));
+        if (console.IsScreen()) console.WriteText(std::string_view(&entry.back(), 1));
+      } else {
+        console.Beep();
+      }
+    }
+    // Every other character is ignored without a beep.
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> TakeValueOut(std::string_view entryLine) {
+  std::size_t position = 0;
+  SkipBlanks(entryLine, position);
+  if (position == entryLine.size()) return std::string();
+
+  if (entryLine[position] == '"') {
+    std::size_t closing = entryLine.find('"', position + 1);
+    if (closing == std::string_view::npos) return std::string(entryLine.substr(position + 1));
+    std::string value(entryLine.substr(position + 1, closing - position - 1));
+    std::size_t rest = closing + 1;
+    SkipBlanks(entryLine, rest);
+    if (rest != entryLine.size()) return std::nullopt;
+    return value;
+  }
+
+  std::size_t comma = entryLine.find(',', position);
+  if (comma != std::string_view::npos) return std::nullopt;
+  std::string_view stretch = entryLine.substr(position);
+  while (!stretch.empty() && stretch.back() == ' ') stretch.remove_suffix(1);
+  return std::string(stretch);
+}
+
+std::string CompleteSourceFileName(std::string_view name) {
+  std::string completed(name);
+  for (char& c : completed) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (completed.find('.') == std::string::npos) completed += kSourceExtension;
+  return completed;
+}
+
+std::string AskSourceFileName(Console& console) {
+  for (;;) {
+    console.WriteText(kPrompt);
+    std::string entry = CollectEntryLine(console);
+    if (!console.IsScreen()) console.WriteText(entry);
+    console.EndLine();
+    if (std::optional<std::string> value = TakeValueOut(entry)) return *value;
+    console.EndLine();
+    WriteTextItem(console, kRedoFromStart);
+    WriteLineEnd(console);
+  }
+}
+
+}  // namespace vornalix

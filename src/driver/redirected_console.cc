@@ -1,0 +1,66 @@
+#include "driver/redirected_console.h"
+
+#include "platform/error_numbers.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+
+namespace {
+constexpr std::string_view kLineEndBytes = "\r\n";
+constexpr std::string_view kBellByte = "\a";
+constexpr int kTabWidth = 8;
+}  // namespace
+
+void RedirectedConsole::MoveCursor(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    Fail(error_number::kArgumentOutOfRange);
+  }
+}
+
+void RedirectedConsole::WriteText(std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      output_.Write(text.substr(start, i - start));
+      output_.Write(kLineEndBytes);
+      column_ = 0;
+      start = i + 1;
+    } else if (c == '\t') {
+      column_ = (column_ / kTabWidth + 1) * kTabWidth;
+    } else {
+      ++column_;
+    }
+  }
+  output_.Write(text.substr(start));
+}
+
+void RedirectedConsole::EndLine() {
+  output_.Write(kLineEndBytes);
+  column_ = 0;
+}
+
+void RedirectedConsole::Beep() { output_.Write(kBellByte); }
+
+Key RedirectedConsole::ReadKey() {
+  output_.Flush();
+  std::optional<Key> key = keys_.NextKey();
+  if (!key) Fail(error_number::kInputPastEnd);
+  return *key;
+}
+
+void RedirectedConsole::Finish() { output_.Flush(); }
+
+void RedirectedConsole::PutItem(std::string_view bytes) {
+  int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
+  if (bytes.size() > static_cast<std::size_t>(room) && column_ > 0) EndLine();
+  WriteText(bytes);
+}
+
+std::optional<Key> ByteKeySource::NextKey() {
+  int byte = input_.ReadByte();
+  if (byte < 0) return std::nullopt;
+  return Key{KeyKind::kCharacter, static_cast<unsigned char>(byte)};
+}
+
+}  // namespace vornalix

@@ -1,0 +1,52 @@
+#include "driver/summary.h"
+
+#include <array>
+#include <string_view>
+
+#include "driver/screen_texts.h"
+#include "textio/items.h"
+
+namespace vornalix {
+
+namespace {
+
+constexpr std::string_view kLinesIn = "BASIC source file lines in.....: ";
+constexpr std::string_view kReportIsIn = "Conflict report is in file.....:  VORNALIX.RPT";
+constexpr std::array<std::string_view, 5> kUsableStubLines = {
+    "NOFLTIN   can be used.", "NOEDIT    can be used.", "NOCOM     can be used.",
+    "NOLPT     can be used.", "SMALLERR  can be used.",
+};
+constexpr std::array<std::string_view, 5> kClosingNote = {
+    kRuleLine,
+    "NOTE:",
+    "Review VORNALIX.RPT report file.  It may",
+    "be possible to use additional stub files.",
+    kRuleLine,
+};
+
+void WriteLine(Console& console, std::string_view text) {
+  WriteTextItem(console, text);
+  WriteLineEnd(console);
+}
+
+}  // namespace
+
+void ShowSummary(const RunState& state, Console& console) {
+  WriteLineEnd(console);
+  WriteLine(console, kRuleLine);
+  WriteTextItem(console, kLinesIn);
+  WriteIntegerItem(console, state.lineCounter);
+  WriteLineEnd(console);
+  WriteLine(console, kReportIsIn);
+  WriteLine(console, kRuleLine);
+  for (StubKind kind : kStubKinds) {
+    if (state.flags[kind]) WriteLine(console, kUsableStubLines[static_cast<std::size_t>(kind)]);
+  }
+  WriteLine(console, kRuleLine);
+}
+
+void ShowClosingNote(Console& console) {
+  for (std::string_view line : kClosingNote) WriteLine(console, line);
+}
+
+}  // namespace vornalix

@@ -1,0 +1,123 @@
+#include "driver/name_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/redirected_console.h"
+#include "support/byte_streams.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+namespace {
+
+constexpr std::string_view kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+
+struct ValueCase {
+  std::string entry;
+  std::optional<std::string> value;  // nothing: rejected
+};
+
+TEST(TakeValueOut, FollowsTheQuoteAndCommaRules) {
+  const ValueCase cases[] = {
+      {"", ""},
+      {"     ", ""},
+      {"\"\"", ""},
+      {"  prog  ", "prog"},
+      {"c:\\basic\\Prog", "c:\\basic\\Prog"},
+      {"prog,1", std::nullopt},
+      {"prog,", std::nullopt},
+      {"a, b", std::nullopt},
+      {",", std::nullopt},
+      {"\"prog\" x", std::nullopt},
+      {"\"prog\"   ", "prog"},
+      {"\"my,prog\"", "my,prog"},
+      {"\"prog   ", "prog   "},
+      {"  \"a b\"", "a b"},
+      {"ab\"c", "ab\"c"},
+      {"my prog  ", "my prog"},
+      {"\"a\"\"b\"", std::nullopt},
+  };
+  for (const ValueCase& c : cases) {
+    EXPECT_EQ(TakeValueOut(c.entry), c.value) << "entry [" << c.entry << "]";
+  }
+}
+
+TEST(CompleteSourceFileName, UpperCasesAndAddsTheExtensionWithoutADot) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"prog", "PROG.BAS"},
+      {"c:\\basic\\Prog", "C:\\BASIC\\PROG.BAS"},
+      {"prog.bas", "PROG.BAS"},
+      {"prog.", "PROG."},
+      {"..\\src\\prog", "..\\SRC\\PROG"},
+      {"c:\\my.dir\\prog", "C:\\MY.DIR\\PROG"},
+      {"my prog", "MY PROG.BAS"},
+      {"\x7f" "a", "\x7f" "A.BAS"},
+  };
+  for (const auto& [name, completed] : cases) EXPECT_EQ(CompleteSourceFileName(name), completed);
+}
+
+// Name entry over redirected input and output.
+class RedirectedEntry : public ::testing::Test {
+ protected:
+  std::string Ask(const std::string& typed) {
+    ScriptedInput input(typed);
+    ByteKeySource keys(input);
+    RedirectedConsole console(output_, keys);
+    return AskSourceFileName(console);
+  }
+  CollectedOutput output_;
+};
+
+TEST_F(RedirectedEntry, WritesThePromptAndTheWholeEntryOnceAfterEnter) {
+  EXPECT_EQ(Ask("prog\r"), "prog");
+  EXPECT_EQ(output_.text, std::string(kPrompt) + "prog\r\n");
+}
+
+TEST_F(RedirectedEntry, AppliesTheEditingRulesByteByByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ab\bc\r", "ac"},
+      {"\b\bx\r", "x"},
+      {"a\nb\r", "ab"},
+      {"\tA\x1b\x03\x1a\x00\r", "A"},
+      {"\x80\xffz\r", "z"},
+      {"\x7f\r", "\x7f"},
+      {"\r", ""},
+  };
+  for (const auto& [typed, value] : cases) {
+    output_.text.clear();
+    EXPECT_EQ(Ask(typed), value);
+    EXPECT_EQ(output_.text, std::string(kPrompt) + value + "\r\n") << "no beep expected";
+  }
+}
+
+TEST_F(RedirectedEntry, BeepsAndDropsCharactersBeyondTheLimit) {
+  std::string typed(300, 'a');
+  EXPECT_EQ(Ask(typed + "\r"), std::string(255, 'a'));
+  EXPECT_EQ(output_.text, std::string(kPrompt) + std::string(45, '\a') + std::string(255, 'a') + "\r\n");
+}
+
+TEST_F(RedirectedEntry, BackspaceAtTheLimitMakesRoomAgain) {
+  EXPECT_EQ(Ask(std::string(256, 'a') + "\bbc\r"), std::string(254, 'a') + "bc");
+}
+
+TEST_F(RedirectedEntry, RejectedAnswerIsAskedAgain) {
+  EXPECT_EQ(Ask("prog,1\r\"x\" y\r  prog \r"), "prog");
+  std::string prompt(kPrompt);
+  EXPECT_EQ(output_.text, prompt + "prog,1\r\n\r\nRedo from start\r\n" + prompt +
+                              "\"x\" y\r\n\r\nRedo from start\r\n" + prompt + "  prog \r\n");
+}
+
+TEST_F(RedirectedEntry, InputEndingBeforeACarriageReturnFailsWith62) {
+  for (const std::string typed : {"", "prog", "prog\n", "a\nb\nc\n"}) {
+    try {
+      Ask(typed);
+      ADD_FAILURE() << "no failure for [" << typed << "]";
+    } catch (const RunTimeError& failure) {
+      EXPECT_EQ(failure.number, 62);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,210 @@
+#include "driver/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "driver/redirected_console.h"
+#include "support/byte_streams.h"
+#include "support/fake_files.h"
+#include "support/fixed_clock.h"
+
+namespace vornalix {
+namespace {
+
+const std::string kRule(50, '\xC4');
+const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+const std::string kBanner = kRule + "\r\n\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4\r\n" +
+                            kRule + "\r\n";
+const std::string kReportHeader =
+    " \r\nPROG.BAS BASIC source file as of 03-07-2026 at 09:05 o`clock.\r\n \r\n"
+    "Line  --Stub--   Source statement which may conflict...\r\n"
+    "----  --------   --------------------------------------\r\n";
+const std::string kClosingNote = kRule + "\r\nNOTE:\r\nReview VORNALIX.RPT report file.  It may\r\n"
+                                         "be possible to use additional stub files.\r\n" +
+                                 kRule + "\r\n";
+
+// Twelve lines; the spinner turns for lines 4, 5, 7 and 12; line 12 asks
+// for input.
+const std::string kTypicalSource =
+    "' prog: a small program\r\nREM setup\r\n\r\nCLS\r\n  PRINT \"HI\"\r\n \r\n"
+    "X = 1\r\nrem more\r\nREMARK = 2\r\n'\r\nA\r\n    input a$\r\n\x1a";
+
+const std::string kAllStubsBatch =
+    "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
+    "  LINK /NOE PROG.OBJ+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR;\r\n";
+
+std::string Summary(int lines, const std::string& usable) {
+  return "\r\n" + kRule + "\r\nBASIC source file lines in.....:  " + std::to_string(lines) +
+         " \r\nConflict report is in file.....:  VORNALIX.RPT\r\n" + kRule + "\r\n" + usable + kRule +
+         "\r\n";
+}
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& typed, bool interactive = false) {
+    ScriptedInput input(typed);
+    ByteKeySource keys(input);
+    RedirectedConsole console(output_, keys);
+    Environment environment{files_, clock_, console, interactive};
+    int status = RunProgram(environment);
+    console.Finish();
+    return status;
+  }
+  std::string Screen() const { return output_.text; }
+
+  FakeFiles files_;
+  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
+  CollectedOutput output_;
+};
+
+TEST_F(RunProgramTest, TypicalRunWritesScreenReportAndBatchFile) {
+  files_.AddFile("PROG.BAS", kTypicalSource);
+  EXPECT_EQ(Run("prog\r"), 0);
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule + "\r\n/\xC4\\|" +
+                          Summary(12, "NOCOM     can be used.\r\nNOLPT     can be used.\r\n"
+                                      "SMALLERR  can be used.\r\n") +
+                          "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote);
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"),
+            kReportHeader + "  12  NOFLTIN    INPUT A$\r\n  12  NOEDIT     INPUT A$\r\n");
+  EXPECT_EQ(files_.Content("STUB.BAT"),
+            "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
+            "  LINK /NOE PROG.OBJ+NOCOM+NOLPT+SMALLERR;\r\n");
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST_F(RunProgramTest, EmptyAnswerTouchesNoFile) {
+  for (const std::string typed : {"\r", "    \r", "\"\"\r"}) {
+    output_.text.clear();
+    EXPECT_EQ(Run(typed), 0);
+    EXPECT_EQ(Screen(), kBanner + kPrompt + typed.substr(0, typed.size() - 1) + "\r\n" + kRule + "\r\n");
+  }
+  EXPECT_EQ(files_.Calls(FakeOperation::kOpenForReading), 0);
+  EXPECT_EQ(files_.Calls(FakeOperation::kOpenExistingForWriting), 0);
+  EXPECT_EQ(files_.Calls(FakeOperation::kCreateForWriting), 0);
+}
+
+TEST_F(RunProgramTest, SourceWithoutStatementsShowsAnEmptyRowBeforeTheSummary) {
+  files_.AddFile("PROG.BAS", "' only\r\nrem comments\r\n\r\n");
+  EXPECT_EQ(Run("prog\r"), 0);
+  std::string all = "NOFLTIN   can be used.\r\nNOEDIT    can be used.\r\nNOCOM     can be used.\r\n"
+                    "NOLPT     can be used.\r\nSMALLERR  can be used.\r\n";
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule + "\r\n" + Summary(3, all) +
+                          "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote);
+  EXPECT_EQ(files_.Content("STUB.BAT"), kAllStubsBatch);
+}
+
+TEST_F(RunProgramTest, MissingSourceGivesTheOpeningMessageAndTouchesNoFile) {
+  files_.AddFile("VORNALIX.RPT", "old report");
+  EXPECT_EQ(Run("prog\r"), 1);
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule +
+                          "\r\nPROG.BAS not found or error OPENing it.  Halting.\r\n");
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), "old report");
+  EXPECT_FALSE(files_.Exists("STUB.BAT"));
+}
+
+TEST_F(RunProgramTest, ReportNameTypedAsSourceLeavesTheReportUnchanged) {
+  files_.AddFile("VORNALIX.RPT", "INPUT X\r\n");
+  EXPECT_EQ(Run("vornalix.rpt\r"), 1);
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "vornalix.rpt\r\n" + kRule +
+                          "\r\nError handling VORNALIX.RPT output file.  Halting.\r\n");
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), "INPUT X\r\n");
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST_F(RunProgramTest, InputEndingBeforeEnterIsAnUntrappedError) {
+  EXPECT_EQ(Run("prog"), 1);
+  // The last piece does not fit behind the prompt and the number.
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "Untrapped error  62 \r\n in VORNALIX.EXE.  Sorry.\r\n");
+}
+
+TEST_F(RunProgramTest, ReadFailureDuringTheScanIsAnUntrappedErrorAndKeepsTheHeader) {
+  files_.AddFile("PROG.BAS", kTypicalSource);
+  files_.FailNext(FakeOperation::kRead, EIO);
+  EXPECT_EQ(Run("prog\r"), 1);
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule +
+                          "\r\nUntrapped error  57  in VORNALIX.EXE.  Sorry.\r\n");
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), kReportHeader);
+  EXPECT_FALSE(files_.Exists("STUB.BAT"));
+}
+
+TEST_F(RunProgramTest, FullDiskWhileAConflictLineIsWrittenGivesTheReportMessage) {
+  std::string source = "INPUT " + std::string(600, 'X') + "\r\n";
+  files_.AddFile("PROG.BAS", source);
+  files_.SetCapacity(source.size() + 100);
+  EXPECT_EQ(Run("prog\r"), 1);
+  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule +
+                          "\r\n/Error handling VORNALIX.RPT output file.  Halting.\r\n");
+  EXPECT_EQ(files_.Content("VORNALIX.RPT").size(), 100u);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST_F(RunProgramTest, FullDiskAtTheFinalCloseIsReportedOnce) {
+  std::string source = "CLS\r\n";
+  const std::string& batch = kAllStubsBatch;
+  files_.AddFile("PROG.BAS", source);
+  files_.SetCapacity(source.size() + batch.size() + 10);
+  EXPECT_EQ(Run("prog\r"), 1);
+  std::string screen = Screen();
+  std::string tail = kClosingNote + "Untrapped error  61  in VORNALIX.EXE.  Sorry.\r\n";
+  ASSERT_GE(screen.size(), tail.size());
+  EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+  EXPECT_EQ(files_.Content("STUB.BAT"), batch);
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), kReportHeader.substr(0, 10));
+}
+
+TEST_F(RunProgramTest, SecondFailureInTheHandlerEndsInTheLastResortReport) {
+  std::string source = "CLS\r\n";
+  files_.AddFile("PROG.BAS", source);
+  files_.SetCapacity(source.size() + 20);
+  EXPECT_EQ(Run("prog\r"), 255);
+  std::string screen = Screen();
+  std::string tail = kRule + "\r\nUntrapped error  61  in VORNALIX.EXE.  Sorry.\r\n"
+                             "\r\nError 61 occurred in line 301 of module VORNALIX at address ";
+  std::size_t at = screen.find(tail);
+  ASSERT_NE(at, std::string::npos) << screen;
+  std::string address = screen.substr(at + tail.size());
+  EXPECT_EQ(address.size(), 11u);
+  EXPECT_EQ(address.substr(4, 1), ":");
+  EXPECT_EQ(address.substr(9), "\r\n");
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    EXPECT_TRUE(std::isdigit(address[i]) || (address[i] >= 'A' && address[i] <= 'F')) << address;
+  }
+  // What reached the disk before each failure stays.
+  EXPECT_EQ(files_.Content("STUB.BAT"), kAllStubsBatch.substr(0, 20));
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), "");
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST_F(RunProgramTest, ReadOnlyBatchFileIsAnUntrappedError75) {
+  files_.AddFile("PROG.BAS", "CLS\r\n");
+  files_.AddFile("STUB.BAT", "old batch", false);
+  EXPECT_EQ(Run("prog\r"), 1);
+  std::string tail = kRule + "\r\nUntrapped error  75  in VORNALIX.EXE.  Sorry.\r\n";
+  std::string screen = Screen();
+  EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail);
+  EXPECT_EQ(files_.Content("STUB.BAT"), "old batch");
+  // The report is written out by the handler's closing of all channels.
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), kReportHeader);
+}
+
+TEST_F(RunProgramTest, SourceNamedStubBatIsReplacedByTheBatchFile) {
+  files_.AddFile("STUB.BAT", "LPRINT X\r\n");
+  EXPECT_EQ(Run("stub.bat\r"), 0);
+  EXPECT_EQ(files_.Content("STUB.BAT"),
+            "  @Echo OFF\r\n  Rem STUB.BAT for STUB.OBJ screened by VORNALIX.EXE\r\n"
+            "  LINK /NOE STUB.OBJ+NOFLTIN+NOEDIT+NOCOM+SMALLERR;\r\n");
+}
+
+TEST_F(RunProgramTest, LongerOldOutputFilesAreReplacedWhole) {
+  files_.AddFile("PROG.BAS", "CLS\r\n");
+  files_.AddFile("VORNALIX.RPT", std::string(10000, 'r'));
+  files_.AddFile("STUB.BAT", std::string(10000, 's'));
+  EXPECT_EQ(Run("prog\r"), 0);
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), kReportHeader);
+  EXPECT_EQ(files_.Content("STUB.BAT"), kAllStubsBatch);
+}
+
+}  // namespace
+}  // namespace vornalix
