@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "driver/redirected_console.h"
+#include "driver/make_console.h"
 #include "driver/run_program.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
@@ -18,13 +18,13 @@ int main() {
   SystemClock clock;
   FdInput input(STDIN_FILENO);
   FdOutput output(STDOUT_FILENO);
-  ByteKeySource keys(input);
-  RedirectedConsole console(output, keys);
-  bool interactive = IsTerminal(STDIN_FILENO) && IsTerminal(STDOUT_FILENO);
-  Environment environment{files, clock, console, interactive};
+  bool inputIsTerminal = IsTerminal(STDIN_FILENO);
+  bool outputIsTerminal = IsTerminal(STDOUT_FILENO);
+  ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal);
+  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal};
 
   int status = RunProgram(environment);
-  console.Finish();
+  parts.console->Finish();
   RestoreBreakKeys(breakKeys);
   return status;
 }

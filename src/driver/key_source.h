@@ -12,6 +12,8 @@ class KeySource {
   virtual ~KeySource() = default;
   // The next key, or nothing when the input has ended.
   virtual std::optional<Key> NextKey() = 0;
+  // Throws away keys typed ahead and not yet read; only a terminal has any.
+  virtual void DiscardTypedAhead() {}
 };
 
 }  // namespace vornalix

@@ -3,8 +3,12 @@
 // leading separator is the root of the Linux file system; drive C: (either
 // case) has the Linux root as its root and the working directory as its
 // current directory; no other drive letter is valid. Each part of the name
-// is matched against the directory entries ignoring case.
+// is cut to 8.3 and matched against the directory entries ignoring case,
+// and a Linux entry is also seen under its DOS form (upper-cased, cut to
+// 8.3), unless that form is not a valid name.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +22,31 @@ struct HostPath {
 };
 
 // Turns a DOS name into the Linux path to open or create. The last part
-// keeps its typed spelling when no entry matches it, so that a new file is
-// created under the name as given.
+// keeps its typed spelling (after the 8.3 cut) when no entry matches it, so
+// that a new file is created under the name as given. Relative names give
+// paths relative to the working directory. Errors: 52 for an empty name, 68
+// for a drive other than C: or an unreadable working directory, 64 for a bad
+// name or a full path longer than kMaxFullPathLength, 76 for a directory on
+// the path that is missing or not a directory.
 HostPath ResolveDosName(HostFiles& files, std::string_view dosName);
+
+// Device names: at least 5 characters, the fifth a colon, the first four one
+// of these words in any case. Whatever follows the colon does not matter.
+enum class DeviceWord { kKybd, kScrn, kCons, kCom1, kCom2, kLpt1, kLpt2, kLpt3, kPipe };
+inline constexpr std::array<std::string_view, 9> kDeviceWords = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
+std::optional<DeviceWord> DeviceNameWord(std::string_view name);
+
+// The longest full DOS path ("C:\" and the parts) that a name may build.
+constexpr std::size_t kMaxFullPathLength = 129;
+
+// One name part cut to 8.3: a base longer than 8 characters gets a period
+// after its eighth, and an extension longer than 3 loses the rest. Nothing
+// when the cut part holds a second period.
+std::optional<std::string> CutToEightThree(std::string_view part);
+
+// The DOS form of a Linux entry name: upper-cased and cut to 8.3, without a
+// trailing period. Nothing when the form is not a valid DOS name part.
+std::optional<std::string> DosForm(std::string_view entryName);
 
 }  // namespace vornalix

@@ -27,6 +27,8 @@ class HostFiles {
   // Open an existing file; the result is a handle >= 0 or -errno.
   virtual int OpenForReading(const std::string& path) = 0;
   // Open an existing file for writing from its start, without cutting it.
+  // A file whose owner-write permission bit is clear is read-only in the DOS
+  // sense and refused with -EACCES, also when the process runs as root.
   virtual int OpenExistingForWriting(const std::string& path) = 0;
   // Create a new file for writing; fails with -EEXIST when it exists.
   virtual int CreateForWriting(const std::string& path) = 0;
@@ -34,7 +36,8 @@ class HostFiles {
   // Bytes read (0 at the end of the file) or -errno.
   virtual long Read(int handle, char* buffer, std::size_t size) = 0;
   // Writes all bytes or fails: the number written, or -errno. A result
-  // smaller than size without an error means the disk is full.
+  // smaller than size without an error means the disk filled after some
+  // bytes; a full disk before any byte gives -ENOSPC (or -EDQUOT, -EFBIG).
   virtual long Write(int handle, const char* data, std::size_t size) = 0;
   // Cut the file to length 0: 0 or -errno.
   virtual int Truncate(int handle) = 0;
@@ -50,7 +53,8 @@ class HostFiles {
   // The process's working directory as an absolute path: 0 or -errno.
   virtual int CurrentDirectory(std::string& path) = 0;
   // Whether another process holds a lock on the open file that conflicts
-  // with reading (forWriting false) or writing (forWriting true).
+  // with reading (forWriting false) or writing (forWriting true): a flock on
+  // another open file description, or a record lock on any part of the file.
   virtual bool LockedByOther(int handle, bool forWriting) = 0;
 };
 

@@ -79,7 +79,7 @@ TEST_F(RedirectedEntry, AppliesTheEditingRulesByteByByte) {
       {"ab\bc\r", "ac"},
       {"\b\bx\r", "x"},
       {"a\nb\r", "ab"},
-      {"\tA\x1b\x03\x1a\x00\r", "A"},
+      {std::string("\tA\x1b\x03\x1a\x00\r", 7), "A"},
       {"\x80\xffz\r", "z"},
       {"\x7f\r", "\x7f"},
       {"\r", ""},
@@ -98,7 +98,9 @@ TEST_F(RedirectedEntry, BeepsAndDropsCharactersBeyondTheLimit) {
 }
 
 TEST_F(RedirectedEntry, BackspaceAtTheLimitMakesRoomAgain) {
-  EXPECT_EQ(Ask(std::string(256, 'a') + "\bbc\r"), std::string(254, 'a') + "bc");
+  // The 256th is dropped, Backspace removes the 255th, "b" fills it again
+  // and "c" is dropped.
+  EXPECT_EQ(Ask(std::string(256, 'a') + "\bbc\r"), std::string(254, 'a') + "b");
 }
 
 TEST_F(RedirectedEntry, RejectedAnswerIsAskedAgain) {

@@ -188,6 +188,7 @@ int FakeFiles::ListDirectory(const std::string& path, std::vector<std::string>& 
       names.push_back(entry.substr(prefix.size()));
     }
   }
+  if (listInReverse_) std::reverse(names.begin(), names.end());
   return 0;
 }
 

@@ -38,6 +38,9 @@ class FakeFiles : public HostFiles {
   // The given operation fails with errno `error`, after `skip` calls succeed.
   void FailNext(FakeOperation operation, int error, int skip = 0);
   void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
+  // Lists directory entries in reverse byte order, so that code relying on
+  // the listing order rather than on its own choice shows up.
+  void ListInReverse(bool reverse) { listInReverse_ = reverse; }
 
   // Inspection.
   bool Exists(const std::string& path) const;
@@ -95,6 +98,7 @@ class FakeFiles : public HostFiles {
   std::size_t capacity_ = static_cast<std::size_t>(-1);
   std::uint64_t nextInode_ = 1;
   int nextHandle_ = 3;
+  bool listInReverse_ = false;
 };
 
 }  // namespace vornalix

@@ -1,0 +1,34 @@
+#include "driver/make_console.h"
+
+#include <unistd.h>
+
+#include "driver/redirected_console.h"
+#include "driver/terminal_key_source.h"
+#include "platform/terminal.h"
+
+namespace vornalix {
+
+ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
+                         bool outputIsTerminal) {
+  ConsoleParts parts;
+  if (inputIsTerminal) {
+    EnterRawMode(STDIN_FILENO);
+    parts.keys = std::make_unique<TerminalKeySource>(STDIN_FILENO, TerminalEraseCharacter(STDIN_FILENO));
+  } else {
+    parts.keys = std::make_unique<ByteKeySource>(input);
+  }
+  if (outputIsTerminal) {
+    // Raw mode on the screen's terminal too, so that keys typed there
+    // while input comes from elsewhere neither echo into the screen nor
+    // send signals.
+    EnterRawMode(STDOUT_FILENO);
+    parts.port = std::make_unique<FdTerminalPort>(STDOUT_FILENO);
+    parts.renderer = std::make_unique<TerminalRenderer>(*parts.port);
+    parts.console = std::make_unique<ScreenConsole>(*parts.renderer, *parts.keys);
+  } else {
+    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys);
+  }
+  return parts;
+}
+
+}  // namespace vornalix

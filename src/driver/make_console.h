@@ -1,0 +1,33 @@
+#pragma once
+// Builds the console and the key source that fit standard input and
+// output: the 80x25 screen when standard output is a terminal, plain bytes
+// otherwise; keys decoded from the terminal in raw mode when standard
+// input is one, bytes as they come otherwise.
+
+#include <memory>
+
+#include "driver/console.h"
+#include "driver/key_source.h"
+#include "driver/screen_console.h"
+#include "driver/terminal_renderer.h"
+#include "platform/std_streams.h"
+
+namespace vornalix {
+
+// Members are destroyed in reverse order: the console before what it
+// uses. The port and the renderer are there only for the screen.
+struct ConsoleParts {
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<TerminalPort> port;
+  std::unique_ptr<ScreenRenderer> renderer;
+  std::unique_ptr<Console> console;
+};
+
+// input and output are standard input and output (fd 0 and fd 1); they
+// must outlive the parts. A terminal is switched to raw mode here, and its
+// mode comes back at Console::Finish, at exit, or when a signal ends the
+// program.
+ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
+                         bool outputIsTerminal);
+
+}  // namespace vornalix

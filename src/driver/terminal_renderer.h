@@ -1,0 +1,96 @@
+#pragma once
+// Draws the screen model on a terminal: code page 437 glyphs as UTF-8, the
+// 16 text colours, only the cells that changed, the terminal's own
+// autowrap off. The 80x25 screen takes the top-left corner of a larger
+// terminal; a smaller one shows the part that fits while the program runs
+// and gets the final screen as plain rows at the end, so that nothing is
+// left cut or garbled.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/screen_console.h"
+#include "platform/terminal.h"
+
+namespace vornalix {
+
+// What the renderer needs of the terminal, so that tests can stand in for
+// it.
+class TerminalPort {
+ public:
+  virtual ~TerminalPort() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual TerminalSize Size() = 0;
+  virtual std::int64_t NowMilliseconds() = 0;
+  // What to write should the program end before the renderer's Finish.
+  virtual void SetExitText(std::string_view text) = 0;
+  // Puts the terminal's saved modes back.
+  virtual void EndSession() = 0;
+};
+
+// The terminal on a file descriptor.
+class FdTerminalPort : public TerminalPort {
+ public:
+  explicit FdTerminalPort(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override;
+  TerminalSize Size() override;
+  std::int64_t NowMilliseconds() override;
+  void SetExitText(std::string_view text) override;
+  void EndSession() override;
+
+ private:
+  int fd_;
+};
+
+// About 30 frames a second at most while the model keeps changing.
+constexpr std::int64_t kFrameIntervalMilliseconds = 33;
+
+// What the terminal shows, as far as the renderer has drawn it.
+struct TerminalView {
+  std::array<ScreenCell, kScreenRows * kScreenColumns> cells{};
+  bool cleared = false;  // false until the first frame has cleared the terminal
+  TerminalSize size;
+  int cursorRow = 0;     // the terminal's cursor; 0 when not known
+  int cursorColumn = 0;
+  bool cursorShown = true;  // as the program found it
+  int foreground = -1;      // the colours last selected; -1 when not known
+  int background = -1;
+  bool bellPending = false;
+  std::int64_t lastFrameMilliseconds = 0;
+  bool anyFrame = false;
+};
+
+// The bytes that bring the terminal from the view to the model; updates
+// the view. Empty when nothing is to be drawn.
+void BuildFrame(const ConsoleScreen& screen, TerminalView& view, TerminalSize size, std::string& out);
+// Ends the program's drawing: the last changes, autowrap back on, default
+// colours, the cursor shown where the model's cursor stands. On a terminal
+// smaller than the screen, the whole final screen is written again as rows
+// that the terminal wraps and scrolls itself.
+std::string ClosingText(const ConsoleScreen& screen, TerminalView& view, TerminalSize size);
+// For an end by a signal between frames: the modes of ClosingText and the
+// cursor at the start of the row below everything shown.
+std::string InterruptedExitText(const ConsoleScreen& screen, TerminalSize size);
+
+class TerminalRenderer : public ScreenRenderer {
+ public:
+  explicit TerminalRenderer(TerminalPort& port) : port_(port) {}
+  void Changed(const ConsoleScreen& screen) override;
+  void Present(const ConsoleScreen& screen) override;
+  void Bell() override { view_.bellPending = true; }
+  void Finish(const ConsoleScreen& screen) override;
+
+  const TerminalView& View() const { return view_; }
+
+ private:
+  void Draw(const ConsoleScreen& screen, std::int64_t now);
+
+  TerminalPort& port_;
+  TerminalView view_;
+  std::string frame_;  // reused for every frame
+  bool finished_ = false;
+};
+
+}  // namespace vornalix

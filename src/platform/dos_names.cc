@@ -1,0 +1,262 @@
+#include "platform/dos_names.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <vector>
+
+#include "platform/error_numbers.h"
+
+namespace vornalix {
+
+namespace {
+
+constexpr std::string_view kBadNameCharacters = "\"+,:;<=>[]|*?";
+constexpr std::string_view kDriveRoot = "C:\\";
+constexpr std::size_t kBaseLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kDeviceNameColumn = 4;
+
+// A DOS name taken apart: the drive is gone, the parts are in typed order.
+struct DosNameParts {
+  bool absolute = false;
+  bool trailingSeparator = false;
+  std::vector<std::string> parts;
+};
+
+// A name part cut to 8.3, and whether the cut shows a second period.
+struct EightThree {
+  std::string text;
+  bool secondPeriod = false;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsDotPart(std::string_view part) { return part == "." || part == ".."; }
+
+bool IsBadNameCharacter(char c) {
+  return static_cast<unsigned char>(c) < 32 || kBadNameCharacters.find(c) != std::string_view::npos;
+}
+
+bool HasBadNameCharacter(std::string_view text) {
+  for (char c : text) {
+    if (IsBadNameCharacter(c)) return true;
+  }
+  return false;
+}
+
+EightThree SplitEightThree(std::string_view part) {
+  std::size_t period = part.find('.');
+  std::string base(part.substr(0, period));
+  bool hasPeriod = period != std::string_view::npos;
+  std::string extension = hasPeriod ? std::string(part.substr(period + 1)) : std::string();
+  if (base.size() > kBaseLength) {
+    extension = base.substr(kBaseLength) + (hasPeriod ? "." + extension : "");
+    base.resize(kBaseLength);
+    hasPeriod = true;
+  }
+  EightThree cut;
+  cut.secondPeriod = extension.find('.') != std::string::npos;
+  if (extension.size() > kExtensionLength) extension.resize(kExtensionLength);
+  cut.text = hasPeriod ? base + "." + extension : base;
+  return cut;
+}
+
+// Removes a leading "X:" and checks that X is the one drive there is.
+int TakeDrive(std::string_view& name) {
+  if (name.size() < 2 || name[1] != ':' || !IsAsciiLetter(name[0])) return 0;
+  if (UpperAscii(name[0]) != 'C') return error_number::kDeviceUnavailable;
+  name.remove_prefix(2);
+  return 0;
+}
+
+DosNameParts SplitParts(std::string_view rest) {
+  DosNameParts split;
+  split.absolute = !rest.empty() && IsSeparator(rest.front());
+  split.trailingSeparator = !rest.empty() && IsSeparator(rest.back());
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > start) split.parts.emplace_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return split;
+}
+
+// Cuts every part but "." and ".." to 8.3 in place; 64 when one cannot be.
+int CutParts(std::vector<std::string>& parts) {
+  for (std::string& part : parts) {
+    if (IsDotPart(part)) continue;
+    std::optional<std::string> cut = CutToEightThree(part);
+    if (!cut) return error_number::kBadFileName;
+    part = *cut;
+  }
+  return 0;
+}
+
+// The DOS forms of the working directory's parts, for the full-path length.
+int WorkingDirectoryParts(HostFiles& files, std::vector<std::string>& dosParts) {
+  std::string workingDirectory;
+  if (files.CurrentDirectory(workingDirectory) < 0) return error_number::kDeviceUnavailable;
+  for (const std::string& part : SplitParts(workingDirectory).parts) {
+    dosParts.push_back(SplitEightThree(part).text);
+  }
+  return 0;
+}
+
+// Length of "C:\" and the parts joined by "\", after "." and ".." are applied.
+std::size_t FullPathLength(std::vector<std::string> full, const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!full.empty()) full.pop_back();
+      continue;
+    }
+    full.push_back(part);
+  }
+  std::size_t length = kDriveRoot.size();
+  for (const std::string& part : full) length += part.size();
+  if (full.size() > 1) length += full.size() - 1;
+  return length;
+}
+
+int CheckFullPathLength(HostFiles& files, const DosNameParts& split) {
+  std::vector<std::string> start;
+  if (!split.absolute) {
+    if (int error = WorkingDirectoryParts(files, start)) return error;
+  }
+  if (FullPathLength(std::move(start), split.parts) > kMaxFullPathLength) {
+    return error_number::kBadFileName;
+  }
+  return 0;
+}
+
+// The entry a typed part names: the one equal in exact case, else the first
+// in byte order equal ignoring case, else the first whose DOS form equals it.
+std::optional<std::string> MatchEntry(const std::vector<std::string>& names, const std::string& typed) {
+  const std::string* ignoringCase = nullptr;
+  const std::string* byDosForm = nullptr;
+  std::optional<std::string> typedForm = DosForm(typed);
+  for (const std::string& name : names) {
+    if (name == typed) return name;
+    if (EqualIgnoringCase(name, typed)) {
+      if (!ignoringCase || name < *ignoringCase) ignoringCase = &name;
+      continue;
+    }
+    std::optional<std::string> form = DosForm(name);
+    if (form && typedForm && *form == *typedForm && (!byDosForm || name < *byDosForm)) {
+      byDosForm = &name;
+    }
+  }
+  if (ignoringCase) return *ignoringCase;
+  if (byDosForm) return *byDosForm;
+  return std::nullopt;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// How a failed listing of a directory on the path ends the resolution; 0
+// when the typed spelling may be used instead (the directory is not
+// readable but may still be passed through).
+int ListingErrorNumber(int error) {
+  if (error == ENOENT) return error_number::kPathNotFound;
+  if (error == EACCES || error == EPERM) return 0;
+  return OpenForReadingErrorNumber(error);
+}
+
+// The Linux spelling of one part inside directory, or the typed one.
+int ResolvePart(HostFiles& files, const std::string& directory, const std::string& typed,
+                std::string& resolved) {
+  resolved = typed;
+  if (IsDotPart(typed)) return 0;
+  std::vector<std::string> names;
+  int result = files.ListDirectory(directory.empty() ? "." : directory, names);
+  if (result < 0) return ListingErrorNumber(-result);
+  if (std::optional<std::string> match = MatchEntry(names, typed)) resolved = *match;
+  return 0;
+}
+
+int ResolveParts(HostFiles& files, const DosNameParts& split, std::string& path) {
+  path = split.absolute ? "/" : "";
+  std::size_t directories = split.trailingSeparator ? split.parts.size() : split.parts.size() - 1;
+  for (std::size_t i = 0; i < split.parts.size(); ++i) {
+    std::string resolved;
+    if (int error = ResolvePart(files, path, split.parts[i], resolved)) return error;
+    path = JoinPath(path, resolved);
+    if (i < directories && !IsDotPart(resolved)) {
+      if (files.Status(path).kind != EntryKind::kDirectory) return error_number::kPathNotFound;
+    }
+  }
+  if (split.trailingSeparator && path.back() != '/') path += '/';
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> CutToEightThree(std::string_view part) {
+  EightThree cut = SplitEightThree(part);
+  if (cut.secondPeriod) return std::nullopt;
+  return cut.text;
+}
+
+std::optional<std::string> DosForm(std::string_view entryName) {
+  if (HasBadNameCharacter(entryName) || entryName.find('\\') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::optional<std::string> form = CutToEightThree(entryName);
+  if (!form) return std::nullopt;
+  for (char& c : *form) c = UpperAscii(c);
+  if (!form->empty() && form->back() == '.') form->pop_back();
+  return form;
+}
+
+std::optional<DeviceWord> DeviceNameWord(std::string_view name) {
+  if (name.size() <= kDeviceNameColumn || name[kDeviceNameColumn] != ':') return std::nullopt;
+  std::string_view word = name.substr(0, kDeviceNameColumn);
+  for (std::size_t i = 0; i < kDeviceWords.size(); ++i) {
+    if (EqualIgnoringCase(word, kDeviceWords[i])) return static_cast<DeviceWord>(i);
+  }
+  return std::nullopt;
+}
+
+HostPath ResolveDosName(HostFiles& files, std::string_view dosName) {
+  HostPath result;
+  if (dosName.empty()) {
+    result.errorNumber = error_number::kBadFileNumber;
+    return result;
+  }
+  std::string_view rest = dosName;
+  if ((result.errorNumber = TakeDrive(rest))) return result;
+  if (HasBadNameCharacter(rest)) {
+    result.errorNumber = error_number::kBadFileName;
+    return result;
+  }
+  DosNameParts split = SplitParts(rest);
+  if ((result.errorNumber = CutParts(split.parts))) return result;
+  if ((result.errorNumber = CheckFullPathLength(files, split))) return result;
+  if (split.parts.empty()) {
+    result.path = split.absolute ? "/" : ".";
+    return result;
+  }
+  result.errorNumber = ResolveParts(files, split, result.path);
+  if (result.errorNumber) result.path.clear();
+  return result;
+}
+
+}  // namespace vornalix

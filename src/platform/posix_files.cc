@@ -1,0 +1,191 @@
+#include "platform/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vornalix {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr std::size_t kFirstDirectoryBufferSize = 256;
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
+EntryStatus StatusFrom(const struct stat& info) {
+  EntryStatus status;
+  if (S_ISREG(info.st_mode)) {
+    status.kind = EntryKind::kFile;
+  } else if (S_ISDIR(info.st_mode)) {
+    status.kind = EntryKind::kDirectory;
+  } else {
+    status.kind = EntryKind::kOther;
+  }
+  status.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+  status.device = info.st_dev;
+  status.inode = info.st_ino;
+  return status;
+}
+
+EntryStatus StatusFailure(int error) {
+  EntryStatus status;
+  status.error = error;
+  return status;
+}
+
+// Closes fd and hands back error as the result of the open that made it.
+int CloseAndFail(int fd, int error) {
+  ::close(fd);
+  return -error;
+}
+
+bool IsFullDiskError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// A flock held on another open file description that conflicts: probed
+// without waiting, and given back at once when the probe gets it.
+bool FlockHeldByOther(int fd, bool forWriting) {
+  int result;
+  do {
+    result = ::flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return errno == EWOULDBLOCK;
+  ::flock(fd, LOCK_UN);
+  return false;
+}
+
+// A record lock of another process on any part of the file that conflicts.
+bool RecordLockHeldByOther(int fd, bool forWriting) {
+  struct flock probe {};
+  probe.l_type = forWriting ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 0;  // to the end of the file, however long
+  if (::fcntl(fd, F_GETLK, &probe) < 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+int PosixFiles::OpenForReading(const std::string& path) {
+  int fd = OpenRetrying(path, O_RDONLY);
+  if (fd < 0) return fd;
+  struct stat info {};
+  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
+  // Linux opens a directory for reading; DOS refuses it as a file.
+  if (S_ISDIR(info.st_mode)) return CloseAndFail(fd, EISDIR);
+  return fd;
+}
+
+int PosixFiles::OpenExistingForWriting(const std::string& path) {
+  int fd = OpenRetrying(path, O_WRONLY);
+  if (fd < 0) return fd;
+  struct stat info {};
+  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
+  // A clear owner-write bit makes the file read-only, even for root.
+  if ((info.st_mode & S_IWUSR) == 0) return CloseAndFail(fd, EACCES);
+  return fd;
+}
+
+int PosixFiles::CreateForWriting(const std::string& path) {
+  return OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
+}
+
+long PosixFiles::Read(int handle, char* buffer, std::size_t size) {
+  ssize_t count;
+  do {
+    count = ::read(handle, buffer, size);
+  } while (count < 0 && errno == EINTR);
+  return count < 0 ? -errno : static_cast<long>(count);
+}
+
+long PosixFiles::Write(int handle, const char* data, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    ssize_t count = ::write(handle, data + written, size - written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      if (IsFullDiskError(error) && written > 0) break;
+      return -error;
+    }
+    if (count == 0) break;  // no room, and no error to tell why
+    written += static_cast<std::size_t>(count);
+  }
+  return static_cast<long>(written);
+}
+
+int PosixFiles::Truncate(int handle) {
+  int result;
+  do {
+    result = ::ftruncate(handle, 0);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return -errno;
+  if (::lseek(handle, 0, SEEK_SET) < 0) return -errno;
+  return 0;
+}
+
+int PosixFiles::Close(int handle) {
+  // Linux releases the descriptor even when close reports EINTR, so it is
+  // not retried.
+  if (::close(handle) < 0 && errno != EINTR) return -errno;
+  return 0;
+}
+
+int PosixFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return -errno;
+  names.clear();
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(directory);
+  return -error;
+}
+
+EntryStatus PosixFiles::Status(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) < 0) return StatusFailure(errno);
+  return StatusFrom(info);
+}
+
+EntryStatus PosixFiles::HandleStatus(int handle) {
+  struct stat info {};
+  if (::fstat(handle, &info) < 0) return StatusFailure(errno);
+  return StatusFrom(info);
+}
+
+int PosixFiles::CurrentDirectory(std::string& path) {
+  std::string buffer(kFirstDirectoryBufferSize, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return -errno;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  path = std::move(buffer);
+  return 0;
+}
+
+bool PosixFiles::LockedByOther(int handle, bool forWriting) {
+  return FlockHeldByOther(handle, forWriting) || RecordLockHeldByOther(handle, forWriting);
+}
+
+}  // namespace vornalix

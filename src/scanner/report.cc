@@ -1,0 +1,55 @@
+#include "scanner/report.h"
+
+#include "textio/date_time.h"
+#include "textio/items.h"
+
+namespace vornalix {
+
+namespace {
+
+constexpr std::string_view kBlankLine = " ";
+constexpr std::string_view kSourceFileAsOf = " BASIC source file as of ";
+constexpr std::string_view kAt = " at ";
+constexpr std::size_t kHoursAndMinutes = 5;
+constexpr std::string_view kOClock = " o`clock.";
+constexpr std::string_view kColumnTitles =
+    "Line  --Stub--   Source statement which may conflict...";
+constexpr std::string_view kColumnRules =
+    "----  --------   --------------------------------------";
+constexpr std::string_view kBeforeStatement = "  ";
+
+void WriteLine(OutputDestination& report, std::string_view text) {
+  WriteTextItem(report, text);
+  WriteLineEnd(report);
+}
+
+}  // namespace
+
+void WriteReportHeader(OutputDestination& report, std::string_view sourceFileName, Clock& clock) {
+  // The date is read before the time.
+  std::string date = DateText(clock.Today());
+  std::string time = TimeText(clock.Now());
+  WriteLine(report, kBlankLine);
+  WriteTextItem(report, sourceFileName);
+  WriteTextItem(report, kSourceFileAsOf);
+  WriteTextItem(report, date);
+  WriteTextItem(report, kAt);
+  WriteTextItem(report, std::string_view(time).substr(0, kHoursAndMinutes));
+  WriteLine(report, kOClock);
+  WriteLine(report, kBlankLine);
+  WriteLine(report, kColumnTitles);
+  WriteLine(report, kColumnRules);
+}
+
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
+                       std::string_view workingLine) {
+  state.region = ErrorRegion::kConflictLine;
+  WriteCountField(state.report, state.lineCounter);
+  WriteTextItem(state.report, stubColumnText);
+  WriteTextItem(state.report, kBeforeStatement);
+  WriteTextItem(state.report, workingLine);
+  WriteLineEnd(state.report);
+  state.region = ErrorRegion::kConflictLineReturn;
+}
+
+}  // namespace vornalix

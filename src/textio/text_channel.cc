@@ -1,0 +1,254 @@
+#include "textio/text_channel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_names.h"
+#include "platform/error_numbers.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+
+namespace {
+
+// The reading block: large, so that the line reader can search it with
+// memchr and the file is read in few calls.
+constexpr std::size_t kInputBlockSize = 64 * 1024;
+constexpr std::string_view kFileLineEnd = "\r\n";
+
+TextChannel* ChannelAt(ChannelTable& table, int channel) {
+  if (channel < 1 || channel > kChannelCount) return nullptr;
+  return &table.channels[static_cast<std::size_t>(channel - 1)];
+}
+
+TextChannel& NumberedChannel(ChannelTable& table, int channel) {
+  TextChannel* found = ChannelAt(table, channel);
+  if (found == nullptr) Fail(error_number::kBadFileNumber);
+  return *found;
+}
+
+TextChannel& WritingChannel(ChannelTable& table, int channel) {
+  TextChannel& found = NumberedChannel(table, channel);
+  if (found.mode == ChannelMode::kClosed) Fail(error_number::kBadFileNumber);
+  if (found.mode == ChannelMode::kReading) Fail(error_number::kBadFileMode);
+  return found;
+}
+
+TextChannel& ReadingChannel(ChannelTable& table, int channel) {
+  TextChannel& found = NumberedChannel(table, channel);
+  if (found.mode == ChannelMode::kClosed) Fail(error_number::kBadFileNumber);
+  if (found.mode == ChannelMode::kWriting) Fail(error_number::kBadFileMode);
+  return found;
+}
+
+// Another open channel holds the name, spelt byte for byte as it was passed.
+bool NameHeldElsewhere(const ChannelTable& table, int channel, const std::string& name,
+                       bool writingOnly) {
+  for (int other = 1; other <= kChannelCount; ++other) {
+    if (other == channel) continue;
+    const TextChannel& held = table.channels[static_cast<std::size_t>(other - 1)];
+    if (held.mode == ChannelMode::kClosed) continue;
+    if (writingOnly && held.mode != ChannelMode::kWriting) continue;
+    if (held.name == name) return true;
+  }
+  return false;
+}
+
+std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name) {
+  HostPath resolved = ResolveDosName(*table.files, name);
+  if (resolved.errorNumber != 0) Fail(resolved.errorNumber);
+  return resolved.path;
+}
+
+// Gives the handle back when another program holds the file locked.
+void RefuseIfLocked(ChannelTable& table, int handle, bool forWriting) {
+  if (!table.files->LockedByOther(handle, forWriting)) return;
+  table.files->Close(handle);
+  Fail(error_number::kPermissionDenied);
+}
+
+void TakeHandle(ChannelTable& table, TextChannel& channel, ChannelMode mode,
+                const std::string& name, int handle) {
+  channel.mode = mode;
+  channel.name = name;
+  channel.handle = handle;
+  EntryStatus status = table.files->HandleStatus(handle);
+  channel.device = status.error == 0 ? status.device : 0;
+  channel.inode = status.error == 0 ? status.inode : 0;
+  channel.buffered = 0;
+  channel.pendingCut = mode == ChannelMode::kWriting;
+  channel.inputStart = 0;
+  channel.inputEnd = 0;
+  channel.inputExhausted = false;
+}
+
+// The input block keeps its storage for the next file read on the channel.
+void ForgetHandle(TextChannel& channel) {
+  channel.mode = ChannelMode::kClosed;
+  channel.name.clear();
+  channel.handle = -1;
+  channel.device = 0;
+  channel.inode = 0;
+  channel.buffered = 0;
+  channel.pendingCut = false;
+  channel.inputStart = 0;
+  channel.inputEnd = 0;
+  channel.inputExhausted = false;
+}
+
+// Closes the host file; the channel is closed afterwards whatever the
+// answer. Returns the error number of a refused close, or 0.
+int ReleaseHandle(ChannelTable& table, TextChannel& channel) {
+  int result = table.files->Close(channel.handle);
+  ForgetHandle(channel);
+  return result < 0 ? CloseErrorNumber(-result) : 0;
+}
+
+int CutIfPending(ChannelTable& table, TextChannel& channel) {
+  if (!channel.pendingCut) return 0;
+  channel.pendingCut = false;
+  int result = table.files->Truncate(channel.handle);
+  return result < 0 ? WriteErrorNumber(-result) : 0;
+}
+
+// Writes bytes behind what the channel has written so far, cutting the old
+// content first when that is still pending. Returns the error number or 0;
+// the bytes of a failed write are lost, and a full disk closes the channel.
+int WriteToDisk(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size) {
+  int number = CutIfPending(table, channel);
+  if (number == 0) {
+    long written = table.files->Write(channel.handle, data, size);
+    if (written < 0) {
+      number = WriteErrorNumber(static_cast<int>(-written));
+    } else if (static_cast<std::size_t>(written) < size) {
+      number = error_number::kDiskFull;
+    }
+  }
+  if (number == error_number::kDiskFull) ReleaseHandle(table, channel);
+  return number;
+}
+
+int FlushBuffer(ChannelTable& table, TextChannel& channel) {
+  std::size_t size = channel.buffered;
+  channel.buffered = 0;
+  return WriteToDisk(table, channel, channel.buffer.data(), size);
+}
+
+int CloseWritingChannel(ChannelTable& table, TextChannel& channel) {
+  int number = channel.buffered > 0 ? FlushBuffer(table, channel) : CutIfPending(table, channel);
+  if (channel.mode == ChannelMode::kClosed) return number;
+  int closeNumber = ReleaseHandle(table, channel);
+  return number != 0 ? number : closeNumber;
+}
+
+// Closes one channel and returns the error number of the first failure,
+// or 0; the channel is closed in either case.
+int CloseChannelNumber(ChannelTable& table, int channel) {
+  TextChannel* found = ChannelAt(table, channel);
+  if (found == nullptr) return error_number::kBadFileNumber;
+  switch (found->mode) {
+    case ChannelMode::kClosed:
+      return 0;
+    case ChannelMode::kReading:
+      return ReleaseHandle(table, *found);
+    case ChannelMode::kWriting:
+      return CloseWritingChannel(table, *found);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
+  if (name.empty()) Fail(error_number::kBadFileNumber);
+  TextChannel& target = NumberedChannel(table, channel);
+  // Device names ("KYBD:" and the others) are to be told apart here, before
+  // the name is taken as a file name.
+  std::string path = ResolvedPathOrFail(table, name);
+  if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
+  if (NameHeldElsewhere(table, channel, name, true)) Fail(error_number::kFileAlreadyOpen);
+  int handle = table.files->OpenForReading(path);
+  if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
+  RefuseIfLocked(table, handle, false);
+  TakeHandle(table, target, ChannelMode::kReading, name, handle);
+}
+
+void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
+  if (name.empty()) Fail(error_number::kBadFileNumber);
+  TextChannel& target = NumberedChannel(table, channel);
+  std::string path = ResolvedPathOrFail(table, name);
+  if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
+  if (NameHeldElsewhere(table, channel, name, false)) Fail(error_number::kFileAlreadyOpen);
+  int handle = table.files->OpenExistingForWriting(path);
+  if (handle == -ENOENT) {
+    handle = table.files->CreateForWriting(path);
+    if (handle < 0) Fail(CreateErrorNumber(-handle));
+  } else if (handle < 0) {
+    Fail(OpenExistingForWritingErrorNumber(-handle));
+  }
+  RefuseIfLocked(table, handle, true);
+  TakeHandle(table, target, ChannelMode::kWriting, name, handle);
+}
+
+void CloseChannel(ChannelTable& table, int channel) {
+  if (int number = CloseChannelNumber(table, channel)) Fail(number);
+}
+
+void CloseAllChannels(ChannelTable& table) {
+  int firstNumber = 0;
+  for (int channel = 1; channel <= kChannelCount; ++channel) {
+    int number = CloseChannelNumber(table, channel);
+    if (firstNumber == 0) firstNumber = number;
+  }
+  if (firstNumber != 0) Fail(firstNumber);
+}
+
+bool ChannelIsOpen(const ChannelTable& table, int channel) {
+  if (channel < 1 || channel > kChannelCount) return false;
+  return table.channels[static_cast<std::size_t>(channel - 1)].mode != ChannelMode::kClosed;
+}
+
+void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes) {
+  TextChannel& target = WritingChannel(table, channel);
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    if (target.buffered == kChannelBufferSize) {
+      if (int number = FlushBuffer(table, target)) Fail(number);
+      std::size_t rest = bytes.size() - position;
+      if (rest >= kChannelBufferSize) {
+        if (int number = WriteToDisk(table, target, bytes.data() + position, rest)) Fail(number);
+        return;
+      }
+    }
+    std::size_t count = std::min(kChannelBufferSize - target.buffered, bytes.size() - position);
+    std::memcpy(target.buffer.data() + target.buffered, bytes.data() + position, count);
+    target.buffered += count;
+    position += count;
+  }
+}
+
+std::string_view PeekInput(ChannelTable& table, int channel) {
+  TextChannel& source = ReadingChannel(table, channel);
+  if (source.inputStart == source.inputEnd && !source.inputExhausted) {
+    if (source.input.size() != kInputBlockSize) source.input.resize(kInputBlockSize);
+    long count = table.files->Read(source.handle, source.input.data(), kInputBlockSize);
+    if (count < 0) Fail(ReadErrorNumber(static_cast<int>(-count)));
+    source.inputStart = 0;
+    source.inputEnd = static_cast<std::size_t>(count);
+    source.inputExhausted = count == 0;
+  }
+  return std::string_view(source.input.data() + source.inputStart,
+                          source.inputEnd - source.inputStart);
+}
+
+void ConsumeInput(ChannelTable& table, int channel, std::size_t count) {
+  TextChannel& source = ReadingChannel(table, channel);
+  source.inputStart = std::min(source.inputStart + count, source.inputEnd);
+}
+
+void ChannelDestination::PutItem(std::string_view bytes) { WriteToChannel(table_, channel_, bytes); }
+
+void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
+
+}  // namespace vornalix

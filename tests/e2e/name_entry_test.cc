@@ -1,0 +1,211 @@
+// The typed answer over a pipe: editing, taking the value out, retries,
+// empty answers and input that ends before Enter.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_text.h"
+
+namespace vornalix::e2e {
+namespace {
+
+constexpr std::string_view kOldReport = "old report\r\n";
+constexpr std::string_view kOldBatch = "old batch\r\n";
+
+// A directory with a source and the files of an earlier run, aged so that
+// any write to them would change their time.
+void FillWithEarlierRun(const TempDir& dir) {
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  dir.WriteFile("STUB.BAT", kOldBatch);
+  for (const char* name : {"PROG.BAS", "VORNALIX.RPT", "STUB.BAT"}) dir.AgeFile(name);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void ExpectEarlierRunUntouched(const TempDir& dir, const struct timespec& agedTime) {
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "STUB.BAT", "VORNALIX.RPT"}));
+  EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
+  EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
+  EXPECT_TRUE(SameTime(dir.ModificationTime("VORNALIX.RPT"), agedTime)) << "VORNALIX.RPT was written";
+  EXPECT_TRUE(SameTime(dir.ModificationTime("STUB.BAT"), agedTime)) << "STUB.BAT was written";
+}
+
+struct EmptyAnswerCase {
+  const char* label;
+  std::string typed;
+  std::string entry;  // the entry line written after Enter
+};
+
+class EmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCase> {};
+
+TEST_P(EmptyAnswer, EndsAfterTheRuleLineTouchingNoFile) {
+  TempDir dir;
+  FillWithEarlierRun(dir);
+  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
+
+  ChildResult run = RunVornalix(dir, GetParam().typed);
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()), "standard output");
+  ExpectEarlierRunUntouched(dir, aged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, EmptyAnswer,
+    ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""}, EmptyAnswerCase{"Blanks", "    \r", "    "},
+                      EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
+                      EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
+                      EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
+                      EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct EditedAnswerCase {
+  const char* label;
+  std::string typed;
+  std::string entry;
+};
+
+class EditedAnswer : public ::testing::TestWithParam<EditedAnswerCase> {};
+
+TEST_P(EditedAnswer, OpensProgBas) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+
+  ChildResult run = RunVornalix(dir, GetParam().typed);
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Accepted(GetParam().entry) + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output");
+  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+              "VORNALIX.RPT");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, EditedAnswer,
+    ::testing::Values(EditedAnswerCase{"Plain", "prog\r", "prog"},
+                      EditedAnswerCase{"Capitals", "PROG\r", "PROG"},
+                      EditedAnswerCase{"WithExtension", "prog.bas\r", "prog.bas"},
+                      EditedAnswerCase{"BetweenBlanks", "  prog  \r", "  prog  "},
+                      EditedAnswerCase{"Quoted", "  \"prog\"  \r", "  \"prog\"  "},
+                      EditedAnswerCase{"QuotedUnclosed", "\"prog\r", "\"prog"},
+                      EditedAnswerCase{"Backspaced", "\bprox\bg\r", "prog"},
+                      EditedAnswerCase{"IgnoredBytesBetween", "p\tr\x1Bo\ng\x80\xFF\x01\r", "prog"},
+                      EditedAnswerCase{"CharactersAfterEnterAreNotRead", "prog\rother\r", "prog"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RejectedAnswer, EachRejectionAsksAgainUntilAGoodAnswer) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+
+  ChildResult run = RunVornalix(dir, "prog,1\rprog,\ra, b\r\"prog\" x\rprog\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out,
+              Banner() + Rejected("prog,1") + Rejected("prog,") + Rejected("a, b") + Rejected("\"prog\" x") +
+                  Answer("prog") + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+              "standard output");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+}
+
+TEST(RejectedAnswer, EmptyAnswerAfterARejectionEndsTheRun) {
+  TempDir dir;
+
+  ChildResult run = RunVornalix(dir, "prog,1\r\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Banner() + Rejected("prog,1") + Answer("") + Line(RuleLine()), "standard output");
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A comma inside quotes belongs to the name, which no file can bear.
+TEST(QuotedAnswer, CommaInsideQuotesReachesTheOpen) {
+  TempDir dir;
+  FillWithEarlierRun(dir);
+  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
+
+  ChildResult run = RunVornalix(dir, "\"my,prog\"\r");
+
+  ExpectEnd(run, 1);
+  ExpectBytes(run.out, Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)), "standard output");
+  ExpectEarlierRunUntouched(dir, aged);
+}
+
+TEST(EntryLimit, CharactersBeyond255RingTheBellAndBackspaceMakesRoom) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+  std::string entry = std::string(251, ' ') + "prog";
+
+  // Three bells for x, y and z; Backspace drops the g, which is typed again; q rings.
+  ChildResult run = RunVornalix(dir, std::string(251, ' ') + "progxyz\bgq\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Banner() + Answer(entry, 4) + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+              "standard output");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+}
+
+// The completed name is 259 characters: it fills more than a line, so the
+// rest of the message does not fit behind it and starts a new line.
+TEST(EntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
+  TempDir dir;
+  std::string entry(255, 'a');
+
+  ChildResult run = RunVornalix(dir, entry + "b\r");
+
+  ExpectEnd(run, 1);
+  ExpectBytes(run.out,
+              Banner() + Answer(entry, 1) + Line(RuleLine()) + Line(std::string(255, 'A') + ".BAS") +
+                  Line(kNotFound),
+              "standard output");
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+struct UnendedInputCase {
+  const char* label;
+  std::string typed;
+  std::string beforeMessage;  // what stands after the banner, up to the message
+};
+
+class UnendedInput : public ::testing::TestWithParam<UnendedInputCase> {};
+
+// Input that ends before a carriage return fails with 62 outside every
+// region. Behind the 37-character prompt the first two pieces of the message
+// fit (16 and 4 characters); the last 25 do not fit in the 23 columns left.
+TEST_P(UnendedInput, FailsWith62BehindThePrompt) {
+  TempDir dir;
+  FillWithEarlierRun(dir);
+  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
+
+  ChildResult run = RunVornalix(dir, GetParam().typed);
+
+  ExpectEnd(run, 1);
+  ExpectBytes(run.out, Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
+              "standard output");
+  ExpectEarlierRunUntouched(dir, aged);
+}
+
+std::string LineFeedLines(int count) {
+  std::string text;
+  for (int line = 0; line < count; ++line) text += "prog\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, UnendedInput,
+    ::testing::Values(UnendedInputCase{"Nothing", "", std::string(kPrompt)},
+                      UnendedInputCase{"NameWithoutEnter", "prog", std::string(kPrompt)},
+                      UnendedInputCase{"LineFeedOnly", "prog\n", std::string(kPrompt)},
+                      // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
+                      UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
+                                       std::string(kPrompt) + std::string(3745, kBell)},
+                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
+                                       Rejected("a,b") + std::string(kPrompt)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace vornalix::e2e

@@ -1,0 +1,170 @@
+// Which files a run reads and writes: names matched ignoring case, sources
+// in other directories, the object base name, and output files replaced whole.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_text.h"
+
+namespace vornalix::e2e {
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr Usable kInputUsed{false, false, true, true};
+
+TEST(OutputFiles, SourceNamedStubBatIsClosedAndThenReplaced) {
+  TempDir dir;
+  dir.WriteFile("STUB.BAT", "input a$\r\nx = 1\r\n");
+
+  ChildResult run = RunVornalix(dir, "stub.bat\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"), "standard output");
+  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
+              ReportHead("STUB.BAT") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                  ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+              "VORNALIX.RPT");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("STUB", kInputUsed), "STUB.BAT");
+  EXPECT_EQ(dir.Entries(), (Names{"STUB.BAT", "VORNALIX.RPT"}));
+}
+
+TEST(OutputFiles, LongerFilesOfAnEarlierRunAreReplacedWhole) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+  dir.WriteFile("VORNALIX.RPT", std::string(10000, 'R') + "\r\n");
+  dir.WriteFile("STUB.BAT", std::string(5000, 'S') + "\r\n");
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+              "VORNALIX.RPT");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+}
+
+// Existing output files in another case are the ones replaced; no second
+// file is created beside them.
+TEST(OutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
+  TempDir dir;
+  dir.WriteFile("prog.bas", "x = 1\r\n");
+  dir.WriteFile("vornalix.rpt", std::string(3000, 'r'));
+  dir.WriteFile("Stub.Bat", std::string(3000, 's'));
+
+  ChildResult run = RunVornalix(dir, "Prog\r");
+
+  ExpectEnd(run, 0);
+  EXPECT_EQ(dir.Entries(), (Names{"Stub.Bat", "prog.bas", "vornalix.rpt"}));
+  ExpectBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+              "vornalix.rpt");
+  ExpectBytes(dir.ReadFile("Stub.Bat"), StubBat("PROG", kAllUsable), "Stub.Bat");
+}
+
+// Which of several files that differ only in case is opened as the source.
+struct CaseMatchCase {
+  const char* label;
+  Names files;       // each holds a different source
+  std::string read;  // the one that must be read
+};
+
+class SourceCaseMatch : public ::testing::TestWithParam<CaseMatchCase> {};
+
+TEST_P(SourceCaseMatch, OpensTheChosenFile) {
+  TempDir dir;
+  for (const std::string& name : GetParam().files) dir.WriteFile(name, name == GetParam().read ? "lprint\r\n" : "input a$\r\n");
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  ExpectEnd(run, 0);
+  Usable usable{true, true, true, false};
+  ExpectBytes(run.out, Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), "standard output");
+  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+              ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoLpt, "LPRINT"), "VORNALIX.RPT");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, SourceCaseMatch,
+                         ::testing::Values(CaseMatchCase{"OnlyLowerCase", {"prog.bas"}, "prog.bas"},
+                                           CaseMatchCase{"MixedCase", {"Prog.Bas"}, "Prog.Bas"},
+                                           CaseMatchCase{"ExactCaseWins", {"PROG.BAS", "Prog.bas", "prog.bas"}, "PROG.BAS"},
+                                           CaseMatchCase{"FirstInByteOrder", {"pROG.BAS", "prog.bas", "Prog.bas"}, "Prog.bas"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A source outside the current directory: the outputs still go to the
+// current directory, the title shows the name as completed, and the object
+// base name is what follows the last \, / or : up to the first dot.
+struct ElsewhereCase {
+  const char* label;
+  std::string sourceFile;  // path of the source, relative to the temporary directory
+  std::string workIn;      // the current directory of the run, relative to it
+  std::string typed;       // "@" stands for the temporary directory, in lower case
+  std::string completed;   // "@" stands for it in capitals
+};
+
+std::string Substitute(std::string text, const std::string& root) {
+  std::size_t at = text.find('@');
+  if (at != std::string::npos) text.replace(at, 1, root);
+  return text;
+}
+
+std::string Capitals(std::string text) {
+  for (char& byte : text) byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  return text;
+}
+
+class SourceElsewhere : public ::testing::TestWithParam<ElsewhereCase> {};
+
+TEST_P(SourceElsewhere, OutputsGoToTheCurrentDirectoryWithTheBaseName) {
+  const ElsewhereCase& c = GetParam();
+  TempDir dir;
+  if (!c.workIn.empty()) dir.MakeDirectory(c.workIn);
+  std::string sourceDirectory = c.sourceFile.substr(0, c.sourceFile.rfind('/'));
+  dir.MakeDirectory(sourceDirectory);
+  dir.WriteFile(c.sourceFile, "  input a$\r\n");
+  std::string root = dir.Path().substr(1);  // without the leading slash
+  std::string typed = Substitute(c.typed, root);
+  std::string completed = Substitute(c.completed, Capitals(root));
+
+  ChildResult run = RunVornalix(dir, typed + "\r", c.workIn);
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output");
+  std::string work = c.workIn.empty() ? "" : c.workIn + "/";
+  ExpectBytes(MaskReportClock(dir.ReadFile(work + "VORNALIX.RPT"), completed, run),
+              ReportHead(completed) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                  ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+              "VORNALIX.RPT");
+  ExpectBytes(dir.ReadFile(work + "STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT");
+  EXPECT_EQ(dir.Entries(sourceDirectory).size(), 1u) << "a file was written beside the source";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SourceElsewhere,
+    ::testing::Values(ElsewhereCase{"Backslash", "src/prog.bas", "", "src\\prog", "SRC\\PROG.BAS"},
+                      ElsewhereCase{"Slash", "src/prog.bas", "", "src/prog.bas", "SRC/PROG.BAS"},
+                      ElsewhereCase{"DotInDirectory", "my.dir/prog", "", "my.dir\\prog", "MY.DIR\\PROG"},
+                      ElsewhereCase{"ParentDirectory", "src/prog", "work", "..\\src\\prog", "..\\SRC\\PROG"},
+                      ElsewhereCase{"DriveAndSlashes", "src/prog.bas", "", "c:/@/src/prog.bas", "C:/@/SRC/PROG.BAS"},
+                      ElsewhereCase{"DriveAndDotInDirectory", "my.dir/prog", "work", "c:\\@\\my.dir\\prog",
+                                    "C:\\@\\MY.DIR\\PROG"},
+                      ElsewhereCase{"RootedWithoutDrive", "src/prog.bas", "work", "\\@\\src\\prog",
+                                    "\\@\\SRC\\PROG.BAS"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The drive letter C: before a bare name is the current directory.
+TEST(SourceElsewhere, DriveBeforeABareName) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+
+  ChildResult run = RunVornalix(dir, "c:prog\r");
+
+  ExpectEnd(run, 0);
+  ExpectBytes(run.out, Accepted("c:prog") + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output");
+  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "C:PROG.BAS", run), ReportHead("C:PROG.BAS"),
+              "VORNALIX.RPT");
+  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+}
+
+}  // namespace
+}  // namespace vornalix::e2e

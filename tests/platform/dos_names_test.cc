@@ -1,0 +1,262 @@
+#include "platform/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "support/fake_files.h"
+
+namespace vornalix {
+namespace {
+
+// A name and what it resolves to: a path, or an error number.
+struct NameCase {
+  std::string name;
+  std::string path;
+  int errorNumber = 0;
+};
+
+class ResolveDosNameTest : public ::testing::Test {
+ protected:
+  ResolveDosNameTest() {
+    files.SetWorkingDirectory("/work");
+    files.AddFile("/work/prog.bas", "");
+    files.AddFile("/work/Sub/inner/File.txt", "");
+    files.AddFile("/etc/hosts", "");
+  }
+
+  void ExpectCases(const std::vector<NameCase>& cases) {
+    for (const NameCase& c : cases) {
+      HostPath resolved = ResolveDosName(files, c.name);
+      EXPECT_EQ(resolved.errorNumber, c.errorNumber) << "name [" << c.name << "]";
+      EXPECT_EQ(resolved.path, c.path) << "name [" << c.name << "]";
+    }
+  }
+
+  FakeFiles files;
+};
+
+TEST_F(ResolveDosNameTest, MatchesEachPartIgnoringCase) {
+  ExpectCases({
+      {"PROG.BAS", "prog.bas"},
+      {"Prog.Bas", "prog.bas"},
+      {"SUB\\INNER\\FILE.TXT", "Sub/inner/File.txt"},
+      {"sub/Inner/file.txt", "Sub/inner/File.txt"},
+      {"SUB/INNER\\FILE.TXT", "Sub/inner/File.txt"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, ExactCaseWinsThenTheFirstInByteOrder) {
+  files.AddFile("/work/Case/report.TXT", "");
+  files.AddFile("/work/Case/REPORT.txt", "");
+  files.AddFile("/work/Case/Report.txt", "");
+  files.ListInReverse(true);
+  ExpectCases({
+      {"CASE\\Report.txt", "Case/Report.txt"},
+      {"CASE\\report.TXT", "Case/report.TXT"},
+      {"CASE\\REPORT.TXT", "Case/REPORT.txt"},
+      {"CASE\\report.txt", "Case/REPORT.txt"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, AnUnmatchedLastPartKeepsItsTypedSpelling) {
+  ExpectCases({
+      {"VORNALIX.RPT", "VORNALIX.RPT"},
+      {"sub\\New.Txt", "Sub/New.Txt"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, LeadingSeparatorAndDriveC) {
+  ExpectCases({
+      {"\\ETC\\HOSTS", "/etc/hosts"},
+      {"/etc/Hosts", "/etc/hosts"},
+      {"C:\\ETC\\HOSTS", "/etc/hosts"},
+      {"c:/work/PROG.BAS", "/work/prog.bas"},
+      {"C:PROG.BAS", "prog.bas"},
+      {"c:sub\\inner", "Sub/inner"},
+      {"C:", "."},
+      {"C:\\", "/"},
+      {"SUB\\", "Sub/"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, OtherDrivesAreNotValid) {
+  ExpectCases({
+      {"A:PROG.BAS", "", 68},
+      {"d:\\work\\prog.bas", "", 68},
+      {"Z:", "", 68},
+      // A drive is checked before the name's characters.
+      {"D:A+B", "", 68},
+  });
+}
+
+TEST_F(ResolveDosNameTest, DotPartsPassThrough) {
+  ExpectCases({
+      {".\\PROG.BAS", "./prog.bas"},
+      {"..\\WORK\\PROG.BAS", "../work/prog.bas"},
+      {"SUB\\..\\PROG.BAS", "Sub/../prog.bas"},
+      {"\\WORK\\.\\SUB", "/work/./Sub"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, AMissingOrNonDirectoryPathPartGives76) {
+  files.AddFile("/work/Sub/plain", "");
+  ExpectCases({
+      {"NOPE\\PROG.BAS", "", 76},
+      {"SUB\\NOPE\\FILE.TXT", "", 76},
+      {"PROG.BAS\\X", "", 76},
+      {"SUB\\PLAIN\\X", "", 76},
+      {"PROG.BAS\\", "", 76},
+      {"\\NOPE\\X", "", 76},
+  });
+}
+
+TEST_F(ResolveDosNameTest, EmptyNameGives52) { ExpectCases({{"", "", 52}}); }
+
+TEST_F(ResolveDosNameTest, BadCharactersGive64) {
+  const std::string bad[] = {"A\"B", "A+B",  "A,B",  "PRO:G", "AB:",    "A;B",   "A<B",
+                             "A=B",  "A>B",  "A[B",  "A]B",   "A|B",    "A*.BAS", "PRO?.BAS",
+                             "A\x01", "A\x1f" "B", "SUB\\A+B", "1:PROG", "C:X:Y", "\tPROG"};
+  for (const std::string& name : bad) {
+    EXPECT_EQ(ResolveDosName(files, name).errorNumber, 64) << "name [" << name << "]";
+  }
+  // Blanks, bytes from 128 up and the characters DOS allows pass.
+  ExpectCases({
+      {"MY PROG.BAS", "MY PROG.BAS"},
+      {"\xe9t\xe9.BAS", "\xe9t\xe9.BAS"},
+      {"A_B-C!#$.%&'", "A_B-C!#$.%&'"},
+      {"()@^`{}~.X", "()@^`{}~.X"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, EachPartIsCutToEightThree) {
+  files.AddFile("/work/PROGRAM.BAS", "");
+  ExpectCases({
+      {"PROGRAM.BASIC", "PROGRAM.BAS"},
+      {"A.BASIC", "A.BAS"},
+      {"LONGNAME12", "LONGNAME.12"},
+      {"ABCDEFGHIJKLM", "ABCDEFGH.IJK"},
+      {"LONGNAME12.BAS", "", 64},
+      {"A.B.C", "", 64},
+      {"SUBDIRECTORY.X\\PROG.BAS", "", 64},
+      {"...", "", 64},
+  });
+}
+
+TEST_F(ResolveDosNameTest, LinuxEntriesAreSeenUnderTheirDosForm) {
+  files.AddFile("/work/Forms/verylongname", "");
+  files.AddFile("/work/Forms/data.basic", "");
+  files.AddFile("/work/Forms/data.basx", "");
+  files.AddFile("/work/Forms/longname12.bas", "");
+  files.AddFile("/work/Forms/a+b.bas", "");
+  files.AddFile("/work/Forms/plain", "");
+  files.AddFile("/work/LongDirectoryName/x.txt", "");
+  files.ListInReverse(true);
+  ExpectCases({
+      {"FORMS\\VERYLONG.NAM", "Forms/verylongname"},
+      {"forms\\verylongname", "Forms/verylongname"},
+      {"FORMS\\DATA.BAS", "Forms/data.basic"},
+      {"FORMS\\PLAIN.", "Forms/plain"},
+      {"LONGDIRE.CTO\\X.TXT", "LongDirectoryName/x.txt"},
+      // An entry whose DOS form is no valid name is not seen.
+      {"FORMS\\LONGNAME.12", "Forms/LONGNAME.12"},
+  });
+}
+
+TEST_F(ResolveDosNameTest, AMatchIgnoringCaseBeatsADosFormMatch) {
+  files.AddFile("/work/Forms/data.basic", "");
+  files.AddFile("/work/Forms/DATA.bas", "");
+  ExpectCases({{"FORMS\\DATA.BAS", "Forms/DATA.bas"}});
+}
+
+TEST(DosForm, UpperCasesCutsAndRejectsInvalidNames) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"prog.bas", "PROG.BAS"},
+      {"verylongname", "VERYLONG.NAM"},
+      {"data.basic", "DATA.BAS"},
+      {"plain.", "PLAIN"},
+      {"longname12.bas", std::nullopt},
+      {"a.b.c", std::nullopt},
+      {"a+b", std::nullopt},
+      {"a\\b", std::nullopt},
+      {"tab\there", std::nullopt},
+  };
+  for (const auto& [entry, form] : cases) EXPECT_EQ(DosForm(entry), form) << entry;
+}
+
+// Name parts of at most 8 characters joined by "\", length characters in all.
+std::string PartsOfLength(std::size_t length) {
+  std::string parts;
+  while (length - parts.size() > 10) parts += "ABCDEFGH\\";
+  std::size_t rest = length - parts.size();
+  if (rest > 8) parts += "ABCD\\", rest -= 5;
+  return parts + std::string(rest, 'X');
+}
+
+TEST_F(ResolveDosNameTest, FullPathsUpTo129CharactersPass) {
+  // "C:\" and the parts; missing directories on the path, so 76 shows the
+  // length rule passed.
+  EXPECT_EQ(ResolveDosName(files, "\\" + PartsOfLength(125)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, "\\" + PartsOfLength(126)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, "\\" + PartsOfLength(127)).errorNumber, 64);
+  EXPECT_EQ(ResolveDosName(files, "C:\\" + PartsOfLength(127)).errorNumber, 64);
+}
+
+TEST_F(ResolveDosNameTest, TheWorkingDirectoryCountsUnderItsDosForm) {
+  // "C:\WORK\AVERYLON.GDI" is 20 characters, the Linux path far longer.
+  files.AddDirectory("/work/averylongdirectorynameonlinux");
+  files.SetWorkingDirectory("/work/averylongdirectorynameonlinux");
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(108)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(109)).errorNumber, 64);
+  // ".." takes the working directory's last part out of the count.
+  EXPECT_EQ(ResolveDosName(files, "..\\" + PartsOfLength(109)).errorNumber, 76);
+  // The 8.3 cut comes before the count.
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(103) + "\\A.BASIC").errorNumber, 64);
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(102) + "\\A.BASIC").errorNumber, 76);
+}
+
+TEST_F(ResolveDosNameTest, AnUnreadableWorkingDirectoryGives68ForRelativeNames) {
+  files.FailNext(FakeOperation::kCurrentDirectory, ENOENT);
+  EXPECT_EQ(ResolveDosName(files, "PROG.BAS").errorNumber, 68);
+  files.FailNext(FakeOperation::kCurrentDirectory, ENOENT);
+  EXPECT_EQ(ResolveDosName(files, "\\WORK\\PROG.BAS").path, "/work/prog.bas");
+}
+
+TEST_F(ResolveDosNameTest, ListingFailures) {
+  // An unreadable directory is passed through under the typed spelling.
+  files.FailNext(FakeOperation::kListDirectory, EACCES);
+  EXPECT_EQ(ResolveDosName(files, "PROG.BAS").path, "PROG.BAS");
+  files.FailNext(FakeOperation::kListDirectory, EIO);
+  EXPECT_EQ(ResolveDosName(files, "PROG.BAS").errorNumber, 57);
+  files.FailNext(FakeOperation::kListDirectory, EMFILE);
+  EXPECT_EQ(ResolveDosName(files, "SUB\\INNER").errorNumber, 67);
+}
+
+TEST(DeviceNameWord, RecognisesTheNineWordsBeforeAColon) {
+  const std::pair<std::string, std::optional<DeviceWord>> cases[] = {
+      {"KYBD:", DeviceWord::kKybd},
+      {"kybd:anything", DeviceWord::kKybd},
+      {"Scrn:", DeviceWord::kScrn},
+      {"cOnS:", DeviceWord::kCons},
+      {"COM1:.BAS", DeviceWord::kCom1},
+      {"com2:", DeviceWord::kCom2},
+      {"LPT1:", DeviceWord::kLpt1},
+      {"lpt2:", DeviceWord::kLpt2},
+      {"LPT3:x:y", DeviceWord::kLpt3},
+      {"PIPE:", DeviceWord::kPipe},
+      {"KYBD", std::nullopt},
+      {"KYBD.BAS", std::nullopt},
+      {"KYB:", std::nullopt},
+      {"KYBDX:", std::nullopt},
+      {"CON:", std::nullopt},
+      {"LPT4:", std::nullopt},
+      {"COM3:", std::nullopt},
+      {"C:KYBD:", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, word] : cases) EXPECT_EQ(DeviceNameWord(name), word) << name;
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,388 @@
+#include "platform/posix_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "support/temp_dir.h"
+
+namespace vornalix {
+namespace {
+
+// Each test works in a fresh temporary directory; handles it keeps are
+// closed at the end.
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (int fd : opened) ::close(fd);
+  }
+
+  std::string Path(const std::string& name) const { return directory.PathOf(name); }
+  void WriteFile(const std::string& name, const std::string& content) { directory.WriteFile(name, content); }
+  std::string ReadFile(const std::string& name) const { return directory.ReadFile(name); }
+  int Keep(int fd) {
+    if (fd >= 0) opened.push_back(fd);
+    return fd;
+  }
+
+  TempDir directory;
+  const std::string& root = directory.Path();
+  PosixFiles files;
+  std::vector<int> opened;
+};
+
+// Runs job in a child process; the child's exit status, or -1 when it did
+// not exit normally.
+int RunInChild(const std::function<int()>& job) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(job());
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsCloseOnExec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+TEST_F(PosixFilesTest, OpensExistingFilesForReading) {
+  WriteFile("source.bas", "10 PRINT\r\n");
+  int fd = Keep(files.OpenForReading(Path("source.bas")));
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(IsCloseOnExec(fd));
+  char buffer[64];
+  EXPECT_EQ(files.Read(fd, buffer, sizeof buffer), 10);
+  EXPECT_EQ(std::string(buffer, 10), "10 PRINT\r\n");
+  EXPECT_EQ(files.Read(fd, buffer, sizeof buffer), 0);
+}
+
+TEST_F(PosixFilesTest, OpenRefusalsComeBackAsErrno) {
+  WriteFile("plain", "x");
+  ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+  struct OpenCase {
+    std::string name;
+    int reading;
+    int writing;
+    int creating;
+  };
+  const OpenCase cases[] = {
+      {"missing", -ENOENT, -ENOENT, 0},
+      {"nodir/file", -ENOENT, -ENOENT, -ENOENT},
+      {"plain/file", -ENOTDIR, -ENOTDIR, -ENOTDIR},
+      {"folder", -EISDIR, -EISDIR, -EEXIST},
+      {"plain", 0, 0, -EEXIST},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int reading = Keep(files.OpenForReading(Path(c.name)));
+    EXPECT_EQ(std::min(reading, 0), c.reading);
+    int writing = Keep(files.OpenExistingForWriting(Path(c.name)));
+    EXPECT_EQ(std::min(writing, 0), c.writing);
+    int creating = Keep(files.CreateForWriting(Path(c.name)));
+    EXPECT_EQ(std::min(creating, 0), c.creating);
+  }
+  EXPECT_EQ(ReadFile("plain"), "x");
+}
+
+TEST_F(PosixFilesTest, CreatesNewFilesOnly) {
+  int fd = Keep(files.CreateForWriting(Path("NEW.TXT")));
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(IsCloseOnExec(fd));
+  EXPECT_EQ(files.Write(fd, "abc", 3), 3);
+  EXPECT_EQ(files.CreateForWriting(Path("NEW.TXT")), -EEXIST);
+  EXPECT_EQ(ReadFile("NEW.TXT"), "abc");
+}
+
+TEST_F(PosixFilesTest, WritingAnExistingFileStartsAtItsStartWithoutCutting) {
+  WriteFile("old.txt", "abcdefgh");
+  int fd = Keep(files.OpenExistingForWriting(Path("old.txt")));
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(IsCloseOnExec(fd));
+  EXPECT_EQ(ReadFile("old.txt"), "abcdefgh");
+  EXPECT_EQ(files.Write(fd, "XY", 2), 2);
+  EXPECT_EQ(ReadFile("old.txt"), "XYcdefgh");
+  EXPECT_EQ(files.Truncate(fd), 0);
+  EXPECT_EQ(ReadFile("old.txt"), "");
+  // After the cut, writing goes on from the new start.
+  EXPECT_EQ(files.Write(fd, "new", 3), 3);
+  EXPECT_EQ(ReadFile("old.txt"), "new");
+}
+
+TEST_F(PosixFilesTest, AClearOwnerWriteBitRefusesWritingEvenForRoot) {
+  // Group and others may write, the owner may not: read-only all the same.
+  WriteFile("readonly.bat", "keep");
+  ASSERT_EQ(::chmod(Path("readonly.bat").c_str(), 0466), 0);
+  EXPECT_EQ(Keep(files.OpenExistingForWriting(Path("readonly.bat"))), -EACCES)
+      << (::geteuid() == 0 ? "running as root" : "not running as root");
+  EXPECT_EQ(ReadFile("readonly.bat"), "keep");
+  EXPECT_FALSE(files.Status(Path("readonly.bat")).ownerWritable);
+  // Reading it is still allowed.
+  EXPECT_GE(Keep(files.OpenForReading(Path("readonly.bat"))), 0);
+}
+
+TEST_F(PosixFilesTest, CloseReleasesTheHandle) {
+  WriteFile("a", "");
+  int fd = files.OpenForReading(Path("a"));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files.Close(fd), 0);
+  EXPECT_EQ(files.Close(fd), -EBADF);
+  char byte;
+  EXPECT_EQ(files.Read(fd, &byte, 1), -EBADF);
+  EXPECT_EQ(files.Write(fd, "x", 1), -EBADF);
+}
+
+TEST_F(PosixFilesTest, ReadingAWritingHandleAndWritingAReadingHandleAreRefused) {
+  WriteFile("a", "data");
+  int reading = Keep(files.OpenForReading(Path("a")));
+  int writing = Keep(files.OpenExistingForWriting(Path("a")));
+  char byte;
+  EXPECT_EQ(files.Write(reading, "x", 1), -EBADF);
+  EXPECT_EQ(files.Read(writing, &byte, 1), -EBADF);
+}
+
+TEST_F(PosixFilesTest, ListsADirectoryWithoutTheDotEntries) {
+  WriteFile("One.bas", "");
+  WriteFile("two", "");
+  ASSERT_EQ(::mkdir(Path("Dir").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  ASSERT_EQ(files.ListDirectory(root, names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Dir", "One.bas", "two"}));
+  EXPECT_EQ(files.ListDirectory(Path("missing"), names), -ENOENT);
+  EXPECT_EQ(files.ListDirectory(Path("two"), names), -ENOTDIR);
+}
+
+TEST_F(PosixFilesTest, StatusTellsKindsAndIdentity) {
+  WriteFile("file", "");
+  ASSERT_EQ(::mkdir(Path("dir").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::link(Path("file").c_str(), Path("other-name").c_str()), 0);
+  ASSERT_EQ(::symlink("file", Path("link").c_str()), 0);
+
+  EXPECT_EQ(files.Status(Path("file")).kind, EntryKind::kFile);
+  EXPECT_TRUE(files.Status(Path("file")).ownerWritable);
+  EXPECT_EQ(files.Status(Path("dir")).kind, EntryKind::kDirectory);
+  EXPECT_EQ(files.Status(Path("fifo")).kind, EntryKind::kOther);
+  EXPECT_EQ(files.Status(Path("link")).kind, EntryKind::kFile);
+  EntryStatus missing = files.Status(Path("missing"));
+  EXPECT_EQ(missing.kind, EntryKind::kMissing);
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(files.Status(Path("file/x")).error, ENOTDIR);
+
+  // The same file under other names and through a handle.
+  EntryStatus file = files.Status(Path("file"));
+  int fd = Keep(files.OpenForReading(Path("link")));
+  for (const EntryStatus& same :
+       {files.Status(Path("other-name")), files.Status(Path("./dir/../file")), files.HandleStatus(fd)}) {
+    EXPECT_EQ(same.device, file.device);
+    EXPECT_EQ(same.inode, file.inode);
+  }
+  EXPECT_NE(files.Status(Path("dir")).inode, file.inode);
+  EXPECT_EQ(files.HandleStatus(-1).error, EBADF);
+}
+
+TEST_F(PosixFilesTest, CurrentDirectoryReadsDeepPaths) {
+  // Deeper than the first buffer, so the buffer has to grow.
+  std::string deep = root;
+  while (deep.size() < 1000) {
+    deep += "/directory-with-a-long-name";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+  }
+  int status = RunInChild([&] {
+    if (::chdir(deep.c_str()) != 0) return 2;
+    std::string path;
+    if (files.CurrentDirectory(path) != 0) return 3;
+    return path == deep ? 0 : 4;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PosixFilesTest, CurrentDirectoryFailsWhenTheDirectoryIsGone) {
+  ASSERT_EQ(::mkdir(Path("gone").c_str(), 0755), 0);
+  std::string gone = Path("gone");
+  int status = RunInChild([&] {
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) return 2;
+    std::string path;
+    return files.CurrentDirectory(path) == -ENOENT ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PosixFilesTest, FlockOnAnotherOpenFileDescriptionIsSeen) {
+  WriteFile("shared", "data");
+  int ours = Keep(files.OpenForReading(Path("shared")));
+  int theirs = Keep(::open(Path("shared").c_str(), O_RDONLY));
+  ASSERT_GE(ours, 0);
+  ASSERT_GE(theirs, 0);
+
+  EXPECT_FALSE(files.LockedByOther(ours, false));
+  EXPECT_FALSE(files.LockedByOther(ours, true));
+  // The probe gives back what it took: the other side can still lock.
+  ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+  EXPECT_TRUE(files.LockedByOther(ours, false));
+  EXPECT_TRUE(files.LockedByOther(ours, true));
+
+  ASSERT_EQ(::flock(theirs, LOCK_SH), 0);
+  EXPECT_FALSE(files.LockedByOther(ours, false));
+  EXPECT_TRUE(files.LockedByOther(ours, true));
+  // A shared lock on ours is not left behind after the probe.
+  ASSERT_EQ(::flock(theirs, LOCK_UN), 0);
+  EXPECT_FALSE(files.LockedByOther(ours, false));
+  EXPECT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+}
+
+// A child process that holds a record lock until told to go.
+class RecordLockHolder {
+ public:
+  RecordLockHolder(const std::string& path, short type, off_t start, off_t length) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      int fd = ::open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      lock.l_start = start;
+      lock.l_len = length;
+      char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      char ignored;
+      (void)!::read(release[0], &ignored, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    ::close(ready[0]);
+  }
+  ~RecordLockHolder() { Release(); }
+  bool Locked() const { return locked_; }
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(PosixFilesTest, RecordLocksOfAnotherProcessAreSeen) {
+  WriteFile("locked", std::string(100, 'x'));
+  int fd = Keep(files.OpenForReading(Path("locked")));
+  ASSERT_GE(fd, 0);
+  {
+    RecordLockHolder holder(Path("locked"), F_WRLCK, 0, 0);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_TRUE(files.LockedByOther(fd, false));
+    EXPECT_TRUE(files.LockedByOther(fd, true));
+    holder.Release();
+    EXPECT_FALSE(files.LockedByOther(fd, true));
+  }
+  {
+    RecordLockHolder holder(Path("locked"), F_RDLCK, 0, 0);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_FALSE(files.LockedByOther(fd, false));
+    EXPECT_TRUE(files.LockedByOther(fd, true));
+  }
+  {
+    // A lock on a few bytes in the middle, and one beyond the end.
+    RecordLockHolder middle(Path("locked"), F_WRLCK, 40, 10);
+    ASSERT_TRUE(middle.Locked());
+    EXPECT_TRUE(files.LockedByOther(fd, false));
+  }
+  {
+    RecordLockHolder beyond(Path("locked"), F_WRLCK, 1000, 1);
+    ASSERT_TRUE(beyond.Locked());
+    EXPECT_TRUE(files.LockedByOther(fd, true));
+  }
+}
+
+TEST_F(PosixFilesTest, AFileSizeLimitMakesARealShortWrite) {
+  std::string path = Path("limited");
+  int fd = Keep(files.CreateForWriting(path));
+  ASSERT_GE(fd, 0);
+  // Exit 0: the first write stopped at the limit, the next wrote nothing.
+  int status = RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    limit.rlim_cur = 100;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    std::string data(250, 'd');
+    if (files.Write(fd, data.data(), data.size()) != 100) return 2;
+    if (files.Write(fd, data.data(), data.size()) != -EFBIG) return 3;
+    return 0;
+  });
+  if (status == 10) GTEST_SKIP() << "this machine does not let the file size limit be lowered";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile("limited").size(), 100u);
+}
+
+TEST_F(PosixFilesTest, AFullDeviceBeforeAnyByteGivesNoSpace) {
+  int fd = Keep(files.OpenExistingForWriting("/dev/full"));
+  if (fd < 0) GTEST_SKIP() << "/dev/full cannot be opened for writing here";
+  EXPECT_EQ(files.Write(fd, "abc", 3), -ENOSPC);
+}
+
+// Sends SIGALRM, with a handler that does not restart calls, to a child
+// blocked in a read of an empty pipe, then feeds the pipe.
+TEST(PosixFilesRead, IsRetriedAfterAnInterruption) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &action, nullptr);  // no SA_RESTART
+    PosixFiles files;
+    char byte = 0;
+    long count = files.Read(pipeEnds[0], &byte, 1);
+    ::_exit(count == 1 && byte == 'k' ? 0 : 1);
+  }
+  ::usleep(100 * 1000);
+  ::kill(child, SIGALRM);
+  ::usleep(50 * 1000);
+  ASSERT_EQ(::write(pipeEnds[1], "k", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(PosixFilesTest, DosNamesResolveOnTheRealFileSystem) {
+  ASSERT_EQ(::mkdir(Path("Sub").c_str(), 0755), 0);
+  WriteFile("Sub/Prog.Bas", "");
+  WriteFile("Sub/verylongname", "");
+  HostPath resolved = ResolveDosName(files, root + "\\SUB\\PROG.BAS");
+  EXPECT_EQ(resolved.errorNumber, 0);
+  EXPECT_EQ(resolved.path, root + "/Sub/Prog.Bas");
+  EXPECT_EQ(ResolveDosName(files, root + "\\sub\\VERYLONG.NAM").path, root + "/Sub/verylongname");
+  EXPECT_EQ(ResolveDosName(files, root + "\\SUB\\PROG.BAS\\X").errorNumber, 76);
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,130 @@
+#include "pty/pty_session.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+namespace vornalix {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::string& program, const std::string& directory, int rows, int columns)
+    : screen_(rows, columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  tcgetattr(slave_, &modeBefore_);
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    close(master_);
+    if (login_tty(slave_) != 0) _exit(126);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+void PtySession::Type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtySession::Pump(int timeoutMilliseconds) {
+  pollfd wanted{master_, POLLIN, 0};
+  int timeout = timeoutMilliseconds;
+  while (poll(&wanted, 1, timeout) > 0 && (wanted.revents & POLLIN)) {
+    char buffer[65536];
+    ssize_t count = read(master_, buffer, sizeof buffer);
+    if (count <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(count));
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    timeout = 0;
+  }
+}
+
+bool PtySession::WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  for (;;) {
+    if (condition()) return true;
+    int left = MillisecondsLeft(deadline);
+    if (left == 0) return false;
+    Pump(left < 20 ? left : 20);
+  }
+}
+
+bool PtySession::WaitForRow(int row, std::string_view text, int timeoutMilliseconds) {
+  return WaitUntil([&] { return screen_.RowText(row) == text; }, timeoutMilliseconds);
+}
+
+PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
+  PtyEnd end;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) break;
+    if (MillisecondsLeft(deadline) == 0) {
+      end.timedOut = true;
+      return end;
+    }
+    Pump(10);
+  }
+  child_ = -1;
+  // The slave stays open here, so what the program wrote is still there
+  // to read and the master does not report a hang-up.
+  Pump(0);
+  if (WIFEXITED(status)) {
+    end.exited = true;
+    end.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  return end;
+}
+
+void PtySession::SendSignal(int signalNumber) {
+  if (child_ > 0) kill(child_, signalNumber);
+}
+
+termios PtySession::ModeNow() const {
+  termios mode{};
+  tcgetattr(slave_, &mode);
+  return mode;
+}
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace vornalix

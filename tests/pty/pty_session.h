@@ -1,0 +1,62 @@
+#pragma once
+// Runs a program on a pseudo-terminal of a given size: keys typed into it,
+// everything it writes fed into an emulated terminal, its terminal mode
+// read before and after.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pty/emulated_terminal.h"
+
+namespace vornalix {
+
+struct PtyEnd {
+  bool exited = false;
+  int exitStatus = -1;  // when it exited
+  int signal = 0;       // the signal that ended it, if one did
+  bool timedOut = false;
+};
+
+class PtySession {
+ public:
+  // Starts `program` without arguments in `directory`.
+  PtySession(const std::string& program, const std::string& directory, int rows = 25, int columns = 80);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Type(std::string_view bytes);
+  // Reads the program's output until the condition holds; false after the
+  // timeout.
+  bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+  // Waits until the row shows the text (UTF-8, trailing blanks cut).
+  bool WaitForRow(int row, std::string_view text, int timeoutMilliseconds = 10000);
+  // Reads all output until the program ends.
+  PtyEnd WaitForEnd(int timeoutMilliseconds = 30000);
+  void SendSignal(int signalNumber);
+
+  const EmulatedTerminal& Screen() const { return screen_; }
+  EmulatedTerminal& Screen() { return screen_; }
+  const std::string& Output() const { return output_; }
+  const termios& ModeBefore() const { return modeBefore_; }
+  termios ModeNow() const;
+
+ private:
+  // Reads what is there, waiting up to the given time for the first byte.
+  void Pump(int timeoutMilliseconds);
+
+  EmulatedTerminal screen_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open so the mode can be read after the program ends
+  pid_t child_ = -1;
+  termios modeBefore_{};
+  std::string output_;
+};
+
+bool SameMode(const termios& a, const termios& b);
+
+}  // namespace vornalix

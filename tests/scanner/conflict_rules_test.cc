@@ -1,0 +1,121 @@
+#include "scanner/conflict_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/printable.h"
+#include "support/scan_fixture.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+namespace {
+
+using Kinds = std::vector<StubKind>;
+constexpr StubKind kFltin = StubKind::kNofltin;
+constexpr StubKind kEdit = StubKind::kNoedit;
+constexpr StubKind kLpt = StubKind::kNolpt;
+constexpr StubKind kCom = StubKind::kNocom;
+
+struct RuleCase {
+  std::string line;
+  Kinds conflicts;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << Printable(c.line); }
+
+class ConflictRulesTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(ConflictRulesTest, WritesOneLinePerConflictInRuleOrder) {
+  const RuleCase& c = GetParam();
+  ScanFixture fixture;
+  fixture.lineCounter = 12;
+  CheckConflicts(fixture.state, c.line);
+
+  std::string expected;
+  StubFlags expectedFlags;
+  for (StubKind kind : c.conflicts) {
+    expected += "  12" + std::string(StubColumnText(kind)) + "  " + c.line + "\r\n";
+    expectedFlags[kind] = false;
+  }
+  EXPECT_EQ(fixture.report.text, expected);
+  EXPECT_EQ(fixture.flags.usable, expectedFlags.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConflictRulesTest,
+    testing::Values(
+        RuleCase{"PRINT X", {}},
+        // Rule 1: INPUT with its blank, unless FOR INPUT is anywhere.
+        RuleCase{"INPUT N$", {kFltin, kEdit}}, RuleCase{"LINE INPUT #1, A$", {kFltin, kEdit}},
+        RuleCase{"INPUT #2, X", {kFltin, kEdit}}, RuleCase{"OPEN F$ FOR INPUT AS #1", {}},
+        RuleCase{"OPEN F$ FOR INPUT AS #1: INPUT X", {}}, RuleCase{"INPUT#1, A", {}},
+        RuleCase{"A$ = INPUT$(5)", {}}, RuleCase{"X = 1: INPUT", {}},
+        RuleCase{"X = 1: INPUT ", {kFltin, kEdit}},
+        // Rules 2 and 3.
+        RuleCase{"X = VAL(A$)", {kFltin}}, RuleCase{"X = VAL (A$)", {}},
+        RuleCase{"Y = INTERVAL(3)", {kFltin}}, RuleCase{"READ A, B", {kFltin}},
+        RuleCase{"PRINT \"READ THIS\"", {kFltin}}, RuleCase{"X = 1 ' READ NEXT", {kFltin}},
+        RuleCase{"THREAD = 2", {kFltin}}, RuleCase{"READ A: READ B", {kFltin}},
+        RuleCase{"INPUT X: Y = VAL(A$): READ Z", {kFltin, kEdit, kFltin, kFltin}},
+        // Rule 4: one line also when both patterns occur.
+        RuleCase{"LPRINT X", {kLpt}}, RuleCase{"OPEN \"LPT1:\" FOR OUTPUT AS #1", {}},
+        RuleCase{"OPEN \"LPT1: \" FOR OUTPUT AS #1", {kLpt}},
+        RuleCase{"OPEN \"LPT1: \" AS 1: LPRINT", {kLpt}},
+        // Rule 5.
+        RuleCase{"OPEN \"COM2:9600,N,8,1\" AS #1", {kCom}},
+        RuleCase{"OPEN \"COM3:9600\" AS #1", {}}, RuleCase{"COM1: COM2:", {kCom}},
+        // Case matters: the working line is already upper-cased.
+        RuleCase{"input x", {}},
+        RuleCase{"INPUT A: X = VAL(B$): READ C: LPRINT D: OPEN \"COM1:\" AS 1",
+                 {kFltin, kEdit, kFltin, kFltin, kLpt, kCom}}));
+
+TEST(ConflictRulesOrderTest, FlagIsClearedJustBeforeItsLineAndRegionReturnsTo201) {
+  struct Snapshot {
+    std::size_t items;
+    int lineEnds;
+    StubFlags flags;
+    ErrorRegion region;
+  };
+  ScanFixture fixture;
+  std::vector<Snapshot> snapshots;
+  fixture.report.beforeEachWrite = [&] {
+    snapshots.push_back(
+        {fixture.report.items.size(), fixture.report.lineEnds, fixture.flags, fixture.region});
+  };
+  CheckConflicts(fixture.state, "INPUT X");
+
+  // A conflict line is four items and a line end.
+  std::vector<StubFlags> atLineStart;
+  for (const Snapshot& snapshot : snapshots) {
+    EXPECT_EQ(snapshot.region, ErrorRegion::kConflictLine);
+    if (snapshot.items == 4u * static_cast<std::size_t>(snapshot.lineEnds)) {
+      atLineStart.push_back(snapshot.flags);
+    }
+  }
+  ASSERT_EQ(atLineStart.size(), 2u);
+  EXPECT_FALSE(atLineStart[0][kFltin]);
+  EXPECT_TRUE(atLineStart[0][kEdit]);
+  EXPECT_FALSE(atLineStart[1][kEdit]);
+  EXPECT_EQ(fixture.region, ErrorRegion::kScan);
+}
+
+TEST(ConflictRulesOrderTest, FailedConflictLineLeavesRegion300) {
+  ScanFixture fixture;
+  fixture.report.beforeEachWrite = [] { Fail(61); };
+  EXPECT_THROW(CheckConflicts(fixture.state, "LPRINT X"), RunTimeError);
+  EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
+  EXPECT_FALSE(fixture.flags[kLpt]);
+}
+
+TEST(StubColumnTextTest, ElevenCharactersWithTheNameFromTheThird) {
+  EXPECT_EQ(StubColumnText(kFltin), "  NOFLTIN  ");
+  EXPECT_EQ(StubColumnText(kEdit), "  NOEDIT   ");
+  EXPECT_EQ(StubColumnText(kCom), "  NOCOM    ");
+  EXPECT_EQ(StubColumnText(kLpt), "  NOLPT    ");
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,33 @@
+#pragma once
+// A scan state over an in-memory source file and a captured report.
+
+#include <cstdint>
+#include <string>
+
+#include "scanner/scan_state.h"
+#include "support/capture_destination.h"
+#include "support/fake_files.h"
+#include "textio/text_channel.h"
+
+namespace vornalix {
+
+struct ScanFixture {
+  ScanFixture() { channels.files = &files; }
+
+  // Puts the bytes into a file and opens it as the source on channel 1.
+  void OpenSource(const std::string& bytes) {
+    files.AddFile("/work/PROG.BAS", bytes);
+    OpenForReading(channels, kSourceChannel, "PROG.BAS");
+  }
+
+  FakeFiles files;
+  ChannelTable channels;
+  CaptureDestination report;
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  ErrorRegion region = ErrorRegion::kScan;
+  int spinnerTurns = 0;
+  ScanState state{channels, report, flags, lineCounter, region, [this] { ++spinnerTurns; }, {}};
+};
+
+}  // namespace vornalix

@@ -1,0 +1,344 @@
+#include "textio/text_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/fake_files.h"
+#include "textio/items.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+namespace {
+
+int FailureNumber(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunTimeError& failure) {
+    return failure.number;
+  }
+  return 0;
+}
+
+class TextChannelTest : public testing::Test {
+ protected:
+  TextChannelTest() { table.files = &files; }
+
+  void Write(int channel, std::size_t count, char byte = 'x') {
+    WriteToChannel(table, channel, std::string(count, byte));
+  }
+
+  FakeFiles files;
+  ChannelTable table;
+};
+
+// ---- The 512-byte buffer: which writes reach the disk.
+
+struct BufferCase {
+  const char* title;
+  std::vector<std::size_t> itemSizes;
+  std::vector<std::size_t> writesBeforeClose;
+  std::vector<std::size_t> writesAfterClose;
+};
+
+void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.title; }
+
+class ChannelBufferTest : public TextChannelTest,
+                          public testing::WithParamInterface<BufferCase> {};
+
+TEST_P(ChannelBufferTest, WritesReachTheDiskInBufferOrDirectly) {
+  const BufferCase& c = GetParam();
+  OpenForWriting(table, 2, "OUT.TXT");
+  std::string expected;
+  char byte = 'a';
+  for (std::size_t size : c.itemSizes) {
+    Write(2, size, byte);
+    expected.append(size, byte);
+    ++byte;
+  }
+  EXPECT_EQ(files.WriteSizes(), c.writesBeforeClose);
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.WriteSizes(), c.writesAfterClose);
+  EXPECT_EQ(files.Content("OUT.TXT"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ChannelBufferTest,
+    testing::Values(
+        BufferCase{"ShortItem", {100}, {}, {100}},
+        BufferCase{"ExactlyFull", {512}, {}, {512}},
+        BufferCase{"OneByteOver", {513}, {512}, {512, 1}},
+        BufferCase{"TwoHalves", {300, 300}, {512}, {512, 88}},
+        BufferCase{"LongItemGoesDirect", {2000}, {512, 1488}, {512, 1488}},
+        BufferCase{"RestAfterFillGoesDirect", {100, 1000}, {512, 588}, {512, 588}},
+        BufferCase{"RestJustBelowDirect", {1023}, {512}, {512, 511}},
+        BufferCase{"FullThenLongItem", {512, 512}, {512, 512}, {512, 512}},
+        BufferCase{"NothingWritten", {}, {}, {}}),
+    [](const testing::TestParamInfo<BufferCase>& info) { return info.param.title; });
+
+TEST_F(TextChannelTest, EveryByteValueIsStoredUnchanged) {
+  std::string all;
+  for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
+  OpenForWriting(table, 1, "BYTES.BIN");
+  WriteToChannel(table, 1, all);
+  CloseChannel(table, 1);
+  EXPECT_EQ(files.Content("BYTES.BIN"), all);
+}
+
+TEST_F(TextChannelTest, StatementBytesEndWithCarriageReturnLineFeedAndNothingMore) {
+  OpenForWriting(table, 2, "OUT.TXT");
+  ChannelDestination out(table, 2);
+  WriteTextItem(out, "A");
+  WriteTextItem(out, "B");
+  WriteTextItem(out, "C");
+  WriteLineEnd(out);
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.Content("OUT.TXT"), "ABC\r\n");
+}
+
+// ---- Replacing old content.
+
+TEST_F(TextChannelTest, LongerOldFileIsReplacedWhole) {
+  files.AddFile("/work/OUT.TXT", std::string(10000, 'o'));
+  OpenForWriting(table, 2, "OUT.TXT");
+  WriteToChannel(table, 2, "NEW\r\n");
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.Content("OUT.TXT"), "NEW\r\n");
+}
+
+TEST_F(TextChannelTest, OldContentStaysUntilTheFirstDiskWrite) {
+  files.AddFile("/work/OUT.TXT", std::string(10000, 'o'));
+  OpenForWriting(table, 2, "OUT.TXT");
+  Write(2, 500);
+  EXPECT_EQ(files.Content("OUT.TXT").size(), 10000u);
+  Write(2, 100);
+  EXPECT_EQ(files.Content("OUT.TXT"), std::string(512, 'x'));
+  EXPECT_EQ(files.Calls(FakeOperation::kTruncate), 1);
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.Content("OUT.TXT"), std::string(600, 'x'));
+}
+
+TEST_F(TextChannelTest, OpenAndCloseWithNothingWrittenLeavesAnEmptyFile) {
+  files.AddFile("/work/OUT.TXT", "old content\r\n");
+  OpenForWriting(table, 2, "OUT.TXT");
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.Content("OUT.TXT"), "");
+}
+
+TEST_F(TextChannelTest, MissingFileIsCreatedUnderTheGivenName) {
+  OpenForWriting(table, 2, "VORNALIX.RPT");
+  CloseChannel(table, 2);
+  EXPECT_TRUE(files.Exists("/work/VORNALIX.RPT"));
+  EXPECT_EQ(files.Calls(FakeOperation::kCreateForWriting), 1);
+}
+
+// ---- Write failures.
+
+TEST_F(TextChannelTest, DiskFullDuringAWriteClosesTheChannelAtOnce) {
+  files.SetCapacity(700);
+  OpenForWriting(table, 2, "OUT.TXT");
+  Write(2, 600);
+  EXPECT_EQ(FailureNumber([&] { Write(2, 600); }), 61);
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(files.Content("OUT.TXT").size(), 700u);
+  EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 0);
+}
+
+TEST_F(TextChannelTest, DiskFullAtTheCloseClosesTheChannel) {
+  files.SetCapacity(100);
+  OpenForWriting(table, 2, "OUT.TXT");
+  Write(2, 200);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 61);
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 0);
+}
+
+TEST_F(TextChannelTest, DiskWithNoRoomAtAllIsAlsoAFullDisk) {
+  files.SetCapacity(0);
+  OpenForWriting(table, 2, "OUT.TXT");
+  Write(2, 10);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 61);
+  EXPECT_EQ(files.OpenHandles(), 0u);
+}
+
+TEST_F(TextChannelTest, RefusedWriteLosesItsBytesAndLeavesTheChannelOpen) {
+  OpenForWriting(table, 2, "OUT.TXT");
+  Write(2, 512, 'a');
+  files.FailNext(FakeOperation::kWrite, EIO);
+  EXPECT_EQ(FailureNumber([&] { Write(2, 1, 'b'); }), 57);
+  EXPECT_TRUE(ChannelIsOpen(table, 2));
+  WriteToChannel(table, 2, "c");
+  CloseChannel(table, 2);
+  EXPECT_EQ(files.Content("OUT.TXT"), "c");
+}
+
+TEST_F(TextChannelTest, FailedCloseStillClosesTheChannel) {
+  OpenForWriting(table, 2, "OUT.TXT");
+  WriteToChannel(table, 2, "text");
+  files.FailNext(FakeOperation::kClose, EIO);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 57);
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.Content("OUT.TXT"), "text");
+  EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 0);
+}
+
+TEST_F(TextChannelTest, CloseAllClosesEveryChannelAndRaisesTheFirstFailure) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  OpenForReading(table, 1, "PROG.BAS");
+  OpenForWriting(table, 2, "OUT.TXT");
+  WriteToChannel(table, 2, "report");
+  files.FailNext(FakeOperation::kClose, EIO);
+  EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 57);
+  EXPECT_FALSE(ChannelIsOpen(table, 1));
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(files.Content("OUT.TXT"), "report");
+}
+
+// ---- Channel numbers, modes and names.
+
+TEST_F(TextChannelTest, UseOfClosedOrWrongModeChannels) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x"); }), 52);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 52);
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 3, "x"); }), 52);
+  OpenForReading(table, 1, "PROG.BAS");
+  OpenForWriting(table, 2, "OUT.TXT");
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x"); }), 54);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 2); }), 54);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 1); }), 0);
+  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 1); }), 0);
+}
+
+TEST_F(TextChannelTest, OpenRefusals) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, ""); }), 52);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, ""); }), 52);
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 3, "PROG.BAS"); }), 52);
+
+  OpenForReading(table, 1, "PROG.BAS");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "PROG.BAS"); }), 55);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "OTHER.TXT"); }), 55);
+  // Another channel reading the same name is no obstacle to reading...
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 2, "PROG.BAS"); }), 0);
+  CloseChannel(table, 2);
+  // ...but it is to writing.
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "PROG.BAS"); }), 55);
+  CloseChannel(table, 1);
+
+  OpenForWriting(table, 2, "OUT.TXT");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "OUT.TXT"); }), 55);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "OUT.TXT"); }), 55);
+  // Names are compared as passed, not as the files they lead to.
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "out.txt"); }), 0);
+}
+
+TEST_F(TextChannelTest, ResolutionFailureComesBeforeTheOpenChannelTest) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  OpenForReading(table, 1, "PROG.BAS");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "NOWHERE\\PROG.BAS"); }), 76);
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "B:PROG.BAS"); }), 68);
+}
+
+TEST_F(TextChannelTest, LockedFileIsRefusedAndItsHandleGivenBack) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  files.LockFile("/work/PROG.BAS");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "PROG.BAS"); }), 70);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "PROG.BAS"); }), 70);
+  EXPECT_FALSE(ChannelIsOpen(table, 1));
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.OpenHandles(), 0u);
+}
+
+struct HostRefusalCase {
+  const char* title;
+  bool forWriting;
+  bool fileExists;
+  FakeOperation operation;
+  int error;
+  int number;
+};
+
+void PrintTo(const HostRefusalCase& c, std::ostream* os) { *os << c.title; }
+
+class HostRefusalTest : public TextChannelTest,
+                        public testing::WithParamInterface<HostRefusalCase> {};
+
+TEST_P(HostRefusalTest, OpenRaisesTheNumberOfItsOperation) {
+  const HostRefusalCase& c = GetParam();
+  if (c.fileExists) files.AddFile("/work/FILE.TXT", "content");
+  files.FailNext(c.operation, c.error);
+  EXPECT_EQ(FailureNumber([&] {
+              if (c.forWriting) {
+                OpenForWriting(table, 2, "FILE.TXT");
+              } else {
+                OpenForReading(table, 1, "FILE.TXT");
+              }
+            }),
+            c.number);
+  EXPECT_FALSE(ChannelIsOpen(table, c.forWriting ? 2 : 1));
+  if (c.fileExists) {
+    EXPECT_EQ(files.Content("FILE.TXT"), "content");
+  } else {
+    EXPECT_FALSE(files.Exists("FILE.TXT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, HostRefusalTest,
+    testing::Values(
+        HostRefusalCase{"ReadMissing", false, true, FakeOperation::kOpenForReading, ENOENT, 53},
+        HostRefusalCase{"ReadDenied", false, true, FakeOperation::kOpenForReading, EACCES, 75},
+        HostRefusalCase{"WriteNoHandle", true, true, FakeOperation::kOpenExistingForWriting,
+                        EMFILE, 67},
+        HostRefusalCase{"WriteDenied", true, true, FakeOperation::kOpenExistingForWriting,
+                        EACCES, 75},
+        HostRefusalCase{"CreateNotFound", true, false, FakeOperation::kCreateForWriting, ENOENT,
+                        53},
+        HostRefusalCase{"CreateOther", true, false, FakeOperation::kCreateForWriting, ENOSPC,
+                        67}),
+    [](const testing::TestParamInfo<HostRefusalCase>& info) { return info.param.title; });
+
+TEST_F(TextChannelTest, ReadOnlyFileCannotBeOpenedForWriting) {
+  files.AddFile("/work/STUB.BAT", "old", false);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "STUB.BAT"); }), 75);
+  EXPECT_EQ(files.Content("STUB.BAT"), "old");
+}
+
+// ---- Reading.
+
+TEST_F(TextChannelTest, InputComesInLargeBlocksAndEndsEmpty) {
+  std::string content(100000, 'r');
+  content[65536] = 's';
+  files.AddFile("/work/BIG.BAS", content);
+  OpenForReading(table, 1, "BIG.BAS");
+  EXPECT_EQ(PeekInput(table, 1).size(), 65536u);
+  ConsumeInput(table, 1, 65530);
+  EXPECT_EQ(PeekInput(table, 1).size(), 6u);
+  ConsumeInput(table, 1, 6);
+  std::string_view second = PeekInput(table, 1);
+  ASSERT_EQ(second.size(), 100000u - 65536u);
+  EXPECT_EQ(second.front(), 's');
+  ConsumeInput(table, 1, second.size());
+  EXPECT_TRUE(PeekInput(table, 1).empty());
+  EXPECT_TRUE(PeekInput(table, 1).empty());
+  EXPECT_EQ(files.Calls(FakeOperation::kRead), 3);
+}
+
+TEST_F(TextChannelTest, RefusedReadRaisesItsNumber) {
+  files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
+  OpenForReading(table, 1, "PROG.BAS");
+  files.FailNext(FakeOperation::kRead, EIO);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 57);
+  files.FailNext(FakeOperation::kRead, EACCES);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 75);
+}
+
+}  // namespace
+}  // namespace vornalix
