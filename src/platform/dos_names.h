@@ -8,6 +8,7 @@
 // 8.3), unless that form is not a valid name.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +25,13 @@ struct HostPath {
 // Turns a DOS name into the Linux path to open or create. The last part
 // keeps its typed spelling (after the 8.3 cut) when no entry matches it, so
 // that a new file is created under the name as given. Relative names give
-// paths relative to the working directory. Errors: 52 for an empty name, 68
-// for a drive other than C: or an unreadable working directory, 64 for a bad
-// name or a full path longer than kMaxFullPathLength, 76 for a directory on
-// the path that is missing or not a directory.
+// paths relative to the working directory. Errors, in the order of the
+// checks: 52 for an empty name; 68 for a drive other than C:; 64 for a bad
+// character, a part with two periods after the cut, or a full path longer
+// than kMaxFullPathLength; 68 for an unreadable working directory (relative
+// names only); 76 for a directory on the path that is missing or not a
+// directory; a failed listing of a directory on the path is numbered as an
+// open for reading, except that a refused listing passes the typed spelling.
 HostPath ResolveDosName(HostFiles& files, std::string_view dosName);
 
 // Device names: at least 5 characters, the fifth a colon, the first four one
