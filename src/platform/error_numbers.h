@@ -6,6 +6,7 @@ namespace vornalix {
 
 namespace error_number {
 constexpr int kArgumentOutOfRange = 5;
+constexpr int kOverflow = 6;
 constexpr int kOutOfStringSpace = 14;
 constexpr int kStringFormulaTooComplex = 16;
 constexpr int kDeviceTimeout = 24;

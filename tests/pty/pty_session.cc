@@ -1,5 +1,6 @@
 #include "pty/pty_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,13 +23,21 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+bool Redirect(const std::string& path, int flags, int targetFd) {
+  int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  bool done = dup2(fd, targetFd) == targetFd;
+  close(fd);
+  return done;
+}
+
 }  // namespace
 
-PtySession::PtySession(const std::string& program, const std::string& directory, int rows, int columns)
-    : screen_(rows, columns) {
+PtySession::PtySession(const std::string& program, const std::string& directory, const PtyOptions& options)
+    : screen_(options.rows, options.columns) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   tcgetattr(slave_, &modeBefore_);
   child_ = fork();
@@ -37,6 +46,11 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
     close(master_);
     if (login_tty(slave_) != 0) _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!options.inputFile.empty() && !Redirect(options.inputFile, O_RDONLY, STDIN_FILENO)) _exit(126);
+    if (!options.outputFile.empty() &&
+        !Redirect(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO)) {
+      _exit(126);
+    }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -21,10 +21,19 @@ struct PtyEnd {
   bool timedOut = false;
 };
 
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  // When set, standard input or output is this file instead of the
+  // terminal (paths relative to the directory).
+  std::string inputFile;
+  std::string outputFile;
+};
+
 class PtySession {
  public:
   // Starts `program` without arguments in `directory`.
-  PtySession(const std::string& program, const std::string& directory, int rows = 25, int columns = 80);
+  PtySession(const std::string& program, const std::string& directory, const PtyOptions& options = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

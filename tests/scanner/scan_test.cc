@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 
 #include "scanner/line_reader.h"
@@ -94,6 +96,19 @@ TEST(ScanSourceTest, FailureInsideTheScanStopsIt) {
   }
   EXPECT_EQ(fixture.lineCounter, 1);
   EXPECT_EQ(fixture.region, ErrorRegion::kScan);
+}
+
+TEST(ScanSourceTest, LineCounterOverflowFailsWith6) {
+  ScanFixture fixture;
+  fixture.OpenSource("A\rB\rC\r");
+  fixture.lineCounter = std::numeric_limits<std::int32_t>::max() - 1;
+  try {
+    ScanSource(fixture.state);
+    FAIL() << "the counter went past its largest value";
+  } catch (const RunTimeError& failure) {
+    EXPECT_EQ(failure.number, 6);
+  }
+  EXPECT_EQ(fixture.lineCounter, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

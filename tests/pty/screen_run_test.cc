@@ -1,0 +1,435 @@
+// Whole runs of build/vornalix on an 80x25 pseudo-terminal, read back
+// through a terminal emulator: screen rows, colours, cursor, bells, and the
+// terminal mode after the run.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pty/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace vornalix {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+constexpr int kExitNormal = 0;
+constexpr int kExitAfterFailureMessage = 1;
+constexpr int kBrightWhite = 15;
+constexpr int kBlack = 0;
+
+const std::string kRule(50, '\xC4');
+const std::string kTitle = "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
+const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+const std::string kRedo = "Redo from start";
+const std::string kReportLine = "Conflict report is in file.....:  VORNALIX.RPT";
+const std::array<std::string, 5> kStubLines = {"NOFLTIN   can be used.", "NOEDIT    can be used.",
+                                               "NOCOM     can be used.", "NOLPT     can be used.",
+                                               "SMALLERR  can be used."};
+const std::array<std::string, 4> kGlyphs = {"|", "/", "\xC4", "\\"};
+// Three lines that turn the spinner and conflict with no stub.
+const std::string kPlainSource = "CLS\r\nX = 1\r\nPRINT X\r\n";
+
+// The glyph left after a number of spinner turns.
+std::string LastGlyph(int turns) { return kGlyphs[static_cast<std::size_t>(turns % 4)]; }
+
+std::string PromptWithGlyph(const std::string& glyph) {
+  std::string prompt = kPrompt;
+  prompt.replace(35, 1, glyph);
+  return prompt;
+}
+
+// A screen as the test expects it: code page 437 text per row, written
+// over what stands there, as the program writes it.
+struct ExpectedScreen {
+  std::array<std::string, kRows + 1> rows;  // 1-based
+  int cursorRow = 1;
+  int cursorColumn = 1;
+
+  void Put(int row, const std::string& text, int column = 1) {
+    std::string& cells = rows[static_cast<std::size_t>(row)];
+    std::size_t end = static_cast<std::size_t>(column - 1) + text.size();
+    if (cells.size() < end) cells.resize(end, ' ');
+    cells.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  }
+  // The lines one below the other from a row; the cursor ends below them.
+  void PutLines(int row, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) Put(row++, line);
+    cursorRow = row;
+    cursorColumn = 1;
+  }
+};
+
+ExpectedScreen Banner() {
+  ExpectedScreen screen;
+  screen.PutLines(1, {kRule, kTitle, kRule});
+  return screen;
+}
+
+// The summary, the batch file line and the closing note, as written from
+// the first row below the prompt.
+std::vector<std::string> SummaryLines(int lineTotal, const std::array<bool, 5>& usable) {
+  std::vector<std::string> lines = {kRule, "BASIC source file lines in.....:  " + std::to_string(lineTotal),
+                                    kReportLine, kRule};
+  for (std::size_t stub = 0; stub < usable.size(); ++stub) {
+    if (usable[stub]) lines.push_back(kStubLines[stub]);
+  }
+  for (const char* line : {"", "STUB.BAT will link stubs with PROG.OBJ.", "", "NOTE:",
+                           "Review VORNALIX.RPT report file.  It may",
+                           "be possible to use additional stub files.", ""}) {
+    lines.push_back(*line ? line : kRule);
+  }
+  return lines;
+}
+
+constexpr std::array<bool, 5> kAllUsable = {true, true, true, true, true};
+
+std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+class ScreenRun : public ::testing::Test {
+ protected:
+  void Start(const PtyOptions& options = {}) {
+    session_ = std::make_unique<PtySession>(VORNALIX_BINARY, dir_.Path(), options);
+  }
+  // Waits for the prompt on a row, with the cursor shown behind it.
+  void WaitForPrompt(int row) {
+    bool shown = session_->WaitUntil([&] {
+      const EmulatedTerminal& screen = session_->Screen();
+      return screen.RowText(row) == Trimmed(kPrompt) && screen.CursorVisible() &&
+             screen.CursorRow() == row && screen.CursorColumn() == 38;
+    });
+    ASSERT_TRUE(shown) << "no prompt on row " << row << "\n" << ScreenDump();
+  }
+  void WaitForCursor(int row, int column) {
+    bool there = session_->WaitUntil([&] {
+      const EmulatedTerminal& screen = session_->Screen();
+      return screen.CursorVisible() && screen.CursorRow() == row && screen.CursorColumn() == column;
+    });
+    ASSERT_TRUE(there) << "cursor not at " << row << "," << column << "\n" << ScreenDump();
+  }
+  void ExpectEnd(int exitStatus) {
+    PtyEnd end = session_->WaitForEnd();
+    ASSERT_FALSE(end.timedOut) << ScreenDump();
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
+    EXPECT_EQ(end.exitStatus, exitStatus);
+    ExpectTerminalLeftAsFound();
+  }
+  void ExpectTerminalLeftAsFound() {
+    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+    EXPECT_TRUE(session_->Screen().CursorVisible());
+    EXPECT_FALSE(session_->Screen().AlternateScreenUsed());
+    // Autowrap is back on: the program's own output never reaches the last
+    // column with it on, so this shows only in the final mode text.
+    std::size_t off = session_->Output().rfind("\x1b[?7l");
+    std::size_t on = session_->Output().rfind("\x1b[?7h");
+    EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off)) << "autowrap left off";
+  }
+  // Every row, every cell's colours, and the cursor.
+  void ExpectScreen(const ExpectedScreen& expected) {
+    const EmulatedTerminal& screen = session_->Screen();
+    for (int row = 1; row <= kRows; ++row) {
+      EXPECT_EQ(screen.RowText(row), ShownAs(Trimmed(expected.rows[static_cast<std::size_t>(row)])))
+          << "row " << row;
+    }
+    int wrongColours = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        if (screen.Colours(row, column) != EmulatedColours{kBrightWhite, kBlack}) ++wrongColours;
+      }
+    }
+    EXPECT_EQ(wrongColours, 0) << "cells not bright white on black";
+    EXPECT_EQ(screen.CursorRow(), expected.cursorRow);
+    EXPECT_EQ(screen.CursorColumn(), expected.cursorColumn);
+  }
+  std::string ScreenDump() const {
+    std::string dump;
+    for (int row = 1; row <= session_->Screen().Rows(); ++row) dump += session_->Screen().RowText(row) + "|\n";
+    return dump;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+struct TypicalCase {
+  const char* label;
+  std::string source;
+  int lineTotal;
+  int spinnerTurns;
+  std::array<bool, 5> usable;
+};
+
+class TypicalRun : public ScreenRun, public ::testing::WithParamInterface<TypicalCase> {};
+
+TEST_P(TypicalRun, LeavesTheScreenOfTheRun) {
+  const TypicalCase& c = GetParam();
+  dir_.WriteFile("PROG.BAS", c.source);
+  Start();
+  WaitForPrompt(4);
+  session_->Type("prog\r");
+  ExpectEnd(kExitNormal);
+
+  ExpectedScreen expected = Banner();
+  expected.Put(4, PromptWithGlyph(LastGlyph(c.spinnerTurns)) + "prog");
+  expected.PutLines(5, SummaryLines(c.lineTotal, c.usable));
+  ExpectScreen(expected);
+  EXPECT_EQ(session_->Screen().Bells(), 0);
+  EXPECT_FALSE(dir_.ReadFile("STUB.BAT").empty());
+}
+
+std::string ExampleSource() { return ReadWholeFile(std::string(VORNALIX_EXAMPLES) + "/PROG.BAS"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pty, TypicalRun,
+    ::testing::Values(TypicalCase{"AllStubsUsable", kPlainSource, 3, 3, kAllUsable},
+                      TypicalCase{"ExampleSource", ExampleSource(), 21, 18, {false, false, true, true, true}},
+                      TypicalCase{"OverviewRun",
+                                  "x1 = 1\r\nx2 = 2\r\nx3 = 3\r\nx4 = 4\r\nx5 = 5\r\nx6 = 6\r\nx7 = 7\r\n"
+                                  "x8 = 8\r\nx9 = 9\r\nx10 = 10\r\nx11 = 11\r\n    input a$\r\n",
+                                  12, 12, {false, false, true, true, true}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ScreenRun, EmptyAnswerLeavesBannerPromptAndRuleLine) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type("\r");
+  ExpectEnd(kExitNormal);
+  ExpectedScreen expected = Banner();
+  expected.PutLines(4, {kPrompt, kRule});
+  ExpectScreen(expected);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{});
+}
+
+TEST_F(ScreenRun, SourceWithoutGlyphLeavesAnEmptyRowBeforeTheSummary) {
+  dir_.WriteFile("PROG.BAS", "' only a comment\r\nREM and a remark\r\n");
+  Start();
+  WaitForPrompt(4);
+  session_->Type("prog\r");
+  ExpectEnd(kExitNormal);
+  ExpectedScreen expected = Banner();
+  expected.PutLines(4, {kPrompt + "prog", kRule, ""});
+  expected.PutLines(expected.cursorRow, SummaryLines(2, kAllUsable));
+  ExpectScreen(expected);
+}
+
+TEST_F(ScreenRun, RedoFromStartTwiceKeepsTheSpinnerOnTheFirstPromptsRow) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  Start();
+  WaitForPrompt(4);
+  session_->Type("a,b\r");
+  WaitForPrompt(7);
+  session_->Type("\"c\" d\r");
+  WaitForPrompt(10);
+  session_->Type("prog\r");
+  ExpectEnd(kExitNormal);
+
+  ExpectedScreen expected = Banner();
+  expected.PutLines(4, {kPrompt + "a,b", "", kRedo, kPrompt + "\"c\" d", "", kRedo, kPrompt + "prog", kRule});
+  expected.Put(4, LastGlyph(3), 36);
+  // The summary starts below the first prompt and covers only what its
+  // own lines reach: the rest of the longer rows stays.
+  expected.PutLines(5, SummaryLines(3, kAllUsable));
+  ExpectScreen(expected);
+  EXPECT_EQ(ShownAs(kStubLines[1] + kPrompt.substr(22) + "prog"), session_->Screen().RowText(10));
+}
+
+// Rejected answers move the prompt down until the text area scrolls; row
+// 25 takes no part in it.
+TEST_F(ScreenRun, TheTextAreaScrollsAtRow24AndRow25StaysBlank) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  Start();
+  WaitForPrompt(4);
+  for (int answer = 0; answer < 7; ++answer) {
+    session_->Type("x," + std::to_string(answer) + "\r");
+    if (answer < 6) WaitForPrompt(7 + 3 * answer);
+  }
+  WaitForPrompt(24);
+
+  // One scroll so far: row r shows what was written on row r + 1.
+  ExpectedScreen waiting;
+  waiting.PutLines(1, {kTitle, kRule});
+  for (int answer = 0; answer < 7; ++answer) {
+    waiting.PutLines(3 + 3 * answer, {kPrompt + "x," + std::to_string(answer), "", kRedo});
+  }
+  waiting.Put(24, kPrompt);
+  waiting.cursorRow = 24;
+  waiting.cursorColumn = 38;
+  ExpectScreen(waiting);
+
+  session_->Type("prog\r");
+  ExpectEnd(kExitNormal);
+  // Two more scrolls for the answer and the rule line; the spinner row 4
+  // now holds the second prompt, and the summary is written from row 5.
+  ExpectedScreen expected;
+  for (int answer = 0; answer < 7; ++answer) {
+    expected.PutLines(1 + 3 * answer, {kPrompt + "x," + std::to_string(answer), "", kRedo});
+  }
+  expected.PutLines(22, {kPrompt + "prog", kRule});
+  expected.Put(4, LastGlyph(3), 36);
+  expected.PutLines(5, SummaryLines(3, kAllUsable));
+  ExpectScreen(expected);
+  EXPECT_EQ(session_->Screen().RowText(25), "");
+}
+
+TEST_F(ScreenRun, ALongAnswerWrapsAndBackspaceAtColumn1ErasesTheRowAbove) {
+  Start();
+  WaitForPrompt(4);
+  std::string name(43, 'a');
+  session_->Type(name + "bc");
+  WaitForCursor(5, 3);
+  EXPECT_EQ(session_->Screen().RowText(4), ShownAs(kPrompt + name));
+  EXPECT_EQ(session_->Screen().RowText(5), "bc");
+  session_->Type("\x7f\x7f");
+  WaitForCursor(5, 1);
+  EXPECT_EQ(session_->Screen().RowText(5), "");
+  session_->Type("\x7f");
+  WaitForCursor(4, 80);
+  EXPECT_EQ(session_->Screen().RowText(4), ShownAs(kPrompt + name.substr(1)));
+  session_->Type("\r");
+  ExpectEnd(kExitAfterFailureMessage);
+
+  // The completed name does not fit beside itself the message: the
+  // message starts a row of its own.
+  ExpectedScreen expected = Banner();
+  expected.PutLines(4, {kPrompt + name.substr(1), kRule, std::string(42, 'A') + ".BAS",
+                        " not found or error OPENing it.  Halting."});
+  ExpectScreen(expected);
+}
+
+TEST_F(ScreenRun, KeysWithoutACharacterBeepAndControlKeysAreIgnored) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  Start();
+  WaitForPrompt(4);
+  // Arrows, Home, Delete, Page Down, F1, F5, F12, with and without
+  // modifiers: eight beeps.
+  session_->Type("p\x1b[A\x1b[1;5D\x1b[H\x1b[3~\x1b[6~\x1bOP\x1b[15~\x1b[24;2~");
+  // Ctrl-C, Ctrl-Z, Ctrl-\, Tab and a UTF-8 character: nothing, no beep.
+  session_->Type("r\x03\x1a\x1c\t\xc3\xa9");
+  WaitForCursor(4, 40);
+  // A lone Esc, then the rest after a pause.
+  session_->Type("\x1b");
+  session_->WaitUntil([] { return false; }, 200);
+  session_->SendSignal(SIGINT);
+  session_->SendSignal(SIGTSTP);
+  session_->Type("og\r");
+  ExpectEnd(kExitNormal);
+  EXPECT_EQ(session_->Screen().Bells(), 8);
+  EXPECT_EQ(session_->Screen().RowText(4), ShownAs(PromptWithGlyph(LastGlyph(3)) + "prog"));
+  EXPECT_FALSE(dir_.ReadFile("STUB.BAT").empty());
+}
+
+TEST_F(ScreenRun, TheAnswerStopsAt255CharactersWithABeepForEachFurtherKey) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type(std::string(260, 'n'));
+  // 37 + 255 characters: rows 4 to 6 full, 52 on row 7.
+  WaitForCursor(7, 53);
+  EXPECT_TRUE(session_->WaitUntil([&] { return session_->Screen().Bells() == 5; }));
+  session_->Type("\x7fz\r");
+  ExpectEnd(kExitAfterFailureMessage);
+  std::string typed = kPrompt + std::string(254, 'n') + "z";
+  EXPECT_EQ(session_->Screen().RowText(4), ShownAs(typed.substr(0, 80)));
+  EXPECT_EQ(session_->Screen().RowText(7), ShownAs(typed.substr(240)));
+  EXPECT_EQ(session_->Screen().RowText(8), ShownAs(kRule));
+  EXPECT_EQ(session_->Screen().Bells(), 5);
+}
+
+class EndingSignal : public ScreenRun, public ::testing::WithParamInterface<int> {};
+
+// The run ends as the signal would end it, with the terminal restored and
+// the cursor below what the screen shows.
+TEST_P(EndingSignal, RestoresTheTerminalAndEndsByTheSignal) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type("pro");
+  WaitForCursor(4, 41);
+  session_->SendSignal(GetParam());
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.signal, GetParam());
+  ExpectTerminalLeftAsFound();
+  ExpectedScreen expected = Banner();
+  expected.Put(4, kPrompt + "pro");
+  expected.cursorRow = 5;
+  ExpectScreen(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(ScreenRun, WithOutputRedirectedKeysAreStillReadRawFromTheTerminal) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.outputFile = "out.txt";
+  Start(options);
+  // Nothing reaches the terminal, so the program is ready when it reads.
+  session_->WaitUntil([] { return false; }, 300);
+  session_->Type("prx\x7f\x1b[Aog\x03\r");
+  ExpectEnd(kExitNormal);
+  std::string out = dir_.ReadFile("out.txt");
+  EXPECT_NE(out.find(kPrompt + "prog\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find('\a'), std::string::npos) << "no beep for the arrow key";
+  for (int row = 1; row <= kRows; ++row) EXPECT_EQ(session_->Screen().RowText(row), "") << "echo on row " << row;
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()));
+}
+
+TEST_F(ScreenRun, WithInputRedirectedTheScreenIsStillDrawn) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  dir_.WriteFile("in.txt", "prog\r");
+  PtyOptions options;
+  options.inputFile = "in.txt";
+  Start(options);
+  ExpectEnd(kExitNormal);
+  ExpectedScreen expected = Banner();
+  expected.Put(4, PromptWithGlyph(LastGlyph(3)) + "prog");
+  expected.PutLines(5, SummaryLines(3, kAllUsable));
+  ExpectScreen(expected);
+}
+
+TEST_F(ScreenRun, ALargerTerminalHoldsTheScreenInItsTopLeftCorner) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.rows = 40;
+  options.columns = 120;
+  Start(options);
+  WaitForPrompt(4);
+  session_->Type("prog\r");
+  ExpectEnd(kExitNormal);
+  ExpectedScreen expected = Banner();
+  expected.Put(4, PromptWithGlyph(LastGlyph(3)) + "prog");
+  expected.PutLines(5, SummaryLines(3, kAllUsable));
+  ExpectScreen(expected);
+  for (int row = 26; row <= 40; ++row) EXPECT_EQ(session_->Screen().RowText(row), "") << row;
+  EXPECT_EQ(session_->Screen().Colours(1, 81), (EmulatedColours{-1, -1}));
+}
+
+TEST_F(ScreenRun, ASmallerTerminalEndsWithTheWholeScreenAsPlainRows) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.rows = 15;
+  options.columns = 60;
+  Start(options);
+  session_->WaitUntil([&] { return session_->Screen().RowText(4) == Trimmed(kPrompt); });
+  session_->Type("prog\r");
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, kExitNormal);
+  ExpectTerminalLeftAsFound();
+  // The last rows of the screen, then the cursor on a row of its own.
+  const EmulatedTerminal& screen = session_->Screen();
+  std::vector<std::string> lines = SummaryLines(3, kAllUsable);
+  int row = screen.CursorRow();
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.RowText(row), "");
+  for (auto line = lines.rbegin(); line != lines.rbegin() + 8; ++line) {
+    EXPECT_EQ(screen.RowText(--row), ShownAs(*line));
+  }
+}
+
+}  // namespace
+}  // namespace vornalix
