@@ -277,16 +277,31 @@ void TerminalRenderer::Draw(const ConsoleScreen& screen, std::int64_t now) {
   port_.SetExitText(InterruptedExitText(screen, view_.size));
 }
 
+bool TerminalRenderer::ClockReadDue() {
+  if (++changesSinceClockRead_ < changesPerClockRead_) return false;
+  changesSinceClockRead_ = 0;
+  return true;
+}
+
 void TerminalRenderer::Changed(const ConsoleScreen& screen) {
-  if (finished_) return;
+  if (finished_ || !ClockReadDue()) return;
   std::int64_t now = port_.NowMilliseconds();
+  std::int64_t sinceLastRead = now - lastClockRead_;
+  lastClockRead_ = now;
+  changesPerClockRead_ =
+      sinceLastRead == 0 ? std::min(changesPerClockRead_ * 2, kMostChangesPerClockRead) : 1;
   if (view_.anyFrame && now - view_.lastFrameMilliseconds < kFrameIntervalMilliseconds) return;
   Draw(screen, now);
 }
 
 void TerminalRenderer::Present(const ConsoleScreen& screen) {
   if (finished_) return;
-  Draw(screen, port_.NowMilliseconds());
+  std::int64_t now = port_.NowMilliseconds();
+  // The next change follows a key press, seldom within the millisecond.
+  lastClockRead_ = now;
+  changesPerClockRead_ = 1;
+  changesSinceClockRead_ = 0;
+  Draw(screen, now);
 }
 
 void TerminalRenderer::Finish(const ConsoleScreen& screen) {

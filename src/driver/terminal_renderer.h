@@ -46,6 +46,11 @@ class FdTerminalPort : public TerminalPort {
 
 // About 30 frames a second at most while the model keeps changing.
 constexpr std::int64_t kFrameIntervalMilliseconds = 33;
+// Reading the clock costs more than a change of the model. While changes
+// come faster than one a millisecond, the clock is read only every so many
+// of them, up to this many; as soon as they slow down, at every change
+// again.
+constexpr int kMostChangesPerClockRead = 32;
 
 // What the terminal shows, as far as the renderer has drawn it.
 struct TerminalView {
@@ -87,8 +92,14 @@ class TerminalRenderer : public ScreenRenderer {
  private:
   void Draw(const ConsoleScreen& screen, std::int64_t now);
 
+  // Whether the change is one at which the clock is read.
+  bool ClockReadDue();
+
   TerminalPort& port_;
   TerminalView view_;
+  int changesPerClockRead_ = 1;
+  int changesSinceClockRead_ = 0;
+  std::int64_t lastClockRead_ = 0;
   std::string frame_;  // reused for every frame
   bool finished_ = false;
 };

@@ -32,6 +32,9 @@ class HostFiles {
   virtual int OpenExistingForWriting(const std::string& path) = 0;
   // Create a new file for writing; fails with -EEXIST when it exists.
   virtual int CreateForWriting(const std::string& path) = 0;
+  // The keyboard as a file to read: a handle of its own on standard input,
+  // read from where the console's reading stopped; a handle >= 0 or -errno.
+  virtual int OpenKeyboard() = 0;
 
   // Bytes read (0 at the end of the file) or -errno.
   virtual long Read(int handle, char* buffer, std::size_t size) = 0;

@@ -101,6 +101,13 @@ int PosixFiles::CreateForWriting(const std::string& path) {
   return OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
 }
 
+int PosixFiles::OpenKeyboard() {
+  // A duplicate shares the position of standard input, so the bytes after
+  // the typed answer are the first ones read; closing it leaves fd 0 open.
+  int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd < 0 ? -errno : fd;
+}
+
 long PosixFiles::Read(int handle, char* buffer, std::size_t size) {
   ssize_t count;
   do {

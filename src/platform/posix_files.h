@@ -10,6 +10,7 @@ class PosixFiles : public HostFiles {
   int OpenForReading(const std::string& path) override;
   int OpenExistingForWriting(const std::string& path) override;
   int CreateForWriting(const std::string& path) override;
+  int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;

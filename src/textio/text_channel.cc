@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/dos_names.h"
 #include "platform/error_numbers.h"
@@ -53,6 +54,58 @@ bool NameHeldElsewhere(const ChannelTable& table, int channel, const std::string
     if (held.name == name) return true;
   }
   return false;
+}
+
+// Another open channel holds the file that path leads to, under whatever
+// spelling it was opened: the same device and inode. Without this the
+// report, typed as the source, would read its own new lines back.
+bool FileHeldElsewhere(ChannelTable& table, int channel, const std::string& path,
+                       bool writingOnly) {
+  EntryStatus status = table.files->Status(path);
+  if (status.error != 0 || status.kind == EntryKind::kMissing) return false;
+  for (int other = 1; other <= kChannelCount; ++other) {
+    if (other == channel) continue;
+    const TextChannel& held = table.channels[static_cast<std::size_t>(other - 1)];
+    if (held.mode == ChannelMode::kClosed) continue;
+    if (writingOnly && held.mode != ChannelMode::kWriting) continue;
+    // Inode 0 marks a channel whose file could not be identified.
+    if (held.inode != 0 && held.device == status.device && held.inode == status.inode) return true;
+  }
+  return false;
+}
+
+// The tests that come after the name is resolved and before the host is
+// asked: the channel itself, then the name and the file on other channels.
+void RefuseIfHeld(ChannelTable& table, int channel, const std::string& name,
+                  const std::string& path, bool writingOnly) {
+  if (ChannelIsOpen(table, channel)) Fail(error_number::kFileAlreadyOpen);
+  if (NameHeldElsewhere(table, channel, name, writingOnly) ||
+      FileHeldElsewhere(table, channel, path, writingOnly)) {
+    Fail(error_number::kFileAlreadyOpen);
+  }
+}
+
+// The error number of opening a device, or 0 when it opens: the keyboard
+// only reads; the screen and the console only take output, which this
+// channel layer cannot send to them; the ports and printers cannot be
+// opened; a pipe is no device here.
+int DeviceRefusal(DeviceWord word, bool forWriting) {
+  switch (word) {
+    case DeviceWord::kKybd:
+      return forWriting ? error_number::kBadFileMode : 0;
+    case DeviceWord::kScrn:
+    case DeviceWord::kCons:
+      return forWriting ? error_number::kDeviceNotSupported : error_number::kBadFileMode;
+    case DeviceWord::kPipe:
+      return error_number::kDeviceUnavailable;
+    case DeviceWord::kCom1:
+    case DeviceWord::kCom2:
+    case DeviceWord::kLpt1:
+    case DeviceWord::kLpt2:
+    case DeviceWord::kLpt3:
+      break;
+  }
+  return error_number::kDeviceNotSupported;
 }
 
 std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name) {
@@ -160,14 +213,21 @@ int CloseChannelNumber(ChannelTable& table, int channel) {
 
 }  // namespace
 
+// A device name is told apart before the name could be taken as a file
+// name; whatever follows its colon does not matter.
 void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
   if (name.empty()) Fail(error_number::kBadFileNumber);
   TextChannel& target = NumberedChannel(table, channel);
-  // Device names ("KYBD:" and the others) are to be told apart here, before
-  // the name is taken as a file name.
+  if (std::optional<DeviceWord> word = DeviceNameWord(name)) {
+    if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
+    if (int number = DeviceRefusal(*word, false)) Fail(number);
+    int handle = table.files->OpenKeyboard();
+    if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
+    TakeHandle(table, target, ChannelMode::kReading, name, handle);
+    return;
+  }
   std::string path = ResolvedPathOrFail(table, name);
-  if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
-  if (NameHeldElsewhere(table, channel, name, true)) Fail(error_number::kFileAlreadyOpen);
+  RefuseIfHeld(table, channel, name, path, true);
   int handle = table.files->OpenForReading(path);
   if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
   RefuseIfLocked(table, handle, false);
@@ -177,9 +237,12 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
   if (name.empty()) Fail(error_number::kBadFileNumber);
   TextChannel& target = NumberedChannel(table, channel);
+  if (std::optional<DeviceWord> word = DeviceNameWord(name)) {
+    if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
+    Fail(DeviceRefusal(*word, true));
+  }
   std::string path = ResolvedPathOrFail(table, name);
-  if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
-  if (NameHeldElsewhere(table, channel, name, false)) Fail(error_number::kFileAlreadyOpen);
+  RefuseIfHeld(table, channel, name, path, false);
   int handle = table.files->OpenExistingForWriting(path);
   if (handle == -ENOENT) {
     handle = table.files->CreateForWriting(path);

@@ -184,11 +184,11 @@ inline std::string MaskReportClock(std::string report, std::string_view sourceNa
   std::string time = report.substr(at + 14, 5);
   bool dateShaped = date.size() == 10 && date[2] == '-' && date[5] == '-';
   bool timeShaped = time.size() == 5 && time[2] == ':';
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) dateShaped = dateShaped && std::isdigit(static_cast<unsigned char>(date[i]));
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+    dateShaped = dateShaped && std::isdigit(static_cast<unsigned char>(date[i]));
   for (std::size_t i : {0, 1, 3, 4}) timeShaped = timeShaped && std::isdigit(static_cast<unsigned char>(time[i]));
   if (!dateShaped || middle != " at " || !timeShaped) {
-    ADD_FAILURE() << "the report title has no date and time in the form MM-DD-YYYY at HH:MM: "
-                  << report.substr(at, 30);
+    ADD_FAILURE() << "the report title has no date and time in the form MM-DD-YYYY at HH:MM: " << report.substr(at, 30);
     return report;
   }
   ClockTexts possible = PossibleClockTexts(run.startedAt, run.endedAt);
@@ -215,21 +215,24 @@ inline std::string Printable(std::string_view bytes) {
 
 // Compares two byte strings and, when they differ, shows where: the offset
 // of the first difference and the bytes around it on both sides.
-inline void ExpectBytes(std::string_view actual, std::string_view expected, std::string_view what) {
-  if (actual == expected) return;
+inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected, std::string_view what) {
+  if (actual == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   std::size_t from = at > 60 ? at - 60 : 0;
-  ADD_FAILURE() << what << " differs at byte " << at << " (actual " << actual.size() << " bytes, expected "
-                << expected.size() << ")\n  actual:   ..." << Printable(actual.substr(from, 120))
-                << "\n  expected: ..." << Printable(expected.substr(from, 120));
+  return ::testing::AssertionFailure() << what << " differs at byte " << at << " (actual " << actual.size()
+                                       << " bytes, expected " << expected.size() << ")\n  actual:   ..."
+                                       << Printable(actual.substr(from, 120)) << "\n  expected: ..."
+                                       << Printable(expected.substr(from, 120));
 }
 
 // The run ended by itself with this status and wrote nothing to standard error.
-inline void ExpectEnd(const ChildResult& run, int status) {
-  EXPECT_TRUE(run.started && !run.timedOut && run.signal == 0 && run.exitStatus == status)
-      << "expected exit status " << status << ", the program " << DescribeEnd(run);
-  EXPECT_EQ(Printable(run.err), "") << "standard error";
+inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status) {
+  if (!run.started || run.timedOut || run.signal != 0 || run.exitStatus != status) {
+    return ::testing::AssertionFailure() << "expected exit status " << status << ", the program " << DescribeEnd(run);
+  }
+  if (!run.err.empty()) return ::testing::AssertionFailure() << "standard error: " << Printable(run.err);
+  return ::testing::AssertionSuccess();
 }
 
 inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed, std::string_view subdirectory = "") {

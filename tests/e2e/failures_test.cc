@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,13 @@ namespace {
 constexpr std::string_view kOldReport = "report of an earlier run\r\n";
 constexpr std::string_view kOldBatch = "  LINK /NOE EARLIER.OBJ+SMALLERR;\r\n";
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 struct UnopenableSourceCase {
   const char* label;
   std::string typed;
   std::string completed;
 };
+
+void PrintTo(const UnopenableSourceCase& c, std::ostream* os) { *os << c.label; }
 
 class UnopenableSource : public ::testing::TestWithParam<UnopenableSourceCase> {};
 
@@ -33,18 +32,17 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
   dir.MakeDirectory("DIR.BAS");
   dir.AgeFile("VORNALIX.RPT");
   dir.AgeFile("STUB.BAT");
-  struct timespec aged = dir.ModificationTime("STUB.BAT");
 
   ChildResult run = RunVornalix(dir, GetParam().typed + "\r");
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
-              "standard output");
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
+                        "standard output"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"DIR.BAS", "STUB.BAT", "VORNALIX.RPT"}));
   EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
-  EXPECT_TRUE(SameTime(dir.ModificationTime("VORNALIX.RPT"), aged)) << "VORNALIX.RPT was written";
-  EXPECT_TRUE(SameTime(dir.ModificationTime("STUB.BAT"), aged)) << "STUB.BAT was written";
+  EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+  EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, UnopenableSource,
@@ -56,22 +54,55 @@ INSTANTIATE_TEST_SUITE_P(E2e, UnopenableSource,
 
 // The report's own name opens as the source; the report then cannot be
 // opened while channel 1 holds that name.
-TEST(ReportNameAsSource, HaltsAndLeavesTheReportUnchanged) {
+TEST(E2eReportNameAsSource, HaltsAndLeavesTheReportUnchanged) {
   for (const char* existing : {"VORNALIX.RPT", "vornalix.rpt"}) {
     SCOPED_TRACE(existing);
     TempDir dir;
     dir.WriteFile(existing, "input a$\r\n");
     dir.AgeFile(existing);
-    struct timespec aged = dir.ModificationTime(existing);
 
     ChildResult run = RunVornalix(dir, "vornalix.rpt\r");
 
-    ExpectEnd(run, 1);
-    ExpectBytes(run.out, Accepted("vornalix.rpt") + Line(kReportError), "standard output");
+    EXPECT_TRUE(EndedWith(run, 1));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("vornalix.rpt") + Line(kReportError), "standard output"));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{existing}));
     EXPECT_EQ(dir.ReadFile(existing), "input a$\r\n");
-    EXPECT_TRUE(SameTime(dir.ModificationTime(existing), aged)) << "the report was written";
+    EXPECT_TRUE(dir.IsAged(existing)) << "the report was written";
   }
+}
+
+TEST(E2eUnwritableOutput, DirectoryNamedLikeTheReportHaltsBeforeTheScan) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.MakeDirectory("VORNALIX.RPT");
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "VORNALIX.RPT"}));
+}
+
+// The batch file cannot be opened (75) after the summary; the report is
+// still closed with everything written to it.
+TEST(E2eUnwritableOutput, DirectoryNamedLikeTheBatchFileFailsAfterTheSummary) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.MakeDirectory("STUB.BAT");
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  Usable usable{false, false, true, true};
+  EXPECT_TRUE(SameBytes(
+      run.out,
+      Accepted("prog") + Spinner(1) + Summary(1, usable) + Line(std::string(kUntrapped) + " 75 " + std::string(kSorry)),
+      "standard output"));
+  EXPECT_TRUE(SameBytes(
+      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+      ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+      "VORNALIX.RPT"));
+  EXPECT_TRUE(dir.Entries("STUB.BAT").empty());
 }
 
 struct LongLineCase {
@@ -79,6 +110,8 @@ struct LongLineCase {
   int linesBefore;      // lines in front of the long one, each turning the spinner
   std::string message;  // standard output after the rule line below the answer
 };
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.label; }
 
 class TooLongLine : public ::testing::TestWithParam<LongLineCase> {};
 
@@ -95,12 +128,12 @@ TEST_P(TooLongLine, FailsWith5AndKeepsTheReportWrittenSoFar) {
 
   ChildResult run = RunVornalix(dir, "long\r");
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out, Accepted("long") + GetParam().message, "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
-              ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
-                  ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-              "VORNALIX.RPT");
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("long") + GetParam().message, "standard output"));
+  EXPECT_TRUE(SameBytes(
+      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
+      ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+      "VORNALIX.RPT"));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
 }
 
@@ -117,17 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LongLineCase{"WholeMessageWrapsBehind70Glyphs", 70, Line(Spinner(70)) + kWhole}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(TooLongLine, FirstLineTooLongFailsAtTheStartOfTheLine) {
+TEST(E2eTooLongLine, FirstLineTooLongFailsAtTheStartOfTheLine) {
   TempDir dir;
   dir.WriteFile("LONG.BAS", std::string(40000, 'y') + "\r\n");
 
   ChildResult run = RunVornalix(dir, "long\r");
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out, Accepted("long") + Line(std::string(kUntrapped) + " 5 " + std::string(kSorry)),
-              "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run), ReportHead("LONG.BAS"),
-              "VORNALIX.RPT");
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("long") + Line(std::string(kUntrapped) + " 5 " + std::string(kSorry)),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run), ReportHead("LONG.BAS"),
+                        "VORNALIX.RPT"));
   EXPECT_FALSE(dir.Exists("STUB.BAT"));
 }
 

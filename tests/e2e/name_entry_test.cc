@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,12 @@ void FillWithEarlierRun(const TempDir& dir) {
   for (const char* name : {"PROG.BAS", "VORNALIX.RPT", "STUB.BAT"}) dir.AgeFile(name);
 }
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-void ExpectEarlierRunUntouched(const TempDir& dir, const struct timespec& agedTime) {
+void ExpectEarlierRunUntouched(const TempDir& dir) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "STUB.BAT", "VORNALIX.RPT"}));
   EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
-  EXPECT_TRUE(SameTime(dir.ModificationTime("VORNALIX.RPT"), agedTime)) << "VORNALIX.RPT was written";
-  EXPECT_TRUE(SameTime(dir.ModificationTime("STUB.BAT"), agedTime)) << "STUB.BAT was written";
+  EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+  EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
 }
 
 struct EmptyAnswerCase {
@@ -41,34 +38,37 @@ struct EmptyAnswerCase {
   std::string entry;  // the entry line written after Enter
 };
 
+void PrintTo(const EmptyAnswerCase& c, std::ostream* os) { *os << c.label; }
+
 class EmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCase> {};
 
 TEST_P(EmptyAnswer, EndsAfterTheRuleLineTouchingNoFile) {
   TempDir dir;
   FillWithEarlierRun(dir);
-  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
 
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()), "standard output");
-  ExpectEarlierRunUntouched(dir, aged);
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()), "standard output"));
+  ExpectEarlierRunUntouched(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2e, EmptyAnswer,
-    ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""}, EmptyAnswerCase{"Blanks", "    \r", "    "},
-                      EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
-                      EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
-                      EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
-                      EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(E2e, EmptyAnswer,
+                         ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""},
+                                           EmptyAnswerCase{"Blanks", "    \r", "    "},
+                                           EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
+                                           EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
+                                           EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
+                                           EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct EditedAnswerCase {
   const char* label;
   std::string typed;
   std::string entry;
 };
+
+void PrintTo(const EditedAnswerCase& c, std::ostream* os) { *os << c.label; }
 
 class EditedAnswer : public ::testing::TestWithParam<EditedAnswerCase> {};
 
@@ -78,17 +78,16 @@ TEST_P(EditedAnswer, OpensProgBas) {
 
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted(GetParam().entry) + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(GetParam().entry) + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, EditedAnswer,
-    ::testing::Values(EditedAnswerCase{"Plain", "prog\r", "prog"},
-                      EditedAnswerCase{"Capitals", "PROG\r", "PROG"},
+    ::testing::Values(EditedAnswerCase{"Plain", "prog\r", "prog"}, EditedAnswerCase{"Capitals", "PROG\r", "PROG"},
                       EditedAnswerCase{"WithExtension", "prog.bas\r", "prog.bas"},
                       EditedAnswerCase{"BetweenBlanks", "  prog  \r", "  prog  "},
                       EditedAnswerCase{"Quoted", "  \"prog\"  \r", "  \"prog\"  "},
@@ -98,44 +97,44 @@ INSTANTIATE_TEST_SUITE_P(
                       EditedAnswerCase{"CharactersAfterEnterAreNotRead", "prog\rother\r", "prog"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(RejectedAnswer, EachRejectionAsksAgainUntilAGoodAnswer) {
+TEST(E2eRejectedAnswer, EachRejectionAsksAgainUntilAGoodAnswer) {
   TempDir dir;
   dir.WriteFile("PROG.BAS", "x = 1\r\n");
 
   ChildResult run = RunVornalix(dir, "prog,1\rprog,\ra, b\r\"prog\" x\rprog\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out,
-              Banner() + Rejected("prog,1") + Rejected("prog,") + Rejected("a, b") + Rejected("\"prog\" x") +
-                  Answer("prog") + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
-              "standard output");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Banner() + Rejected("prog,1") + Rejected("prog,") + Rejected("a, b") + Rejected("\"prog\" x") +
+                            Answer("prog") + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
-TEST(RejectedAnswer, EmptyAnswerAfterARejectionEndsTheRun) {
+TEST(E2eRejectedAnswer, EmptyAnswerAfterARejectionEndsTheRun) {
   TempDir dir;
 
   ChildResult run = RunVornalix(dir, "prog,1\r\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Banner() + Rejected("prog,1") + Answer("") + Line(RuleLine()), "standard output");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + Rejected("prog,1") + Answer("") + Line(RuleLine()), "standard output"));
   EXPECT_TRUE(dir.Entries().empty());
 }
 
 // A comma inside quotes belongs to the name, which no file can bear.
-TEST(QuotedAnswer, CommaInsideQuotesReachesTheOpen) {
+TEST(E2eQuotedAnswer, CommaInsideQuotesReachesTheOpen) {
   TempDir dir;
   FillWithEarlierRun(dir);
-  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
 
   ChildResult run = RunVornalix(dir, "\"my,prog\"\r");
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out, Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)), "standard output");
-  ExpectEarlierRunUntouched(dir, aged);
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)), "standard output"));
+  ExpectEarlierRunUntouched(dir);
 }
 
-TEST(EntryLimit, CharactersBeyond255RingTheBellAndBackspaceMakesRoom) {
+TEST(E2eEntryLimit, CharactersBeyond255RingTheBellAndBackspaceMakesRoom) {
   TempDir dir;
   dir.WriteFile("PROG.BAS", "x = 1\r\n");
   std::string entry = std::string(251, ' ') + "prog";
@@ -143,25 +142,24 @@ TEST(EntryLimit, CharactersBeyond255RingTheBellAndBackspaceMakesRoom) {
   // Three bells for x, y and z; Backspace drops the g, which is typed again; q rings.
   ChildResult run = RunVornalix(dir, std::string(251, ' ') + "progxyz\bgq\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Banner() + Answer(entry, 4) + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
-              "standard output");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(entry, 4) + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
 // The completed name is 259 characters: it fills more than a line, so the
 // rest of the message does not fit behind it and starts a new line.
-TEST(EntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
+TEST(E2eEntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
   TempDir dir;
   std::string entry(255, 'a');
 
   ChildResult run = RunVornalix(dir, entry + "b\r");
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out,
-              Banner() + Answer(entry, 1) + Line(RuleLine()) + Line(std::string(255, 'A') + ".BAS") +
-                  Line(kNotFound),
-              "standard output");
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(
+      run.out, Banner() + Answer(entry, 1) + Line(RuleLine()) + Line(std::string(255, 'A') + ".BAS") + Line(kNotFound),
+      "standard output"));
   EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -171,6 +169,8 @@ struct UnendedInputCase {
   std::string beforeMessage;  // what stands after the banner, up to the message
 };
 
+void PrintTo(const UnendedInputCase& c, std::ostream* os) { *os << c.label; }
+
 class UnendedInput : public ::testing::TestWithParam<UnendedInputCase> {};
 
 // Input that ends before a carriage return fails with 62 outside every
@@ -179,14 +179,13 @@ class UnendedInput : public ::testing::TestWithParam<UnendedInputCase> {};
 TEST_P(UnendedInput, FailsWith62BehindThePrompt) {
   TempDir dir;
   FillWithEarlierRun(dir);
-  struct timespec aged = dir.ModificationTime("VORNALIX.RPT");
 
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
-  ExpectEnd(run, 1);
-  ExpectBytes(run.out, Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
-              "standard output");
-  ExpectEarlierRunUntouched(dir, aged);
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
+                        "standard output"));
+  ExpectEarlierRunUntouched(dir);
 }
 
 std::string LineFeedLines(int count) {
@@ -203,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
                       UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
                                        std::string(kPrompt) + std::string(3745, kBell)},
-                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
-                                       Rejected("a,b") + std::string(kPrompt)}),
+                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog", Rejected("a,b") + std::string(kPrompt)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

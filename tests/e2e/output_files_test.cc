@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,23 +16,23 @@ using Names = std::vector<std::string>;
 
 constexpr Usable kInputUsed{false, false, true, true};
 
-TEST(OutputFiles, SourceNamedStubBatIsClosedAndThenReplaced) {
+TEST(E2eOutputFiles, SourceNamedStubBatIsClosedAndThenReplaced) {
   TempDir dir;
   dir.WriteFile("STUB.BAT", "input a$\r\nx = 1\r\n");
 
   ChildResult run = RunVornalix(dir, "stub.bat\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
-              ReportHead("STUB.BAT") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
-                  ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("STUB", kInputUsed), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"), "standard output"));
+  EXPECT_TRUE(SameBytes(
+      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
+      ReportHead("STUB.BAT") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("STUB", kInputUsed), "STUB.BAT"));
   EXPECT_EQ(dir.Entries(), (Names{"STUB.BAT", "VORNALIX.RPT"}));
 }
 
-TEST(OutputFiles, LongerFilesOfAnEarlierRunAreReplacedWhole) {
+TEST(E2eOutputFiles, LongerFilesOfAnEarlierRunAreReplacedWhole) {
   TempDir dir;
   dir.WriteFile("PROG.BAS", "x = 1\r\n");
   dir.WriteFile("VORNALIX.RPT", std::string(10000, 'R') + "\r\n");
@@ -39,15 +40,15 @@ TEST(OutputFiles, LongerFilesOfAnEarlierRunAreReplacedWhole) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
 // Existing output files in another case are the ones replaced; no second
 // file is created beside them.
-TEST(OutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
+TEST(E2eOutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
   TempDir dir;
   dir.WriteFile("prog.bas", "x = 1\r\n");
   dir.WriteFile("vornalix.rpt", std::string(3000, 'r'));
@@ -55,11 +56,11 @@ TEST(OutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
 
   ChildResult run = RunVornalix(dir, "Prog\r");
 
-  ExpectEnd(run, 0);
+  EXPECT_TRUE(EndedWith(run, 0));
   EXPECT_EQ(dir.Entries(), (Names{"Stub.Bat", "prog.bas", "vornalix.rpt"}));
-  ExpectBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-              "vornalix.rpt");
-  ExpectBytes(dir.ReadFile("Stub.Bat"), StubBat("PROG", kAllUsable), "Stub.Bat");
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+                        "vornalix.rpt"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("Stub.Bat"), StubBat("PROG", kAllUsable), "Stub.Bat"));
 }
 
 // Which of several files that differ only in case is opened as the source.
@@ -69,27 +70,31 @@ struct CaseMatchCase {
   std::string read;  // the one that must be read
 };
 
+void PrintTo(const CaseMatchCase& c, std::ostream* os) { *os << c.label; }
+
 class SourceCaseMatch : public ::testing::TestWithParam<CaseMatchCase> {};
 
 TEST_P(SourceCaseMatch, OpensTheChosenFile) {
   TempDir dir;
-  for (const std::string& name : GetParam().files) dir.WriteFile(name, name == GetParam().read ? "lprint\r\n" : "input a$\r\n");
+  for (const std::string& name : GetParam().files)
+    dir.WriteFile(name, name == GetParam().read ? "lprint\r\n" : "input a$\r\n");
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  ExpectEnd(run, 0);
+  EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{true, true, true, false};
-  ExpectBytes(run.out, Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
-              ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoLpt, "LPRINT"), "VORNALIX.RPT");
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoLpt, "LPRINT"), "VORNALIX.RPT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, SourceCaseMatch,
-                         ::testing::Values(CaseMatchCase{"OnlyLowerCase", {"prog.bas"}, "prog.bas"},
-                                           CaseMatchCase{"MixedCase", {"Prog.Bas"}, "Prog.Bas"},
-                                           CaseMatchCase{"ExactCaseWins", {"PROG.BAS", "Prog.bas", "prog.bas"}, "PROG.BAS"},
-                                           CaseMatchCase{"FirstInByteOrder", {"pROG.BAS", "prog.bas", "Prog.bas"}, "Prog.bas"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SourceCaseMatch,
+    ::testing::Values(CaseMatchCase{"OnlyLowerCase", {"prog.bas"}, "prog.bas"},
+                      CaseMatchCase{"MixedCase", {"Prog.Bas"}, "Prog.Bas"},
+                      CaseMatchCase{"ExactCaseWins", {"PROG.BAS", "Prog.bas", "prog.bas"}, "PROG.BAS"},
+                      CaseMatchCase{"FirstInByteOrder", {"pROG.BAS", "prog.bas", "Prog.bas"}, "Prog.bas"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A source outside the current directory: the outputs still go to the
 // current directory, the title shows the name as completed, and the object
@@ -101,6 +106,8 @@ struct ElsewhereCase {
   std::string typed;       // "@" stands for the temporary directory, in lower case
   std::string completed;   // "@" stands for it in capitals
 };
+
+void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.label; }
 
 std::string Substitute(std::string text, const std::string& root) {
   std::size_t at = text.find('@');
@@ -128,42 +135,41 @@ TEST_P(SourceElsewhere, OutputsGoToTheCurrentDirectoryWithTheBaseName) {
 
   ChildResult run = RunVornalix(dir, typed + "\r", c.workIn);
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
   std::string work = c.workIn.empty() ? "" : c.workIn + "/";
-  ExpectBytes(MaskReportClock(dir.ReadFile(work + "VORNALIX.RPT"), completed, run),
-              ReportHead(completed) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
-                  ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile(work + "STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT");
+  EXPECT_TRUE(SameBytes(
+      MaskReportClock(dir.ReadFile(work + "VORNALIX.RPT"), completed, run),
+      ReportHead(completed) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile(work + "STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   EXPECT_EQ(dir.Entries(sourceDirectory).size(), 1u) << "a file was written beside the source";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SourceElsewhere,
-    ::testing::Values(ElsewhereCase{"Backslash", "src/prog.bas", "", "src\\prog", "SRC\\PROG.BAS"},
-                      ElsewhereCase{"Slash", "src/prog.bas", "", "src/prog.bas", "SRC/PROG.BAS"},
-                      ElsewhereCase{"DotInDirectory", "my.dir/prog", "", "my.dir\\prog", "MY.DIR\\PROG"},
-                      ElsewhereCase{"ParentDirectory", "src/prog", "work", "..\\src\\prog", "..\\SRC\\PROG"},
-                      ElsewhereCase{"DriveAndSlashes", "src/prog.bas", "", "c:/@/src/prog.bas", "C:/@/SRC/PROG.BAS"},
-                      ElsewhereCase{"DriveAndDotInDirectory", "my.dir/prog", "work", "c:\\@\\my.dir\\prog",
-                                    "C:\\@\\MY.DIR\\PROG"},
-                      ElsewhereCase{"RootedWithoutDrive", "src/prog.bas", "work", "\\@\\src\\prog",
-                                    "\\@\\SRC\\PROG.BAS"}),
+    ::testing::Values(
+        ElsewhereCase{"Backslash", "src/prog.bas", "", "src\\prog", "SRC\\PROG.BAS"},
+        ElsewhereCase{"Slash", "src/prog.bas", "", "src/prog.bas", "SRC/PROG.BAS"},
+        ElsewhereCase{"DotInDirectory", "my.dir/prog", "", "my.dir\\prog", "MY.DIR\\PROG"},
+        ElsewhereCase{"ParentDirectory", "src/prog", "work", "..\\src\\prog", "..\\SRC\\PROG"},
+        ElsewhereCase{"DriveAndSlashes", "src/prog.bas", "", "c:/@/src/prog.bas", "C:/@/SRC/PROG.BAS"},
+        ElsewhereCase{"DriveAndDotInDirectory", "my.dir/prog", "work", "c:\\@\\my.dir\\prog", "C:\\@\\MY.DIR\\PROG"},
+        ElsewhereCase{"RootedWithoutDrive", "src/prog.bas", "work", "\\@\\src\\prog", "\\@\\SRC\\PROG.BAS"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The drive letter C: before a bare name is the current directory.
-TEST(SourceElsewhere, DriveBeforeABareName) {
+TEST(E2eSourceElsewhere, DriveBeforeABareName) {
   TempDir dir;
   dir.WriteFile("PROG.BAS", "x = 1\r\n");
 
   ChildResult run = RunVornalix(dir, "c:prog\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted("c:prog") + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "C:PROG.BAS", run), ReportHead("C:PROG.BAS"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("c:prog") + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "C:PROG.BAS", run), ReportHead("C:PROG.BAS"),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct SourceCase {
   std::vector<Conflict> conflicts;
 };
 
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
+
 class SourceBytes : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
@@ -42,74 +45,105 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
 
   ChildResult run = RunVornalix(dir, "src\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
-              ReportHead("SRC.BAS") + Conflicts(c.conflicts), "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("SRC", c.usable), "STUB.BAT");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
+                        ReportHead("SRC.BAS") + Conflicts(c.conflicts), "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("SRC", c.usable), "STUB.BAT"));
 }
 
 constexpr Usable kInputUsed{false, false, true, true};
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SourceBytes,
-    ::testing::Values(
-        SourceCase{"LoneCrEndsALine", "AB\rCD", 2, 2, kAllUsable, {}},
-        SourceCase{"LoneLfStaysInTheLine", "ab\ninput a$\r\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}}},
-        SourceCase{"CrAfterLfStaysInTheLine", "ab\n\rinput a$\r\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}}},
-        SourceCase{"LfOnlySourceIsOneLine", "x = 1\ninput a$\nprint a$\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "X = 1\nINPUT A$\nPRINT A$\n"},
-                    {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}}},
-        SourceCase{"CrCrLfGivesAnEmptyLine", "A\r\r\nB", 3, 0, kAllUsable, {}},
-        SourceCase{"NulIsDropped", std::string("in\0put a$\r\n", 11), 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}}},
-        SourceCase{"NulOnlyLinesAreEmpty", std::string("\0\0\r\n \0\r\n", 8), 2, 0, kAllUsable, {}},
-        SourceCase{"CtrlZFirstEndsTheFile", "\x1Ainput a$\r\n", 0, 0, kAllUsable, {}},
-        SourceCase{"CtrlZAfterTheLastLineEnd", "x = 1\r\n\x1A\r\n", 1, 1, kAllUsable, {}},
-        SourceCase{"CtrlZInsideALineEndsIt", "x = 1\x1Ainput a$\r\n", 1, 1, kAllUsable, {}},
-        SourceCase{"HighBytesPassUnchanged", "\xFF\xFEinput \xE4\r\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}}},
-        SourceCase{"LeadingTabIsNoComment", "\trem input a$\r\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}}},
-        SourceCase{"TrailingBlanksStay", "   lprint   \r\n", 1, 1, {true, true, true, false},
-                   {{1, Stub::kNoLpt, "LPRINT   "}}},
-        SourceCase{"LongestLineIsReadWhole", "input " + std::string(32761, 'q') + "\r\n", 1, 1, kInputUsed,
-                   {{1, Stub::kNoFltin, "INPUT " + std::string(32761, 'Q')},
-                    {1, Stub::kNoEdit, "INPUT " + std::string(32761, 'Q')}}}),
+    ::testing::Values(SourceCase{"LoneCrEndsALine", "AB\rCD", 2, 2, kAllUsable, {}},
+                      SourceCase{"LoneLfStaysInTheLine",
+                                 "ab\ninput a$\r\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}}},
+                      SourceCase{"CrAfterLfStaysInTheLine",
+                                 "ab\n\rinput a$\r\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}}},
+                      SourceCase{"LfOnlySourceIsOneLine",
+                                 "x = 1\ninput a$\nprint a$\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "X = 1\nINPUT A$\nPRINT A$\n"},
+                                  {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}}},
+                      SourceCase{"CrCrLfGivesAnEmptyLine", "A\r\r\nB", 3, 0, kAllUsable, {}},
+                      SourceCase{"NulIsDropped",
+                                 std::string("in\0put a$\r\n", 11),
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}}},
+                      SourceCase{"NulOnlyLinesAreEmpty", std::string("\0\0\r\n \0\r\n", 8), 2, 0, kAllUsable, {}},
+                      SourceCase{"CtrlZFirstEndsTheFile", "\x1Ainput a$\r\n", 0, 0, kAllUsable, {}},
+                      SourceCase{"CtrlZAfterTheLastLineEnd", "x = 1\r\n\x1A\r\n", 1, 1, kAllUsable, {}},
+                      SourceCase{"CtrlZInsideALineEndsIt", "x = 1\x1Ainput a$\r\n", 1, 1, kAllUsable, {}},
+                      SourceCase{"HighBytesPassUnchanged",
+                                 "\xFF\xFEinput \xE4\r\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}}},
+                      SourceCase{"LeadingTabIsNoComment",
+                                 "\trem input a$\r\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}}},
+                      SourceCase{"TrailingBlanksStay",
+                                 "   lprint   \r\n",
+                                 1,
+                                 1,
+                                 {true, true, true, false},
+                                 {{1, Stub::kNoLpt, "LPRINT   "}}},
+                      SourceCase{"LongestLineIsReadWhole",
+                                 "input " + std::string(32761, 'q') + "\r\n",
+                                 1,
+                                 1,
+                                 kInputUsed,
+                                 {{1, Stub::kNoFltin, "INPUT " + std::string(32761, 'Q')},
+                                  {1, Stub::kNoEdit, "INPUT " + std::string(32761, 'Q')}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // One source mixing every odd byte the reader has rules for.
-TEST(OddBytes, MixedSourceIsReadLineByLine) {
+TEST(E2eOddBytes, MixedSourceIsReadLineByLine) {
   TempDir dir;
   std::string longLine = std::string(20000, 'z') + "val(";
   std::string source = std::string("input a\0$\r", 10) +  // 1: NUL dropped
-                       "\xFF\xFFlprint\r" +                 // 2: lone CR, high bytes
-                       "x\n\ny = val(z)\r\n" +             // 3: LFs stay in the line
-                       "\r" +                               // 4: empty
-                       "a\rb\r" +                           // 5, 6: one byte each
-                       "  read q\n\rcom1:\r\n" +            // 7: LF CR inside the line
-                       longLine + "\r\n" +                  // 8: 20,004 bytes
-                       "last\x1Arest input a$\r\n";         // 9: Ctrl-Z ends the file
+                       "\xFF\xFFlprint\r" +               // 2: lone CR, high bytes
+                       "x\n\ny = val(z)\r\n" +            // 3: LFs stay in the line
+                       "\r" +                             // 4: empty
+                       "a\rb\r" +                         // 5, 6: one byte each
+                       "  read q\n\rcom1:\r\n" +          // 7: LF CR inside the line
+                       longLine + "\r\n" +                // 8: 20,004 bytes
+                       "last\x1Arest input a$\r\n";       // 9: Ctrl-Z ends the file
   dir.WriteFile("ODD.BAS", source);
 
   ChildResult run = RunVornalix(dir, "odd\r");
 
-  ExpectEnd(run, 0);
+  EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{false, false, false, false};
-  ExpectBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output");
+  EXPECT_TRUE(SameBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output"));
   std::string upperLong = std::string(20000, 'Z') + "VAL(";
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "ODD.BAS", run),
-              ReportHead("ODD.BAS") + Conflicts({{1, Stub::kNoFltin, "INPUT A$"},
-                                                 {1, Stub::kNoEdit, "INPUT A$"},
-                                                 {2, Stub::kNoLpt, "\xFF\xFFLPRINT"},
-                                                 {3, Stub::kNoFltin, "X\n\nY = VAL(Z)"},
-                                                 {7, Stub::kNoFltin, "READ Q\n\rCOM1:"},
-                                                 {7, Stub::kNoCom, "READ Q\n\rCOM1:"},
-                                                 {8, Stub::kNoFltin, upperLong}}),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("ODD", usable), "STUB.BAT");
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "ODD.BAS", run),
+                        ReportHead("ODD.BAS") + Conflicts({{1, Stub::kNoFltin, "INPUT A$"},
+                                                           {1, Stub::kNoEdit, "INPUT A$"},
+                                                           {2, Stub::kNoLpt, "\xFF\xFFLPRINT"},
+                                                           {3, Stub::kNoFltin, "X\n\nY = VAL(Z)"},
+                                                           {7, Stub::kNoFltin, "READ Q\n\rCOM1:"},
+                                                           {7, Stub::kNoCom, "READ Q\n\rCOM1:"},
+                                                           {8, Stub::kNoFltin, upperLong}}),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("ODD", usable), "STUB.BAT"));
 }
 
 // Pseudo-random lines of every byte but Ctrl-Z, each ended by CR LF or a
@@ -154,22 +188,23 @@ Garbage MakeGarbage(long lineCount) {
   return garbage;
 }
 
-TEST(OddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
+TEST(E2eOddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
   TempDir dir;
   Garbage garbage = MakeGarbage(3000);
   dir.WriteFile("JUNK.BAS", garbage.source + kCtrlZ + "input a$\r\n");
 
   ChildResult run = RunVornalix(dir, "junk\r");
 
-  ExpectEnd(run, 0);
+  EXPECT_TRUE(EndedWith(run, 0));
   std::string expectedStart = Accepted("junk") + Spinner(garbage.turns) + std::string(kLineEnd) + Line(RuleLine()) +
                               Line(std::string(kLinesIn) + " " + std::to_string(garbage.lines) + " ");
-  ExpectBytes(run.out.substr(0, expectedStart.size()), expectedStart, "standard output up to the line count");
+  EXPECT_TRUE(
+      SameBytes(run.out.substr(0, expectedStart.size()), expectedStart, "standard output up to the line count"));
   std::string closing = ClosingNote();
   ASSERT_GE(run.out.size(), closing.size());
-  ExpectBytes(run.out.substr(run.out.size() - closing.size()), closing, "end of standard output");
+  EXPECT_TRUE(SameBytes(run.out.substr(run.out.size() - closing.size()), closing, "end of standard output"));
   std::string report = MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "JUNK.BAS", run);
-  ExpectBytes(report.substr(0, ReportHead("JUNK.BAS").size()), ReportHead("JUNK.BAS"), "report header");
+  EXPECT_TRUE(SameBytes(report.substr(0, ReportHead("JUNK.BAS").size()), ReportHead("JUNK.BAS"), "report header"));
 }
 
 class SpinnerWrap : public ::testing::TestWithParam<long> {};
@@ -183,26 +218,26 @@ TEST_P(SpinnerWrap, GlyphsWrapBefore81stColumn) {
 
   ChildResult run = RunVornalix(dir, "spin\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out, Accepted("spin") + NormalEnd(GetParam(), GetParam(), kAllUsable, "SPIN"),
-              "standard output");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("spin") + NormalEnd(GetParam(), GetParam(), kAllUsable, "SPIN"), "standard output"));
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, SpinnerWrap, ::testing::Values(1, 5, 79, 80, 81, 160, 161));
 
-TEST(SpinnerWrap, GlyphsStartWithTheSecondAndTurnInOrder) {
+TEST(E2eSpinnerWrap, GlyphsStartWithTheSecondAndTurnInOrder) {
   TempDir dir;
   dir.WriteFile("SPIN.BAS", "a1\r\nb2\r\nc3\r\nd4\r\ne5\r\n");
 
   ChildResult run = RunVornalix(dir, "spin\r");
 
-  ExpectEnd(run, 0);
-  ExpectBytes(run.out.substr(0, Accepted("spin").size() + 7), Accepted("spin") + "/\xC4\\|/\r\n",
-              "standard output up to the summary");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out.substr(0, Accepted("spin").size() + 7), Accepted("spin") + "/\xC4\\|/\r\n",
+                        "standard output up to the summary"));
 }
 
 // More than 10,000 lines: line numbers from 10,000 on widen the count field.
-TEST(ManyLines, CountFieldWidensFromTenThousand) {
+TEST(E2eManyLines, CountFieldWidensFromTenThousand) {
   TempDir dir;
   std::string source;
   for (long line = 1; line <= 10003; ++line) {
@@ -222,14 +257,14 @@ TEST(ManyLines, CountFieldWidensFromTenThousand) {
 
   ChildResult run = RunVornalix(dir, "many\r");
 
-  ExpectEnd(run, 0);
+  EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{false, false, true, false};
-  ExpectBytes(run.out, Accepted("many") + NormalEnd(10003 - 100, 10003, usable, "MANY"), "standard output");
-  ExpectBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "MANY.BAS", run),
-              ReportHead("MANY.BAS") + Line("9999  NOLPT      LPRINT X") + Line("%10000  NOFLTIN    READ X") +
-                  Line("%10001  NOFLTIN    INPUT A$") + Line("%10001  NOEDIT     INPUT A$"),
-              "VORNALIX.RPT");
-  ExpectBytes(dir.ReadFile("STUB.BAT"), StubBat("MANY", usable), "STUB.BAT");
+  EXPECT_TRUE(SameBytes(run.out, Accepted("many") + NormalEnd(10003 - 100, 10003, usable, "MANY"), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "MANY.BAS", run),
+                        ReportHead("MANY.BAS") + Line("9999  NOLPT      LPRINT X") + Line("%10000  NOFLTIN    READ X") +
+                            Line("%10001  NOFLTIN    INPUT A$") + Line("%10001  NOEDIT     INPUT A$"),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("MANY", usable), "STUB.BAT"));
 }
 
 }  // namespace

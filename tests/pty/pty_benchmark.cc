@@ -20,11 +20,13 @@ constexpr int kRounds = 5;
 
 using Seconds = std::chrono::duration<double>;
 
+// Both runs take the answer from a file and are timed from the start of
+// the program to its end, so that they differ only in the output.
 double TimeOnPty(const TempDir& dir) {
-  PtySession session(VORNALIX_BINARY, dir.Path());
-  if (!session.WaitUntil([&] { return session.Screen().RowText(4).rfind("Enter", 0) == 0; })) return -1;
+  PtyOptions options;
+  options.inputFile = "answer.txt";
   auto start = std::chrono::steady_clock::now();
-  session.Type("prog\r");
+  PtySession session(VORNALIX_BINARY, dir.Path(), options);
   PtyEnd end = session.WaitForEnd(600000);
   auto stop = std::chrono::steady_clock::now();
   if (!end.exited || end.exitStatus != 0) return -1;
@@ -47,6 +49,7 @@ int Main() {
   std::string source;
   for (int line = 1; line <= kSourceLines; ++line) source += "X = " + std::to_string(line % 1000) + "\r\n";
   dir.WriteFile("PROG.BAS", source);
+  dir.WriteFile("answer.txt", "prog\r");
   std::vector<double> pty;
   std::vector<double> redirected;
   for (int round = 0; round < kRounds; ++round) {

@@ -111,7 +111,7 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
       end.timedOut = true;
       return end;
     }
-    Pump(10);
+    Pump(1);
   }
   child_ = -1;
   // The slave stays open here, so what the program wrote is still there

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,8 @@ struct TypicalCase {
   int spinnerTurns;
   std::array<bool, 5> usable;
 };
+
+void PrintTo(const TypicalCase& c, std::ostream* out) { *out << c.label; }
 
 class TypicalRun : public ScreenRun, public ::testing::WithParamInterface<TypicalCase> {};
 
@@ -367,14 +370,18 @@ TEST_F(ScreenRun, WithOutputRedirectedKeysAreStillReadRawFromTheTerminal) {
   PtyOptions options;
   options.outputFile = "out.txt";
   Start(options);
-  // Nothing reaches the terminal, so the program is ready when it reads.
-  session_->WaitUntil([] { return false; }, 300);
+  // Nothing reaches the terminal: the program is ready once it has
+  // switched the terminal to raw mode.
+  ASSERT_TRUE(session_->WaitUntil([&] { return (session_->ModeNow().c_lflag & ECHO) == 0; }));
   session_->Type("prx\x7f\x1b[Aog\x03\r");
-  ExpectEnd(kExitNormal);
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, kExitNormal);
+  // The beep of the arrow key, then the answer once Enter is pressed.
   std::string out = dir_.ReadFile("out.txt");
-  EXPECT_NE(out.find(kPrompt + "prog\r\n"), std::string::npos) << out;
-  EXPECT_NE(out.find('\a'), std::string::npos) << "no beep for the arrow key";
+  EXPECT_NE(out.find(kPrompt + "\aprog\r\n"), std::string::npos) << out;
   for (int row = 1; row <= kRows; ++row) EXPECT_EQ(session_->Screen().RowText(row), "") << "echo on row " << row;
+  EXPECT_EQ(session_->Output(), "");
   EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()));
 }
 

@@ -170,7 +170,7 @@ TEST_F(TerminalRendererTest, ChangesAreDrawnAtMostEveryThirtyThreeMilliseconds) 
   for (int step = 0; step < 100; ++step) {
     port_.now += 1;
     console_.MoveCursor(3, 8);
-    console_.WriteText(step % 2 ? "/" : "\\");
+    console_.WriteText(std::string(1, static_cast<char>('a' + step % 26)));
   }
   // 100 milliseconds of changes: three frames.
   EXPECT_EQ(port_.writes - writes, 3);
@@ -179,6 +179,27 @@ TEST_F(TerminalRendererTest, ChangesAreDrawnAtMostEveryThirtyThreeMilliseconds) 
   Present();
   EXPECT_EQ(port_.writes - writes, 4);
   ExpectTerminalShowsPresented("before the key wait");
+}
+
+// A long burst of changes within one millisecond, then changes a tenth of
+// a second apart: the slow ones are drawn again within a few changes.
+TEST_F(TerminalRendererTest, AfterAFastBurstSlowChangesAreDrawnSoon) {
+  ShowBanner();
+  for (int step = 0; step < 10000; ++step) console_.WriteText("/");
+  int writes = port_.writes;
+  int changes = 0;
+  while (port_.writes == writes && changes < 100) {
+    port_.now += 100;
+    console_.WriteText("\\");
+    ++changes;
+  }
+  EXPECT_LE(changes, kMostChangesPerClockRead);
+  for (int step = 0; step < 5; ++step) {
+    writes = port_.writes;
+    port_.now += 100;
+    console_.WriteText("|");
+    EXPECT_EQ(port_.writes, writes + 1) << "change " << step << " of the slow phase";
+  }
 }
 
 TEST_F(TerminalRendererTest, TheCursorShowsOnlyWhileAKeyIsAwaited) {

@@ -40,11 +40,11 @@ void ClosePipe(Pipe& pipe) {
 // In the child: wire the pipes to the standard streams and exec. Only
 // async-signal-safe calls are made here. On failure the errno goes back
 // through `report` and the child ends with status 127.
-[[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in,
-                            const Pipe& out, const Pipe& err, int report) {
+[[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in, const Pipe& out,
+                            const Pipe& err, int report) {
   signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would survive the exec
-  if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 ||
-      dup2(err.write, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0) {
+  if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
+      chdir(directory.c_str()) != 0) {
     int error = errno;
     (void)!write(report, &error, sizeof error);
     _exit(127);

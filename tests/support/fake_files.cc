@@ -127,11 +127,24 @@ int FakeFiles::CreateForWriting(const std::string& path) {
   return NewHandle(normalized, true);
 }
 
+int FakeFiles::OpenKeyboard() {
+  if (auto error = Injected(FakeOperation::kOpenKeyboard)) return *error;
+  int handle = nextHandle_++;
+  handles_[handle] = Handle{"", 0, false, true};
+  return handle;
+}
+
 long FakeFiles::Read(int handle, char* buffer, std::size_t size) {
   if (auto error = Injected(FakeOperation::kRead)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end()) return -EBADF;
   if (found->second.writing) return -EBADF;
+  if (found->second.keyboard) {
+    std::size_t count = std::min(size, keyboard_.size() - keyboardPosition_);
+    std::memcpy(buffer, keyboard_.data() + keyboardPosition_, count);
+    keyboardPosition_ += count;
+    return static_cast<long>(count);
+  }
   const std::string& content = nodes_.at(found->second.path).content;
   std::size_t available = content.size() - std::min(content.size(), found->second.position);
   std::size_t count = std::min(size, available);
@@ -218,6 +231,14 @@ EntryStatus FakeFiles::HandleStatus(int handle) {
     status.error = EBADF;
     return status;
   }
+  if (found->second.keyboard) {
+    // A character device of its own, never the same as a file.
+    EntryStatus status;
+    status.kind = EntryKind::kOther;
+    status.device = 2;
+    status.inode = 1;
+    return status;
+  }
   return Status(found->second.path);
 }
 
@@ -229,7 +250,7 @@ int FakeFiles::CurrentDirectory(std::string& path) {
 
 bool FakeFiles::LockedByOther(int handle, bool) {
   auto found = handles_.find(handle);
-  return found != handles_.end() && nodes_.at(found->second.path).locked;
+  return found != handles_.end() && !found->second.keyboard && nodes_.at(found->second.path).locked;
 }
 
 }  // namespace vornalix

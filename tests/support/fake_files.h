@@ -23,6 +23,7 @@ enum class FakeOperation {
   kClose,
   kListDirectory,
   kCurrentDirectory,
+  kOpenKeyboard,
 };
 
 class FakeFiles : public HostFiles {
@@ -38,6 +39,9 @@ class FakeFiles : public HostFiles {
   // The given operation fails with errno `error`, after `skip` calls succeed.
   void FailNext(FakeOperation operation, int error, int skip = 0);
   void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
+  // The bytes that OpenKeyboard's handles read, shared by all of them like
+  // the position of standard input.
+  void SetKeyboardInput(const std::string& bytes) { keyboard_ = bytes; }
   // Lists directory entries in reverse byte order, so that code relying on
   // the listing order rather than on its own choice shows up.
   void ListInReverse(bool reverse) { listInReverse_ = reverse; }
@@ -53,6 +57,7 @@ class FakeFiles : public HostFiles {
   int OpenForReading(const std::string& path) override;
   int OpenExistingForWriting(const std::string& path) override;
   int CreateForWriting(const std::string& path) override;
+  int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;
@@ -75,6 +80,7 @@ class FakeFiles : public HostFiles {
     std::string path;
     std::size_t position = 0;
     bool writing = false;
+    bool keyboard = false;
   };
   struct Injection {
     int error = 0;
@@ -94,6 +100,8 @@ class FakeFiles : public HostFiles {
   std::map<FakeOperation, Injection> injections_;
   std::map<FakeOperation, int> calls_;
   std::vector<std::size_t> writeSizes_;
+  std::string keyboard_;
+  std::size_t keyboardPosition_ = 0;
   std::string cwd_ = "/work";
   std::size_t capacity_ = static_cast<std::size_t>(-1);
   std::uint64_t nextInode_ = 1;

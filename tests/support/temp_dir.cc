@@ -29,9 +29,7 @@ std::string TempDir::PathOf(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
-void TempDir::MakeDirectory(std::string_view relative) const {
-  std::filesystem::create_directories(PathOf(relative));
-}
+void TempDir::MakeDirectory(std::string_view relative) const { std::filesystem::create_directories(PathOf(relative)); }
 
 void TempDir::WriteFile(std::string_view relative, std::string_view bytes) const {
   std::ofstream file(PathOf(relative), std::ios::binary | std::ios::trunc);
@@ -60,20 +58,21 @@ std::vector<std::string> TempDir::Entries(std::string_view relative) const {
   return names;
 }
 
+namespace {
+constexpr time_t kAgedSeconds = 1000000000;  // September 2001
+}  // namespace
+
 void TempDir::AgeFile(std::string_view relative) const {
-  struct timespec times[2];
-  clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= 3600;
-  times[1] = times[0];
+  struct timespec times[2] = {{kAgedSeconds, 0}, {kAgedSeconds, 0}};
   if (utimensat(AT_FDCWD, PathOf(relative).c_str(), times, 0) != 0) {
     throw std::runtime_error("cannot set the time of " + PathOf(relative));
   }
 }
 
-struct timespec TempDir::ModificationTime(std::string_view relative) const {
+bool TempDir::IsAged(std::string_view relative) const {
   struct stat info {};
-  stat(PathOf(relative).c_str(), &info);
-  return info.st_mtim;
+  if (stat(PathOf(relative).c_str(), &info) != 0) return false;
+  return info.st_mtim.tv_sec == kAgedSeconds && info.st_mtim.tv_nsec == 0;
 }
 
 }  // namespace vornalix

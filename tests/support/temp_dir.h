@@ -2,8 +2,6 @@
 // A fresh directory under /tmp for one test, removed with everything in it
 // when the object goes. Paths given to the members are relative to it.
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +25,10 @@ class TempDir {
   bool Exists(std::string_view relative) const;
   // The names in a directory, sorted byte-wise.
   std::vector<std::string> Entries(std::string_view relative = "") const;
-  // Sets the modification time an hour back, so that any later write shows.
+  // Sets the modification time to a fixed moment long past, so that any
+  // later write to the file shows in IsAged.
   void AgeFile(std::string_view relative) const;
-  struct timespec ModificationTime(std::string_view relative) const;
+  bool IsAged(std::string_view relative) const;
 
  private:
   std::string path_;

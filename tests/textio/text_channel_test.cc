@@ -235,8 +235,8 @@ TEST_F(TextChannelTest, OpenRefusals) {
   OpenForWriting(table, 2, "OUT.TXT");
   EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "OUT.TXT"); }), 55);
   EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "OUT.TXT"); }), 55);
-  // Names are compared as passed, not as the files they lead to.
-  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "out.txt"); }), 0);
+  // Another spelling of the same file is held as well.
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "out.txt"); }), 55);
 }
 
 TEST_F(TextChannelTest, ResolutionFailureComesBeforeTheOpenChannelTest) {
