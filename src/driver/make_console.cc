@@ -11,6 +11,7 @@ namespace vornalix {
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
                          bool outputIsTerminal) {
   ConsoleParts parts;
+  // A terminal that refuses raw mode is used as it is.
   if (inputIsTerminal) {
     EnterRawMode(STDIN_FILENO);
     parts.keys = std::make_unique<TerminalKeySource>(STDIN_FILENO, TerminalEraseCharacter(STDIN_FILENO));

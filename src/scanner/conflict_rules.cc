@@ -1,7 +1,10 @@
 #include "scanner/conflict_rules.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
+#include "scanner/byte_words.h"
 #include "scanner/report.h"
 
 namespace vornalix {
@@ -20,8 +23,99 @@ constexpr std::string_view kLprint = "LPRINT";
 constexpr std::string_view kFirstPort = "COM1:";
 constexpr std::string_view kSecondPort = "COM2:";
 
-bool Contains(std::string_view line, std::string_view pattern) {
-  return line.find(pattern) != std::string_view::npos;
+// Each pattern is looked for only where one of its bytes, the anchor,
+// stands in the line. The anchors are bytes that are rare in BASIC text,
+// so most lines are passed over eight bytes at a time with no comparison.
+enum PatternId { kForInputId, kInputId, kValCallId, kReadId, kPrinterDeviceId, kLprintId,
+                 kFirstPortId, kSecondPortId, kPatternCount };
+
+struct AnchoredPattern {
+  std::string_view text;
+  std::size_t anchor;  // the place of the anchor byte in the text
+};
+
+constexpr std::array<AnchoredPattern, kPatternCount> kPatterns = {{
+    {kForInput, 6},       // the P
+    {kInput, 2},          // the P
+    {kValCall, 0},        // the V
+    {kRead, 3},           // the D
+    {kPrinterDevice, 4},  // the colon
+    {kLprint, 1},         // the P
+    {kFirstPort, 4},      // the colon
+    {kSecondPort, 4},     // the colon
+}};
+
+constexpr std::array<unsigned char, 4> kAnchorBytes = {'P', 'V', 'D', ':'};
+
+constexpr bool EveryAnchorIsScreened() {
+  for (const AnchoredPattern& pattern : kPatterns) {
+    bool screened = false;
+    for (unsigned char anchor : kAnchorBytes) {
+      screened = screened || static_cast<unsigned char>(pattern.text[pattern.anchor]) == anchor;
+    }
+    if (!screened) return false;
+  }
+  return true;
+}
+static_assert(EveryAnchorIsScreened());
+
+using FoundPatterns = std::uint32_t;  // bit n: pattern n occurs in the line
+
+bool Found(FoundPatterns found, PatternId id) { return (found >> id) & 1u; }
+
+std::uint64_t AnchorBytes(std::uint64_t word) {
+  std::uint64_t mask = 0;
+  for (unsigned char anchor : kAnchorBytes) mask |= BytesEqual(word, anchor);
+  return mask;
+}
+
+// Tests every pattern whose anchor is the byte at place.
+void TestAnchor(std::string_view line, std::size_t place, FoundPatterns& found) {
+  const char byte = line[place];
+  for (std::size_t id = 0; id < kPatternCount; ++id) {
+    const AnchoredPattern& pattern = kPatterns[id];
+    if (pattern.text[pattern.anchor] != byte || place < pattern.anchor) continue;
+    std::size_t start = place - pattern.anchor;
+    if (line.size() - start < pattern.text.size()) continue;
+    if (line.substr(start, pattern.text.size()) == pattern.text) found |= FoundPatterns{1} << id;
+  }
+}
+
+bool IsAnchor(char byte) {
+  for (unsigned char anchor : kAnchorBytes) {
+    if (static_cast<unsigned char>(byte) == anchor) return true;
+  }
+  return false;
+}
+
+// Tests the marked bytes of the word that starts at wordStart.
+void TestMarkedBytes(std::string_view line, std::size_t wordStart, std::uint64_t mask,
+                     FoundPatterns& found) {
+  ForEachMarkedIndex(mask, [&](std::size_t index) { TestAnchor(line, wordStart + index, found); });
+}
+
+// Which of the patterns occur anywhere in the line, byte for byte.
+FoundPatterns FindPatterns(std::string_view line) {
+  FoundPatterns found = 0;
+  if (line.size() < kWordBytes) {
+    for (std::size_t place = 0; place < line.size(); ++place) {
+      if (IsAnchor(line[place])) TestAnchor(line, place, found);
+    }
+    return found;
+  }
+  std::size_t wordStart = 0;
+  for (; line.size() - wordStart >= kWordBytes; wordStart += kWordBytes) {
+    std::uint64_t mask = AnchorBytes(LoadWord(line.data() + wordStart));
+    if (mask != 0) TestMarkedBytes(line, wordStart, mask, found);
+  }
+  if (wordStart < line.size()) {
+    // The last word of the line overlaps the one before; its bytes that
+    // were tested already are left out.
+    std::size_t lastStart = line.size() - kWordBytes;
+    std::uint64_t mask = MarksFrom(AnchorBytes(LoadWord(line.data() + lastStart)), wordStart - lastStart);
+    if (mask != 0) TestMarkedBytes(line, lastStart, mask, found);
+  }
+  return found;
 }
 
 void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLine) {
@@ -37,17 +131,19 @@ std::string_view StubColumnText(StubKind kind) {
 }
 
 void CheckConflicts(ScanState& state, std::string_view workingLine) {
+  FoundPatterns found = FindPatterns(workingLine);
+  if (found == 0) return;
   // An INPUT that is part of an OPEN ... FOR INPUT does not read the keyboard.
-  if (!Contains(workingLine, kForInput) && Contains(workingLine, kInput)) {
+  if (!Found(found, kForInputId) && Found(found, kInputId)) {
     ReportConflict(state, StubKind::kNofltin, workingLine);
     ReportConflict(state, StubKind::kNoedit, workingLine);
   }
-  if (Contains(workingLine, kValCall)) ReportConflict(state, StubKind::kNofltin, workingLine);
-  if (Contains(workingLine, kRead)) ReportConflict(state, StubKind::kNofltin, workingLine);
-  if (Contains(workingLine, kPrinterDevice) || Contains(workingLine, kLprint)) {
+  if (Found(found, kValCallId)) ReportConflict(state, StubKind::kNofltin, workingLine);
+  if (Found(found, kReadId)) ReportConflict(state, StubKind::kNofltin, workingLine);
+  if (Found(found, kPrinterDeviceId) || Found(found, kLprintId)) {
     ReportConflict(state, StubKind::kNolpt, workingLine);
   }
-  if (Contains(workingLine, kFirstPort) || Contains(workingLine, kSecondPort)) {
+  if (Found(found, kFirstPortId) || Found(found, kSecondPortId)) {
     ReportConflict(state, StubKind::kNocom, workingLine);
   }
 }

@@ -1,10 +1,9 @@
 #include "scanner/line_reader.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "platform/error_numbers.h"
+#include "scanner/byte_words.h"
 #include "textio/run_time_error.h"
 
 namespace vornalix {
@@ -14,36 +13,30 @@ namespace {
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kLineFeed = 0x0A;
 constexpr char kNul = 0x00;
+// The four bytes that the reader treats specially are all control bytes.
+constexpr unsigned char kFirstPrintable = 0x20;
 
 enum class ReaderState { kNormal, kAfterLineFeed };
 
-// The first place of a byte in [from, limit), or limit.
-const char* Find(const char* from, const char* limit, char byte) {
-  const void* found = std::memchr(from, byte, static_cast<std::size_t>(limit - from));
-  return found != nullptr ? static_cast<const char*>(found) : limit;
+bool IsSpecial(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFileMark;
 }
 
-// Where the next byte of each kind that the state table treats specially
-// lies in one block. Every search stops at the next CR, which ends most
-// lines, so the work per line stays in proportion to the line.
-struct SpecialBytes {
-  const char* end;
-  const char* carriageReturn;
-  const char* lineFeed;
-  const char* nul;
-  const char* endMark;
-};
-
-SpecialBytes FindSpecialBytes(const char* from, const char* end) {
-  SpecialBytes found{end, Find(from, end, kCarriageReturn), nullptr, nullptr, nullptr};
-  found.lineFeed = Find(from, found.carriageReturn, kLineFeed);
-  found.nul = Find(from, found.carriageReturn, kNul);
-  found.endMark = Find(from, found.carriageReturn, kEndOfFileMark);
-  return found;
-}
-
-const char* NextSpecial(const SpecialBytes& found) {
-  return std::min({found.carriageReturn, found.lineFeed, found.nul, found.endMark});
+// The first CR, LF, NUL or Ctrl-Z in [from, end), or end. Words without
+// any control byte are passed over whole; the rare tab or other control
+// byte is checked and passed.
+const char* FindSpecial(const char* from, const char* end) {
+  while (static_cast<std::size_t>(end - from) >= kWordBytes) {
+    std::uint64_t controls = BytesBelow(LoadWord(from), kFirstPrintable);
+    if (controls != 0) {
+      for (std::size_t i = FirstMarkedIndex(controls); i < kWordBytes; ++i) {
+        if (IsSpecial(from[i])) return from + i;
+      }
+    }
+    from += kWordBytes;
+  }
+  while (from < end && !IsSpecial(*from)) ++from;
+  return from;
 }
 
 void Collect(std::string& rawLine, const char* from, std::size_t count) {
@@ -73,9 +66,8 @@ void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine) {
     const char* begin = block.data();
     const char* end = begin + block.size();
     const char* position = begin;
-    SpecialBytes found = FindSpecialBytes(position, end);
     for (;;) {
-      const char* special = NextSpecial(found);
+      const char* special = FindSpecial(position, end);
       if (special > position) {
         Collect(rawLine, position, static_cast<std::size_t>(special - position));
         state = ReaderState::kNormal;
@@ -96,16 +88,10 @@ void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine) {
       ++position;
       if (byte == kNul) {
         state = ReaderState::kNormal;
-        found.nul = Find(position, found.carriageReturn, kNul);
-      } else if (byte == kLineFeed) {
-        Collect(rawLine, &byte, 1);
-        state = ReaderState::kAfterLineFeed;
-        found.lineFeed = Find(position, found.carriageReturn, kLineFeed);
       } else {
-        // A CR directly after a collected LF stays in the line.
+        // A LF, or a CR directly after a collected LF, which stays in the line.
         Collect(rawLine, &byte, 1);
-        state = ReaderState::kNormal;
-        found = FindSpecialBytes(position, end);
+        state = byte == kLineFeed ? ReaderState::kAfterLineFeed : ReaderState::kNormal;
       }
     }
     ConsumeInput(table, channel, block.size());

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "scanner/byte_words.h"
+
 namespace vornalix {
 
 namespace {
@@ -11,8 +13,13 @@ constexpr std::size_t kShortestWorkingLine = 2;
 constexpr char kCommentMark = '\'';
 constexpr std::string_view kRemark = "REM";
 
+// Eight bytes at a time; the last few one by one.
 void UpperCaseInPlace(char* text, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  for (; size - i >= kWordBytes; i += kWordBytes) {
+    StoreWord(text + i, UpperCaseWord(LoadWord(text + i)));
+  }
+  for (; i < size; ++i) {
     if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
 }

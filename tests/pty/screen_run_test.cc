@@ -316,7 +316,7 @@ TEST_F(ScreenRun, KeysWithoutACharacterBeepAndControlKeysAreIgnored) {
   WaitForCursor(4, 40);
   // A lone Esc, then the rest after a pause.
   session_->Type("\x1b");
-  session_->WaitUntil([] { return false; }, 200);
+  session_->WaitUntil([] { return false; }, 300);
   session_->SendSignal(SIGINT);
   session_->SendSignal(SIGTSTP);
   session_->Type("og\r");

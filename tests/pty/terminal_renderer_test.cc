@@ -21,7 +21,6 @@ class EmulatorPort : public TerminalPort {
   void Write(std::string_view bytes) override {
     terminal_.Feed(bytes);
     written.append(bytes);
-    lastWrite = bytes;
     ++writes;
   }
   TerminalSize Size() override { return size; }
@@ -33,7 +32,6 @@ class EmulatorPort : public TerminalPort {
   TerminalSize size;
   std::int64_t now = 1000;
   std::string written;
-  std::string lastWrite;
   int writes = 0;
   std::string exitText;
   int sessionsEnded = 0;

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -40,12 +42,40 @@ void ClosePipe(Pipe& pipe) {
 // In the child: wire the pipes to the standard streams and exec. Only
 // async-signal-safe calls are made here. On failure the errno goes back
 // through `report` and the child ends with status 127.
+// Marks every descriptor from 3 below `end` to close at the exec, then
+// lowers the soft open-file limit; 0 on success, else errno.
+int ApplyLimits(const ChildLimits& limits, rlim_t end) {
+  if (limits.openFiles == 0) return 0;
+  for (rlim_t fd = STDERR_FILENO + 1; fd < end; ++fd) {
+    int flags = fcntl(static_cast<int>(fd), F_GETFD);
+    if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return errno;
+  files.rlim_cur = static_cast<rlim_t>(limits.openFiles);
+  if (setrlimit(RLIMIT_NOFILE, &files) != 0) return errno;
+  return 0;
+}
+
+// The end of the descriptor numbers the parent may hold, read before the
+// fork; a bound for ApplyLimits.
+rlim_t DescriptorEnd() {
+  constexpr rlim_t kFallback = 65536;
+  struct rlimit files {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return kFallback;
+  return std::min(files.rlim_cur, kFallback);
+}
+
 [[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in, const Pipe& out,
-                            const Pipe& err, int report) {
+                            const Pipe& err, int report, const ChildLimits& limits, rlim_t descriptorEnd) {
   signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would survive the exec
   if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
       chdir(directory.c_str()) != 0) {
     int error = errno;
+    (void)!write(report, &error, sizeof error);
+    _exit(127);
+  }
+  if (int error = ApplyLimits(limits, descriptorEnd)) {
     (void)!write(report, &error, sizeof error);
     _exit(127);
   }
@@ -142,7 +172,13 @@ void Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point 
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      std::chrono::milliseconds timeout) {
+  return RunChild(program, directory, input, ChildLimits{}, timeout);
+}
+
+ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
+                     const ChildLimits& limits, std::chrono::milliseconds timeout) {
   ChildResult result;
+  rlim_t descriptorEnd = DescriptorEnd();
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
   Pipe in, out, err, report;
   if (!OpenPipe(in) || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(report)) {
@@ -153,7 +189,7 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
   auto deadline = std::chrono::steady_clock::now() + timeout;
   result.startedAt = std::chrono::system_clock::now();
   pid_t pid = fork();
-  if (pid == 0) ExecChild(program, directory, in, out, err, report.write);
+  if (pid == 0) ExecChild(program, directory, in, out, err, report.write, limits, descriptorEnd);
   CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
   if (pid < 0) {
     ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);

@@ -26,6 +26,17 @@ struct ChildResult {
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// Limits set in the child between the fork and the exec.
+struct ChildLimits {
+  // The soft open-file limit (RLIMIT_NOFILE); 0 leaves it as it is. With a
+  // limit, every inherited descriptor above the standard streams is closed
+  // at the exec, so the program starts with exactly fds 0 to 2 open.
+  unsigned long openFiles = 0;
+};
+
+ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
+                     const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);
 

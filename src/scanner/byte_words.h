@@ -1,0 +1,79 @@
+#pragma once
+// Byte tests eight bytes at a time on 64-bit words, for the scan's hot path.
+// A mask has the top bit of each byte set where the byte passed the test.
+// The masks may also mark a byte that sits above a truly marked byte in the
+// word (a borrow carries over), so callers check every marked byte itself;
+// a byte that passes the test is always marked.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vornalix {
+
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+
+inline std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, kWordBytes);
+  return word;
+}
+
+inline void StoreWord(char* bytes, std::uint64_t word) { std::memcpy(bytes, &word, kWordBytes); }
+
+// Bytes below limit; limit is at most 0x80.
+inline std::uint64_t BytesBelow(std::uint64_t word, unsigned char limit) {
+  return (word - kEachByte * limit) & ~word & kTopBits;
+}
+
+// Bytes equal to value.
+inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char value) {
+  std::uint64_t differences = word ^ (kEachByte * value);
+  return (differences - kEachByte) & ~differences & kTopBits;
+}
+
+// The index in the word of the first byte that may be marked: every byte
+// before it is certainly unmarked.
+inline std::size_t FirstMarkedIndex(std::uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    return 0;
+  }
+}
+
+// Calls visit with the index in the word of every marked byte, and on
+// other than little-endian machines with every index.
+template <typename Visit>
+void ForEachMarkedIndex(std::uint64_t mask, Visit visit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; mask != 0; mask &= mask - 1) visit(static_cast<std::size_t>(std::countr_zero(mask)) / 8);
+  } else {
+    if (mask == 0) return;
+    for (std::size_t i = 0; i < kWordBytes; ++i) visit(i);
+  }
+}
+
+// Keeps the marks of the bytes from index first on.
+inline std::uint64_t MarksFrom(std::uint64_t mask, std::size_t first) {
+  if (first == 0) return mask;
+  if constexpr (std::endian::native == std::endian::little) {
+    return mask & (~std::uint64_t{0} << (first * 8));
+  } else {
+    return mask & (~std::uint64_t{0} >> (first * 8));
+  }
+}
+
+// Changes a to z into A to Z in the word; every other byte stays.
+inline std::uint64_t UpperCaseWord(std::uint64_t word) {
+  std::uint64_t low7 = word & ~kTopBits;
+  std::uint64_t fromA = low7 + kEachByte * (0x80 - 'a');
+  std::uint64_t aboveZ = low7 + kEachByte * (0x7F - 'z');
+  std::uint64_t lower = fromA & ~aboveZ & ~word & kTopBits;
+  return word ^ (lower >> 2);
+}
+
+}  // namespace vornalix

@@ -1,0 +1,268 @@
+// Failures of each operation of the run: the message of their region, the
+// exit status, what the files keep, and the last-resort report for a
+// failure met while the handler closes the channels.
+
+#include "driver/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "driver/redirected_console.h"
+#include "driver/run_program.h"
+#include "support/byte_streams.h"
+#include "support/fake_files.h"
+#include "support/fixed_clock.h"
+
+namespace vornalix {
+namespace {
+
+const std::string kRule(50, '\xC4');
+const std::string kBanner = kRule + "\r\n\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4\r\n" +
+                            kRule + "\r\n";
+const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+const std::string kReportMessage = "Error handling VORNALIX.RPT output file.  Halting.\r\n";
+const std::string kNotFound = " not found or error OPENing it.  Halting.\r\n";
+const std::string kClosingNote = kRule + "\r\nNOTE:\r\nReview VORNALIX.RPT report file.  It may\r\n"
+                                         "be possible to use additional stub files.\r\n" +
+                                 kRule + "\r\n";
+const std::string kHeader =
+    " \r\nPROG.BAS BASIC source file as of 03-07-2026 at 09:05 o`clock.\r\n \r\n"
+    "Line  --Stub--   Source statement which may conflict...\r\n"
+    "----  --------   --------------------------------------\r\n";
+const std::string kSource = "INPUT A$\r\n";
+const std::string kConflicts = "   1  NOFLTIN    INPUT A$\r\n   1  NOEDIT     INPUT A$\r\n";
+const std::string kBatch =
+    "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
+    "  LINK /NOE PROG.OBJ+NOCOM+NOLPT+SMALLERR;\r\n";
+const std::string kOldReport = "old report\r\n";
+const std::string kOldBatch = "old batch\r\n";
+
+// The screen up to the rule line below the answer.
+std::string Start(const std::string& entry) { return kBanner + kPrompt + entry + "\r\n" + kRule + "\r\n"; }
+
+std::string Untrapped(int number) {
+  return "Untrapped error  " + std::to_string(number) + "  in VORNALIX.EXE.  Sorry.\r\n";
+}
+
+// The screen of a run over kSource from the spinner glyph to the summary's
+// last rule line.
+const std::string kScanAndSummary =
+    "/\r\n" + kRule + "\r\nBASIC source file lines in.....:  1 \r\nConflict report is in file.....:  VORNALIX.RPT\r\n" +
+    kRule + "\r\nNOCOM     can be used.\r\nNOLPT     can be used.\r\nSMALLERR  can be used.\r\n" + kRule + "\r\n";
+const std::string kWholeRun =
+    Start("prog") + kScanAndSummary + "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote;
+
+class FailureTest : public ::testing::Test {
+ protected:
+  FailureTest() {
+    files_.AddFile("VORNALIX.RPT", kOldReport);
+    files_.AddFile("STUB.BAT", kOldBatch);
+  }
+
+  int Run(const std::string& typed, bool interactive = false) {
+    ScriptedInput input(typed);
+    ByteKeySource keys(input);
+    RedirectedConsole console(output_, keys);
+    Environment environment{files_, clock_, console, interactive};
+    int status = RunProgram(environment);
+    console.Finish();
+    consumed_ = input.Consumed();
+    return status;
+  }
+
+  FakeFiles files_;
+  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
+  CollectedOutput output_;
+  std::size_t consumed_ = 0;
+};
+
+// ---- One injected host failure per case, over a run of kSource.
+
+struct Injection {
+  FakeOperation operation;
+  int error;
+  int skip;  // calls of the operation that succeed first
+};
+
+struct OperationCase {
+  const char* title;
+  std::string source;
+  std::optional<Injection> first;
+  std::optional<Injection> second;
+  int exitStatus;
+  std::string screen;
+  std::string report;  // what VORNALIX.RPT holds afterwards
+  std::string batch;   // what STUB.BAT holds afterwards
+};
+
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.title; }
+
+class OperationFailureTest : public FailureTest, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(OperationFailureTest, EndsWithTheMessageOfItsRegion) {
+  const OperationCase& c = GetParam();
+  files_.AddFile("PROG.BAS", c.source);
+  if (c.first) files_.FailNext(c.first->operation, c.first->error, c.first->skip);
+  if (c.second) files_.FailNext(c.second->operation, c.second->error, c.second->skip);
+  EXPECT_EQ(Run("prog\r"), c.exitStatus);
+  EXPECT_EQ(output_.text, c.screen);
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), c.report);
+  EXPECT_EQ(files_.Content("STUB.BAT"), c.batch);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+// The source's close at the batch step is the first host close, the close
+// of STUB.BAT the second and the report's the third. The report's text
+// stays in its buffer until the end, so the first write to the disk is
+// that of STUB.BAT.
+const std::string kLongLine = "INPUT " + std::string(600, 'X');
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, OperationFailureTest,
+    testing::Values(
+        OperationCase{"SourceRefused", kSource, Injection{FakeOperation::kOpenForReading, EACCES, 0}, {}, 1,
+                      Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
+        OperationCase{"SourceFailsOnTheDisk", kSource, Injection{FakeOperation::kOpenForReading, EIO, 0}, {}, 1,
+                      Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
+        OperationCase{"ReportRefused", kSource, Injection{FakeOperation::kOpenExistingForWriting, EACCES, 0}, {}, 1,
+                      Start("prog") + kReportMessage, kOldReport, kOldBatch},
+        OperationCase{"ReportOnAReadOnlyDisk", kSource, Injection{FakeOperation::kOpenExistingForWriting, EROFS, 0},
+                      {}, 1, Start("prog") + kReportMessage, kOldReport, kOldBatch},
+        OperationCase{"ReadRefused", kSource, Injection{FakeOperation::kRead, EACCES, 0}, {}, 1,
+                      Start("prog") + Untrapped(75), kHeader, kOldBatch},
+        OperationCase{"ReadLockViolation", kSource, Injection{FakeOperation::kRead, EAGAIN, 0}, {}, 1,
+                      Start("prog") + Untrapped(70), kHeader, kOldBatch},
+        // The failed write loses its 512 bytes, after the old content was
+        // cut away; the line being written stops there.
+        OperationCase{"ConflictLineWriteFails", kLongLine + "\r\n", Injection{FakeOperation::kWrite, EIO, 0}, {}, 1,
+                      Start("prog") + "/" + kReportMessage, "", kOldBatch},
+        OperationCase{"SourceCloseFailsAtTheBatchStep", kSource, Injection{FakeOperation::kClose, EIO, 0}, {}, 1,
+                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, kOldBatch},
+        OperationCase{"BatchRefused", kSource, Injection{FakeOperation::kOpenExistingForWriting, EACCES, 1}, {}, 1,
+                      Start("prog") + kScanAndSummary + Untrapped(75), kHeader + kConflicts, kOldBatch},
+        OperationCase{"BatchWriteFails", kSource, Injection{FakeOperation::kWrite, EIO, 0}, {}, 1,
+                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, ""},
+        OperationCase{"BatchCloseFails", kSource, Injection{FakeOperation::kClose, EIO, 1}, {}, 1,
+                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, kBatch},
+        // A failure in the end of a normal run reaches the handler once;
+        // the channel is closed by then, so the handler's end is quiet.
+        OperationCase{"FinalWriteFails", kSource, Injection{FakeOperation::kWrite, EIO, 1}, {}, 1,
+                      kWholeRun + Untrapped(57), "", kBatch},
+        OperationCase{"FinalCloseFails", kSource, Injection{FakeOperation::kClose, EIO, 2}, {}, 1,
+                      kWholeRun + Untrapped(57), kHeader + kConflicts, kBatch},
+        OperationCase{"FinalCutFails", "' only a comment\r\n", Injection{FakeOperation::kTruncate, EIO, 1}, {}, 1,
+                      Start("prog") +
+                          "\r\n" + kRule +
+                          "\r\nBASIC source file lines in.....:  1 \r\nConflict report is in file.....:  "
+                          "VORNALIX.RPT\r\n" +
+                          kRule +
+                          "\r\nNOFLTIN   can be used.\r\nNOEDIT    can be used.\r\nNOCOM     can be used.\r\n"
+                          "NOLPT     can be used.\r\nSMALLERR  can be used.\r\n" +
+                          kRule + "\r\nSTUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote + Untrapped(57),
+                      kOldReport,
+                      "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
+                      "  LINK /NOE PROG.OBJ+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR;\r\n"},
+        // The report's close inside the handler's end fails as well.
+        OperationCase{"BatchAndReportFail", kSource, Injection{FakeOperation::kWrite, EIO, 0},
+                      Injection{FakeOperation::kClose, EIO, 2}, 255,
+                      Start("prog") + kScanAndSummary + Untrapped(57) +
+                          "\r\nError 57 occurred in line 301 of module VORNALIX at address 012D:0039\r\n",
+                      kHeader + kConflicts, ""}),
+    [](const testing::TestParamInfo<OperationCase>& info) { return info.param.title; });
+
+// ---- The report typed as the source, under other spellings.
+
+TEST_F(FailureTest, ReportUnderAnotherSpellingAsTheSourceIsRefusedInRegion200) {
+  files_.AddFile("VORNALIX.RPT", "INPUT X\r\n");
+  for (const std::string typed : {".\\vornalix.rpt", "c:VORNALIX.RPT", "\\work\\vornalix.rpt"}) {
+    SCOPED_TRACE(typed);
+    output_.text.clear();
+    EXPECT_EQ(Run(typed + "\r"), 1);
+    EXPECT_EQ(output_.text, Start(typed) + kReportMessage);
+    EXPECT_EQ(files_.Content("VORNALIX.RPT"), "INPUT X\r\n");
+    EXPECT_EQ(files_.Content("STUB.BAT"), kOldBatch);
+    EXPECT_EQ(files_.OpenHandles(), 0u);
+  }
+  EXPECT_EQ(files_.Calls(FakeOperation::kOpenExistingForWriting), 0);
+}
+
+// ---- Device names as the source.
+
+TEST_F(FailureTest, KeyboardAsTheSourceIsScanned) {
+  files_.SetKeyboardInput(kSource + "\x1a");
+  EXPECT_EQ(Run("kybd:\r"), 0);
+  std::string header = kHeader;
+  header.replace(header.find("PROG.BAS"), 8, "KYBD:.BAS");
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), header + kConflicts);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST_F(FailureTest, OtherDevicesAsTheSourceGiveTheOpeningMessage) {
+  for (const std::string typed : {"scrn:", "CONS:", "com1:", "LPT3:", "pipe:"}) {
+    SCOPED_TRACE(typed);
+    output_.text.clear();
+    EXPECT_EQ(Run(typed + "\r"), 1);
+    std::string completed = typed;
+    for (char& c : completed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(output_.text, Start(typed) + completed + ".BAS" + kNotFound);
+  }
+  EXPECT_EQ(files_.Content("VORNALIX.RPT"), kOldReport);
+  EXPECT_EQ(files_.Calls(FakeOperation::kOpenKeyboard), 0);
+  EXPECT_EQ(files_.Calls(FakeOperation::kOpenForReading), 0);
+}
+
+// ---- The last-resort report.
+
+// A full disk: STUB.BAT fails at its close and so does the report's last
+// text when the handler closes the channels.
+TEST_F(FailureTest, KeyWaitFollowsTheLastResortReportOnlyOnAnInteractiveConsole) {
+  files_.AddFile("PROG.BAS", kSource);
+  files_.SetCapacity(files_.Content("PROG.BAS").size() + kOldReport.size() + kOldBatch.size());
+  const std::string report = Start("prog") + kScanAndSummary + Untrapped(61) +
+                             "\r\nError 61 occurred in line 301 of module VORNALIX at address 012D:003D\r\n";
+
+  EXPECT_EQ(Run("prog\rk"), 255);
+  EXPECT_EQ(output_.text, report);
+  EXPECT_EQ(consumed_, 5u);
+
+  files_.AddFile("VORNALIX.RPT", kOldReport);
+  files_.AddFile("STUB.BAT", kOldBatch);
+  output_.text.clear();
+  EXPECT_EQ(Run("prog\rk", true), 255);
+  EXPECT_EQ(output_.text, report + "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(consumed_, 6u);
+  EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+TEST(LastResortText, NamesOnlyTheNumbersThatHaveAText) {
+  struct Case {
+    int number;
+    const char* text;
+  };
+  for (Case c : {Case{5, "Error 05 occurred"}, Case{2, "Error 02 occurred"}, Case{61, "Error 61 occurred"},
+                 Case{80, "Error 80 occurred"}, Case{1, "Unprintable error"}, Case{8, "Unprintable error"},
+                 Case{60, "Unprintable error"}, Case{77, "Unprintable error"}, Case{81, "Unprintable error"},
+                 Case{255, "Unprintable error"}}) {
+    EXPECT_EQ(LastResortText(c.number), c.text) << c.number;
+  }
+}
+
+TEST(FailureAddress, IsTwoGroupsOfFourUpperCaseHexDigits) {
+  RunState state;
+  state.region = ErrorRegion::kConflictLineReturn;
+  std::string address = FailureAddress(state, 250);
+  ASSERT_EQ(address.size(), 9u);
+  EXPECT_EQ(address[4], ':');
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(address[i])) || (address[i] >= 'A' && address[i] <= 'F'))
+        << address;
+  }
+}
+
+}  // namespace
+}  // namespace vornalix
