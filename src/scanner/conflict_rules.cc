@@ -59,6 +59,30 @@ constexpr bool EveryAnchorIsScreened() {
 }
 static_assert(EveryAnchorIsScreened());
 
+// The two-byte sequences of the screen: one of them lies in every pattern,
+// and they are rare in BASIC text.
+struct BytePair {
+  char first;
+  char second;
+};
+
+constexpr std::array<BytePair, 6> kScreenPairs = {
+    {{'P', 'U'}, {'L', '('}, {'A', 'D'}, {'L', 'P'}, {'M', '1'}, {'M', '2'}}};
+
+constexpr bool EveryPatternHoldsAScreenPair() {
+  for (const AnchoredPattern& pattern : kPatterns) {
+    bool held = false;
+    for (std::size_t i = 0; i + 1 < pattern.text.size(); ++i) {
+      for (const BytePair& pair : kScreenPairs) {
+        held = held || (pattern.text[i] == pair.first && pattern.text[i + 1] == pair.second);
+      }
+    }
+    if (!held) return false;
+  }
+  return true;
+}
+static_assert(EveryPatternHoldsAScreenPair());
+
 using FoundPatterns = std::uint32_t;  // bit n: pattern n occurs in the line
 
 bool Found(FoundPatterns found, PatternId id) { return (found >> id) & 1u; }
@@ -125,6 +149,17 @@ void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLin
 }
 
 }  // namespace
+
+// Written without branches, so that the compiler can test many places at once.
+void MarkPatternCandidates(const char* text, std::size_t size, unsigned char* marks) {
+  for (std::size_t i = 0; i + 1 < size; ++i) {
+    const char first = text[i];
+    const char second = text[i + 1];
+    bool mark = false;
+    for (const BytePair& pair : kScreenPairs) mark |= (first == pair.first) & (second == pair.second);
+    marks[i] = mark;
+  }
+}
 
 std::string_view StubColumnText(StubKind kind) {
   return kStubColumnTexts[static_cast<std::size_t>(kind)];

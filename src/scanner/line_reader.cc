@@ -52,6 +52,16 @@ void ConsumeLineFeedAfterEnd(ChannelTable& table, int channel) {
 
 }  // namespace
 
+std::optional<PlainLine> PlainLineAt(std::string_view bytes) {
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  const char* special = FindSpecial(begin, end);
+  if (end - special < 2 || *special != kCarriageReturn) return std::nullopt;
+  std::size_t length = static_cast<std::size_t>(special - begin);
+  if (length > kLongestLine) return std::nullopt;
+  return PlainLine{length, length + (special[1] == kLineFeed ? 2 : 1)};
+}
+
 bool SourceAtEnd(ChannelTable& table, int channel) {
   std::string_view next = PeekInput(table, channel);
   return next.empty() || next.front() == kEndOfFileMark;

@@ -1,7 +1,5 @@
 #include "scanner/working_line.h"
 
-#include <cstddef>
-
 #include "scanner/byte_words.h"
 
 namespace vornalix {
@@ -13,22 +11,38 @@ constexpr std::size_t kShortestWorkingLine = 2;
 constexpr char kCommentMark = '\'';
 constexpr std::string_view kRemark = "REM";
 
-// Eight bytes at a time; the last few one by one.
-void UpperCaseInPlace(char* text, std::size_t size) {
-  std::size_t i = 0;
-  for (; size - i >= kWordBytes; i += kWordBytes) {
-    StoreWord(text + i, UpperCaseWord(LoadWord(text + i)));
-  }
-  for (; i < size; ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-  }
-}
-
 bool IsCommentLine(std::string_view line) {
   return line.front() == kCommentMark || line.starts_with(kRemark);
 }
 
 }  // namespace
+
+// Eight bytes at a time. The last word may overlap the one before it; it
+// is read before anything is stored, and upper-casing a byte twice gives
+// the same byte, so the overlap does no harm.
+void UpperCaseInPlace(char* text, std::size_t size) {
+  if (size < kWordBytes) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    }
+    return;
+  }
+  std::uint64_t lastWord = UpperCaseWord(LoadWord(text + size - kWordBytes));
+  for (std::size_t i = 0; size - i >= kWordBytes; i += kWordBytes) {
+    StoreWord(text + i, UpperCaseWord(LoadWord(text + i)));
+  }
+  StoreWord(text + size - kWordBytes, lastWord);
+}
+
+std::optional<std::string_view> TrimmedWorkingLine(std::string_view upperCasedLine) {
+  std::size_t start = upperCasedLine.find_first_not_of(kBlank);
+  if (start == std::string_view::npos || upperCasedLine.size() - start < kShortestWorkingLine) {
+    return std::nullopt;
+  }
+  std::string_view line = upperCasedLine.substr(start);
+  if (IsCommentLine(line)) return std::nullopt;
+  return line;
+}
 
 std::optional<std::string_view> PrepareWorkingLine(std::string& rawLine) {
   std::size_t start = rawLine.find_first_not_of(kBlank);
@@ -36,9 +50,7 @@ std::optional<std::string_view> PrepareWorkingLine(std::string& rawLine) {
     return std::nullopt;
   }
   UpperCaseInPlace(rawLine.data() + start, rawLine.size() - start);
-  std::string_view line(rawLine.data() + start, rawLine.size() - start);
-  if (IsCommentLine(line)) return std::nullopt;
-  return line;
+  return TrimmedWorkingLine(std::string_view(rawLine).substr(start));
 }
 
 }  // namespace vornalix

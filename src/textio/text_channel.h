@@ -45,7 +45,11 @@ struct ChannelTable {
   std::array<TextChannel, kChannelCount> channels{};
 };
 
-// Channel numbers are 1 and 2.
+// Channel numbers are 1 and 2. A device name opens a device: for reading
+// only "KYBD:", which reads standard input; every other device is refused
+// with its number. A file fails with 55 when another open channel holds it,
+// under the same name text or under any spelling of the same file (for
+// reading, only a channel that writes it counts).
 void OpenForReading(ChannelTable& table, int channel, const std::string& name);
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name);
 // Writes out a writing channel's buffer, then closes it. A closed channel is

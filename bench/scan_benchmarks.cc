@@ -1,0 +1,173 @@
+// Microbenchmarks of the scan's hot path: the line reader, the pre-filter,
+// the conflict rules and the whole scan loop, over generated sources held
+// in memory. Each prints the bytes per second of source handled.
+//
+//   build/bench/scan_benchmarks [--benchmark_filter=REGEX]
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scanner/conflict_rules.h"
+#include "scanner/line_reader.h"
+#include "scanner/scan.h"
+#include "scanner/working_line.h"
+#include "source_text.h"
+#include "support/fake_files.h"
+
+namespace vornalix::bench {
+
+namespace {
+
+constexpr std::size_t kSampleSize = 8 << 20;
+constexpr std::uint64_t kSeed = 1;
+constexpr std::string_view kSourceName = "BENCH.BAS";
+constexpr std::string_view kSourcePath = "/work/BENCH.BAS";
+
+// The inputs worth timing apart: ordinary text, and the extremes of line
+// length and of conflicts. The other pathological kinds are single lines.
+constexpr std::array<std::string_view, 5> kKindNames = {"basic", "long-lines", "lone-crs", "nuls",
+                                                        "conflicts"};
+
+class NullDestination : public OutputDestination {
+ public:
+  void PutItem(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+  void PutLineEnd() override {}
+};
+
+std::string_view KindOf(const benchmark::State& state) {
+  return kKindNames[static_cast<std::size_t>(state.range(0))];
+}
+
+std::string SampleSource(std::string_view kindName) {
+  std::string source;
+  GenerateSource(*ParseSourceKind(kindName), kSampleSize, kSeed, [&](std::string_view piece) {
+    source += piece;
+    return true;
+  });
+  return source;
+}
+
+// The source as an in-memory file, opened on the source channel.
+struct SourceOnChannel {
+  explicit SourceOnChannel(const std::string& source) {
+    files.AddFile(std::string(kSourcePath), source);
+    channels.files = &files;
+  }
+  void Reopen() {
+    CloseAllChannels(channels);
+    OpenForReading(channels, kSourceChannel, std::string(kSourceName));
+  }
+  FakeFiles files;
+  ChannelTable channels;
+};
+
+std::vector<std::string> RawLines(const std::string& source) {
+  SourceOnChannel input(source);
+  input.Reopen();
+  std::vector<std::string> lines;
+  std::string rawLine;
+  while (!SourceAtEnd(input.channels, kSourceChannel)) {
+    ReadSourceLine(input.channels, kSourceChannel, rawLine);
+    lines.push_back(rawLine);
+  }
+  return lines;
+}
+
+std::vector<std::string> WorkingLines(const std::string& source) {
+  std::vector<std::string> lines;
+  for (std::string& rawLine : RawLines(source)) {
+    if (std::optional<std::string_view> working = PrepareWorkingLine(rawLine)) {
+      lines.emplace_back(*working);
+    }
+  }
+  return lines;
+}
+
+void FinishState(benchmark::State& state, std::size_t bytesPerIteration) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytesPerIteration));
+  state.SetLabel(std::string(KindOf(state)));
+}
+
+void BM_ReadSourceLine(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  SourceOnChannel input(source);
+  std::string rawLine;
+  for (auto _ : state) {
+    input.Reopen();
+    std::size_t lines = 0;
+    while (!SourceAtEnd(input.channels, kSourceChannel)) {
+      ReadSourceLine(input.channels, kSourceChannel, rawLine);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  FinishState(state, source.size());
+}
+
+// The lines are prepared in place again and again: once upper-cased they
+// take the same path as the first time.
+void BM_PrepareWorkingLine(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  std::vector<std::string> lines = RawLines(source);
+  for (auto _ : state) {
+    std::size_t kept = 0;
+    for (std::string& rawLine : lines) kept += PrepareWorkingLine(rawLine).has_value();
+    benchmark::DoNotOptimize(kept);
+  }
+  FinishState(state, source.size());
+}
+
+void BM_CheckConflicts(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  std::vector<std::string> lines = WorkingLines(source);
+  ChannelTable channels;
+  NullDestination report;
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  ErrorRegion region = ErrorRegion::kScan;
+  ScanState scan{channels, report, flags, lineCounter, region, [] {}, {}};
+  for (auto _ : state) {
+    for (const std::string& line : lines) CheckConflicts(scan, line);
+  }
+  FinishState(state, source.size());
+}
+
+void BM_ScanSource(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  SourceOnChannel input(source);
+  NullDestination report;
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  ErrorRegion region = ErrorRegion::kScan;
+  ScanState scan{input.channels, report, flags, lineCounter, region, [] {}, {}};
+  for (auto _ : state) {
+    input.Reopen();
+    lineCounter = 0;
+    ScanSource(scan);
+    benchmark::DoNotOptimize(lineCounter);
+  }
+  FinishState(state, source.size());
+}
+
+void EachKind(benchmark::internal::Benchmark* benchmark) {
+  for (std::size_t kind = 0; kind < kKindNames.size(); ++kind) {
+    benchmark->Arg(static_cast<std::int64_t>(kind));
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadSourceLine)->Apply(EachKind);
+BENCHMARK(BM_PrepareWorkingLine)->Apply(EachKind);
+BENCHMARK(BM_CheckConflicts)->Apply(EachKind);
+BENCHMARK(BM_ScanSource)->Apply(EachKind);
+
+}  // namespace
+
+}  // namespace vornalix::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,155 @@
+// The source line reader, the pre-filter and the conflict rules, fed a
+// source file of any bytes. The first byte of the input sets how many bytes
+// each read of the file returns at most (0: all it asks for), so that line
+// ends, NULs and Ctrl-Z also fall on the edges of short reads; the rest is
+// the file. The scan must end as a plain reading of the DOS text rules
+// says: the same line count, spinner steps, flags and report bytes, or
+// failure 5 at the first line longer than 32,767 bytes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/require.h"
+#include "scanner/scan.h"
+#include "support/capture_destination.h"
+#include "support/fake_files.h"
+#include "textio/items.h"
+#include "textio/run_time_error.h"
+#include "textio/text_channel.h"
+
+namespace vornalix {
+namespace {
+
+constexpr std::size_t kLongestReadLine = 32767;
+constexpr int kLineTooLong = 5;
+
+// An in-memory file system whose reads return at most limit bytes (0: no
+// limit).
+class ShortReadFiles : public FakeFiles {
+ public:
+  explicit ShortReadFiles(std::size_t limit) : limit_(limit) {}
+  long Read(int handle, char* buffer, std::size_t size) override {
+    return FakeFiles::Read(handle, buffer, limit_ == 0 ? size : std::min(size, limit_));
+  }
+
+ private:
+  std::size_t limit_;
+};
+
+struct ExpectedScan {
+  std::int32_t lineCounter = 0;
+  int spinnerTurns = 0;
+  StubFlags flags;
+  std::string report;
+  int failure = 0;
+};
+
+bool Holds(std::string_view line, std::string_view pattern) {
+  return line.find(pattern) != std::string_view::npos;
+}
+
+void ExpectConflict(ExpectedScan& expected, StubKind kind, std::string_view stubColumn,
+                    std::string_view workingLine) {
+  expected.flags[kind] = false;
+  expected.report += CountFieldText(expected.lineCounter);
+  expected.report += stubColumn;
+  expected.report += "  ";
+  expected.report += workingLine;
+  expected.report += "\r\n";
+}
+
+void ExpectRules(ExpectedScan& expected, std::string_view line) {
+  if (!Holds(line, "FOR INPUT ") && Holds(line, "INPUT ")) {
+    ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
+    ExpectConflict(expected, StubKind::kNoedit, "  NOEDIT   ", line);
+  }
+  if (Holds(line, "VAL(")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
+  if (Holds(line, "READ ")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
+  if (Holds(line, "LPT1: ") || Holds(line, "LPRINT")) {
+    ExpectConflict(expected, StubKind::kNolpt, "  NOLPT    ", line);
+  }
+  if (Holds(line, "COM1:") || Holds(line, "COM2:")) {
+    ExpectConflict(expected, StubKind::kNocom, "  NOCOM    ", line);
+  }
+}
+
+// The scan as the line-end table reads it, one byte at a time.
+ExpectedScan ExpectScan(std::string_view source) {
+  ExpectedScan expected;
+  std::size_t next = 0;
+  auto atEnd = [&] { return next == source.size() || source[next] == '\x1A'; };
+  while (!atEnd()) {
+    std::string line;
+    bool afterLineFeed = false;
+    while (!atEnd()) {
+      char byte = source[next++];
+      if (byte == '\r' && !afterLineFeed) {
+        if (next < source.size() && source[next] == '\n') ++next;
+        break;
+      }
+      if (byte == '\0') {
+        afterLineFeed = false;
+        continue;
+      }
+      line.push_back(byte);
+      afterLineFeed = byte == '\n';
+    }
+    if (line.size() > kLongestReadLine) {
+      expected.failure = kLineTooLong;
+      return expected;
+    }
+    ++expected.lineCounter;
+    std::size_t start = line.find_first_not_of(' ');
+    std::string working = start == std::string::npos ? std::string() : line.substr(start);
+    if (working.size() < 2) continue;
+    for (char& c : working) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (working[0] == '\'' || working.compare(0, 3, "REM") == 0) continue;
+    ++expected.spinnerTurns;
+    ExpectRules(expected, working);
+  }
+  return expected;
+}
+
+}  // namespace
+}  // namespace vornalix
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vornalix;
+  if (size == 0) return 0;
+  std::size_t readLimit = data[0];
+  std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  ShortReadFiles files(readLimit);
+  files.AddFile("/work/PROG.BAS", source);
+  ChannelTable channels;
+  channels.files = &files;
+  OpenForReading(channels, 1, "PROG.BAS");
+
+  CaptureDestination report;
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  ErrorRegion region = ErrorRegion::kScan;
+  int spinnerTurns = 0;
+  ScanState state{channels, report, flags, lineCounter, region, [&] { ++spinnerTurns; }, {}};
+  int failure = 0;
+  try {
+    ScanSource(state);
+  } catch (const RunTimeError& error) {
+    failure = error.number;
+  }
+
+  ExpectedScan expected = ExpectScan(source);
+  Require(failure == expected.failure, "the scan fails exactly on a line that is too long");
+  Require(lineCounter == expected.lineCounter, "every line read is counted once");
+  Require(spinnerTurns == expected.spinnerTurns, "the spinner turns once per line tested");
+  Require(flags.usable == expected.flags.usable, "the flags are those of the rules");
+  Require(report.text == expected.report, "the conflict lines are those of the rules");
+  CloseAllChannels(channels);
+  Require(files.OpenHandles() == 0, "closing all channels leaves no file open");
+  return 0;
+}

@@ -1,0 +1,674 @@
+// Runs that meet real faults of the file system: a disk that fills up, a
+// read-only batch file, too few file handles, files locked by another
+// process, device names and the report's own file typed as the source.
+// Faults this machine cannot make are skipped with the reason.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/expected_text.h"
+#include "platform/posix_files.h"
+#include "textio/run_time_error.h"
+#include "textio/text_channel.h"
+
+namespace vornalix::e2e {
+namespace {
+
+// The sanitizer runtimes open files of their own while a program runs, so
+// under them a run with hardly a free handle fails inside the runtime.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr std::string_view kNoHandlesUnderSanitizers =
+    "the sanitizer runtime needs file handles of its own, so a lowered open-file limit fails inside it";
+
+constexpr std::string_view kOldReport = "report of an earlier run\r\n";
+constexpr std::string_view kOldBatch = "  LINK /NOE EARLIER.OBJ+SMALLERR;\r\n";
+constexpr std::string_view kLastResort = "Error 61 occurred in line 301 of module VORNALIX at address ";
+constexpr std::size_t kChannelBuffer = 512;
+// A character device number that no driver serves (one kept for local use).
+constexpr unsigned kUnusedMajor = 240;
+constexpr Usable kInputUsed{false, false, true, true};
+
+std::string UntrappedLine(int number) {
+  return Line(std::string(kUntrapped) + " " + std::to_string(number) + " " + std::string(kSorry));
+}
+
+// A source of `lines` lines that each give a NOFLTIN and a NOEDIT line.
+std::string InputLines(int lines, std::size_t padding) {
+  std::string source;
+  for (int line = 0; line < lines; ++line) source += "input " + std::string(padding, 'x') + "\r\n";
+  return source;
+}
+
+std::string ExpectedReport(std::string_view sourceName, int lines, std::size_t padding) {
+  std::string report = ReportHead(sourceName);
+  std::string statement = "INPUT " + std::string(padding, 'X');
+  for (int line = 1; line <= lines; ++line) {
+    report += ConflictLine(line, Stub::kNoFltin, statement) + ConflictLine(line, Stub::kNoEdit, statement);
+  }
+  return report;
+}
+
+// The report of a source whose one line is input a$.
+std::string InputAReport(std::string_view sourceName) {
+  return ReportHead(sourceName) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$");
+}
+
+// ---- A disk of 16 KB: a tmpfs mounted for one test in the directory DISK.
+
+constexpr std::string_view kDiskDirectory = "DISK";
+constexpr std::string_view kSourceAboveDisk = "..\\prog.bas";
+constexpr std::string_view kSourceAboveDiskName = "..\\PROG.BAS";
+constexpr std::size_t kPage = 4096;
+
+class SmallDisk {
+ public:
+  explicit SmallDisk(const TempDir& dir) : path_(dir.PathOf(kDiskDirectory)) {
+    if (geteuid() != 0) {
+      problem_ = "mounting a tmpfs for a full disk needs root";
+      return;
+    }
+    dir.MakeDirectory(kDiskDirectory);
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      problem_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  // Why the disk is not there; empty when it is.
+  const std::string& Problem() const { return problem_; }
+
+  // Fills the disk with a file, then gives `bytes` (whole pages) back;
+  // returns the bytes free afterwards.
+  std::size_t LeaveFree(std::size_t bytes) const {
+    std::string filler = path_ + "/FILLER";
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    std::string page(kPage, 'f');
+    std::size_t size = 0;
+    while (write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) size += page.size();
+    if (ftruncate(fd, static_cast<off_t>(size >= bytes ? size - bytes : 0)) != 0) size = 0;
+    close(fd);
+    struct statvfs disk {};
+    if (statvfs(path_.c_str(), &disk) != 0) return 0;
+    return static_cast<std::size_t>(disk.f_bavail) * disk.f_frsize;
+  }
+
+ private:
+  std::string path_;
+  std::string problem_;
+  bool mounted_ = false;
+};
+
+// The number of the source line whose conflict lines were being written
+// when a report with room bytes left on the disk failed: the first buffer
+// that does not fit whole is sent when the byte behind it is stored.
+long FailingSourceLine(std::size_t headSize, std::size_t conflictLineSize, std::size_t room) {
+  std::size_t failingBuffer = room / kChannelBuffer + 1;
+  std::size_t sendingByte = failingBuffer * kChannelBuffer + 1;
+  std::size_t conflictLine = (sendingByte - headSize + conflictLineSize - 1) / conflictLineSize;
+  return static_cast<long>((conflictLine + 1) / 2);
+}
+
+TEST(E2eFullDisk, WhileAConflictLineIsWrittenGivesTheReportMessageBehindTheGlyph) {
+  TempDir dir;
+  SmallDisk disk(dir);
+  if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+  constexpr int kLines = 12;
+  constexpr std::size_t kPadding = 200;  // conflict lines well below the buffer size
+  dir.WriteFile("PROG.BAS", InputLines(kLines, kPadding));
+  std::size_t room = disk.LeaveFree(kPage);
+  ASSERT_EQ(room, kPage) << "the tmpfs does not count its space in pages";
+
+  ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
+
+  std::string full = ExpectedReport(kSourceAboveDiskName, kLines, kPadding);
+  std::size_t head = ReportHead(kSourceAboveDiskName).size();
+  std::size_t lineSize = ConflictLine(1, Stub::kNoFltin, "INPUT " + std::string(kPadding, 'X')).size();
+  long glyphs = FailingSourceLine(head, lineSize, room);
+  ASSERT_LT(glyphs, kLines);
+  EXPECT_TRUE(EndedWith(run, 1));
+  // Behind a few glyphs the 50 columns of the message still fit.
+  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(glyphs) + Line(kReportError), "standard output"));
+  std::string report = dir.ReadFile("DISK/VORNALIX.RPT");
+  EXPECT_EQ(report.size(), room) << "the report keeps what reached the disk";
+  EXPECT_TRUE(SameBytes(MaskReportClock(report, kSourceAboveDiskName, run), full.substr(0, room), "VORNALIX.RPT"));
+  EXPECT_FALSE(dir.Exists("DISK/STUB.BAT"));
+}
+
+// The report's first kilobyte went to the disk during the scan and holds
+// the only page; STUB.BAT finds no room, and the rest of the report still
+// fits in its page when the handler closes it.
+TEST(E2eFullDisk, WhileTheBatchFileIsWrittenIsAnUntrappedError61) {
+  TempDir dir;
+  SmallDisk disk(dir);
+  if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+  constexpr std::size_t kPadding = 200;
+  dir.WriteFile("PROG.BAS", InputLines(2, kPadding));
+  ASSERT_EQ(disk.LeaveFree(kPage), kPage);
+
+  ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
+
+  std::string report = ExpectedReport(kSourceAboveDiskName, 2, kPadding);
+  ASSERT_GT(report.size(), 2 * kChannelBuffer);
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(2) + Summary(2, kInputUsed) + UntrappedLine(61),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("DISK/VORNALIX.RPT"), kSourceAboveDiskName, run), report,
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(dir.Exists("DISK/STUB.BAT"));
+  EXPECT_EQ(dir.ReadFile("DISK/STUB.BAT"), "");
+}
+
+// STUB.BAT takes the only page; the report's whole text is still in its
+// buffer when the normal end closes it.
+TEST(E2eFullDisk, AtTheFinalCloseIsAnUntrappedError61ReportedOnce) {
+  TempDir dir;
+  SmallDisk disk(dir);
+  if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  ASSERT_EQ(disk.LeaveFree(kPage), kPage);
+
+  ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + NormalEnd(1, 1, kInputUsed, "PROG") + UntrappedLine(61),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("DISK/STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
+  EXPECT_TRUE(dir.Exists("DISK/VORNALIX.RPT"));
+  EXPECT_EQ(dir.ReadFile("DISK/VORNALIX.RPT"), "");
+}
+
+// No room at all: STUB.BAT fails, and so does the report when the handler
+// closes it, which ends in the last-resort report.
+TEST(E2eFullDisk, TwiceEndsInTheLastResortReportWithStatus255) {
+  TempDir dir;
+  SmallDisk disk(dir);
+  if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  ASSERT_EQ(disk.LeaveFree(0), 0u);
+
+  ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
+
+  EXPECT_TRUE(EndedWith(run, 255));
+  std::string before = Accepted(kSourceAboveDisk) + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(61) +
+                       std::string(kLineEnd) + std::string(kLastResort);
+  ASSERT_TRUE(SameBytes(run.out.substr(0, before.size()), before, "standard output"));
+  // The address, and no key wait since the input and output are pipes.
+  std::string rest = run.out.substr(before.size());
+  ASSERT_EQ(rest.size(), 11u) << Printable(rest);
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i])) || (rest[i] >= 'A' && rest[i] <= 'F')) << rest;
+  }
+  EXPECT_EQ(rest.substr(4, 1), ":");
+  EXPECT_EQ(rest.substr(9), kLineEnd);
+  EXPECT_EQ(dir.ReadFile("DISK/STUB.BAT"), "");
+  EXPECT_EQ(dir.ReadFile("DISK/VORNALIX.RPT"), "");
+}
+
+// ---- Output files that cannot be written.
+
+TEST(E2eReadOnlyBatchFile, IsAnUntrappedError75AndStaysUnchanged) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("STUB.BAT", kOldBatch);
+  dir.AgeFile("STUB.BAT");
+  ASSERT_EQ(chmod(dir.PathOf("STUB.BAT").c_str(), 0444), 0);
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(75), "standard output"));
+  EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
+  EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), InputAReport("PROG.BAS"),
+                        "VORNALIX.RPT"));
+}
+
+// ---- A batch file that is no writable file.
+
+// The batch file made read-only by a bind mount of itself: the system
+// answers that the file system is read-only, a write-protected disk.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : path_(path) {
+    if (geteuid() != 0) {
+      problem_ = "a read-only bind mount needs root";
+      return;
+    }
+    if (mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      problem_ = std::string("cannot bind-mount a file here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    if (mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      problem_ = std::string("cannot make a bind mount read-only here: ") + std::strerror(errno);
+    }
+  }
+  ~ReadOnlyFile() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  std::string path_;
+  std::string problem_;
+  bool mounted_ = false;
+};
+
+TEST(E2eWriteProtectedBatchFile, IsAnUntrappedError70AndStaysUnchanged) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("STUB.BAT", kOldBatch);
+  ReadOnlyFile readOnly(dir.PathOf("STUB.BAT"));
+  if (!readOnly.Problem().empty()) GTEST_SKIP() << readOnly.Problem();
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70), "standard output"));
+  EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
+}
+
+// STUB.BAT is something that cannot be opened as a file: the device is
+// not available, 68.
+void ExpectBatchFileUnavailable(const TempDir& dir) {
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(68), "standard output"));
+}
+
+TEST(E2eDeviceAsBatchFile, NodeOfADeviceThatDoesNotExistIsAnUntrappedError68) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  if (mknod(dir.PathOf("STUB.BAT").c_str(), S_IFCHR | 0644, makedev(kUnusedMajor, 0)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  }
+  ExpectBatchFileUnavailable(dir);
+}
+
+TEST(E2eDeviceAsBatchFile, SocketIsAnUntrappedError68) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  std::string batch = dir.PathOf("STUB.BAT");
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(batch.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, batch.c_str(), batch.size() + 1);
+  int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socketFd, 0) << std::strerror(errno);
+  int bound = bind(socketFd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
+  close(socketFd);  // the socket file stays
+  ASSERT_EQ(bound, 0) << std::strerror(errno);
+  ExpectBatchFileUnavailable(dir);
+}
+
+// ---- A source whose reading fails on the device.
+
+// Reading the first bytes of a process's own memory fails with an I/O
+// error, a device failure: 57 in the scan.
+TEST(E2eSourceReadFails, IoErrorIsAnUntrappedError57) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/proc/self/mem", dir.PathOf("PROG.BAS").c_str()), 0) << std::strerror(errno);
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + UntrappedLine(57), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+                        "VORNALIX.RPT"));
+  EXPECT_FALSE(dir.Exists("STUB.BAT"));
+}
+
+// ---- A deep working directory.
+
+// The length of "C:\" and the parts of a Linux path joined by "\", for
+// parts that are their own DOS forms in length (at most 8 characters, no
+// period).
+std::size_t DosPathLength(std::string_view path) {
+  std::size_t length = 3;
+  std::size_t parts = 0;
+  for (std::size_t start = 0; start < path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) {
+      length += end - start;
+      ++parts;
+    }
+    start = end + 1;
+  }
+  return length + (parts > 1 ? parts - 1 : 0);
+}
+
+// The working directory counts in the 129 characters of a full path: here
+// C:\...\PROG.BAS is exactly 129 characters long and opens, while
+// C:\...\VORNALIX.RPT is 133 long, a bad name (64) in region 200.
+TEST(E2eDeepWorkingDirectory, LeavesNoRoomForTheReportName) {
+  constexpr std::size_t kDirectoryLength = 129 - 1 - std::string_view("PROG.BAS").size();
+  TempDir dir;
+  std::size_t length = DosPathLength(dir.Path());
+  std::string deep;
+  while (length + 9 <= kDirectoryLength) {
+    deep += (deep.empty() ? "" : "/") + std::string("DEEPPATH");
+    length += 9;
+  }
+  std::size_t last = kDirectoryLength - length - 1;
+  ASSERT_TRUE(last >= 1 && last <= 8) << last;
+  deep += "/" + std::string(last, 'D');
+  dir.MakeDirectory(deep);
+  ASSERT_EQ(DosPathLength(dir.PathOf(deep)), kDirectoryLength);
+  dir.WriteFile(deep + "/PROG.BAS", "input a$\r\n");
+
+  ChildResult run = RunVornalix(dir, "prog\r", deep);
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
+  EXPECT_EQ(dir.Entries(deep), (std::vector<std::string>{"PROG.BAS"}));
+}
+
+// ---- Too few file handles.
+
+struct FileLimitCase {
+  const char* label;
+  unsigned long openFiles;
+  bool reportOpens;
+};
+
+void PrintTo(const FileLimitCase& c, std::ostream* os) { *os << c.label; }
+
+class E2eFileLimit : public ::testing::TestWithParam<FileLimitCase> {};
+
+// With four handles the source takes the last one and the report cannot be
+// opened (67, which the message of region 200 does not show); with five
+// the run goes through, since STUB.BAT takes the handle of the source.
+TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
+  if (kSanitized) GTEST_SKIP() << kNoHandlesUnderSanitizers;
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  dir.AgeFile("VORNALIX.RPT");
+
+  ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", ChildLimits{GetParam().openFiles});
+
+  if (GetParam().reportOpens) {
+    EXPECT_TRUE(EndedWith(run, 0));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+    EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
+  } else {
+    EXPECT_TRUE(EndedWith(run, 1));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
+    EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
+    EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+    EXPECT_FALSE(dir.Exists("STUB.BAT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, E2eFileLimit,
+                         ::testing::Values(FileLimitCase{"FourHandles", 4, false},
+                                           FileLimitCase{"FiveHandles", 5, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Files locked by another process: this test.
+
+enum class LockKind { kFlock, kRecordLock };
+
+// An exclusive lock on a file, held by this process until it goes.
+class HeldLock {
+ public:
+  HeldLock(const std::string& path, LockKind kind) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    if (kind == LockKind::kFlock) {
+      held_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    } else {
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      held_ = fcntl(fd_, F_SETLK, &whole) == 0;
+    }
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+struct LockCase {
+  const char* label;
+  LockKind kind;
+  const char* lockedFile;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.label; }
+
+class E2eLockedFile : public ::testing::TestWithParam<LockCase> {};
+
+// A locked source is 70 in region 100, whose message hides the number; a
+// locked STUB.BAT is the untrapped error 70.
+TEST_P(E2eLockedFile, IsASharingViolation) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  dir.WriteFile("STUB.BAT", kOldBatch);
+  dir.AgeFile("VORNALIX.RPT");
+  dir.AgeFile("STUB.BAT");
+  bool sourceLocked = std::string_view(GetParam().lockedFile) == "PROG.BAS";
+  HeldLock lock(dir.PathOf(GetParam().lockedFile), GetParam().kind);
+  ASSERT_TRUE(lock.Held());
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
+  EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
+  if (sourceLocked) {
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line("PROG.BAS" + std::string(kNotFound)), "standard output"));
+    EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
+    EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+  } else {
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70),
+                          "standard output"));
+    EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), InputAReport("PROG.BAS"),
+                          "VORNALIX.RPT"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, E2eLockedFile,
+                         ::testing::Values(LockCase{"SourceFlock", LockKind::kFlock, "PROG.BAS"},
+                                           LockCase{"SourceRecordLock", LockKind::kRecordLock, "PROG.BAS"},
+                                           LockCase{"BatchFlock", LockKind::kFlock, "STUB.BAT"},
+                                           LockCase{"BatchRecordLock", LockKind::kRecordLock, "STUB.BAT"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- The numbers that the messages of regions 100 and 200 hide, read
+// from the channel layer over the real file system in a child process.
+
+enum class HostFault { kNoFreeHandle, kFlock, kRecordLock };
+
+struct HiddenNumberCase {
+  const char* label;
+  HostFault fault;
+  bool forWriting;
+  const char* name;
+  int number;
+};
+
+void PrintTo(const HiddenNumberCase& c, std::ostream* os) { *os << c.label; }
+
+class E2eHiddenNumber : public ::testing::TestWithParam<HiddenNumberCase> {};
+
+// Opens the name in a child process (a lock of this process is then one of
+// another process) and gives back the run-time error number, or 0.
+int OpenInChild(const std::string& directory, const HiddenNumberCase& c) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (c.fault == HostFault::kNoFreeHandle) {
+      int lowestFree = dup(STDIN_FILENO);
+      close(lowestFree);
+      struct rlimit files {};
+      getrlimit(RLIMIT_NOFILE, &files);
+      files.rlim_cur = static_cast<rlim_t>(lowestFree);
+      if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(126);
+    }
+    PosixFiles files;
+    ChannelTable table;
+    table.files = &files;
+    try {
+      if (c.forWriting) {
+        OpenForWriting(table, 2, c.name);
+      } else {
+        OpenForReading(table, 1, c.name);
+      }
+    } catch (const RunTimeError& failure) {
+      _exit(failure.number);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_P(E2eHiddenNumber, IsTheNumberOfTheFault) {
+  const HiddenNumberCase& c = GetParam();
+  if (kSanitized && c.fault == HostFault::kNoFreeHandle) GTEST_SKIP() << kNoHandlesUnderSanitizers;
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  std::optional<HeldLock> lock;
+  if (c.fault == HostFault::kFlock) lock.emplace(dir.PathOf("PROG.BAS"), LockKind::kFlock);
+  if (c.fault == HostFault::kRecordLock) lock.emplace(dir.PathOf("PROG.BAS"), LockKind::kRecordLock);
+  if (lock) {
+    ASSERT_TRUE(lock->Held());
+  }
+  EXPECT_EQ(OpenInChild(dir.Path(), c), c.number);
+  EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, E2eHiddenNumber,
+    ::testing::Values(HiddenNumberCase{"NoHandleForTheSource", HostFault::kNoFreeHandle, false, "PROG.BAS", 67},
+                      HiddenNumberCase{"NoHandleForTheReport", HostFault::kNoFreeHandle, true, "VORNALIX.RPT", 67},
+                      HiddenNumberCase{"NoHandleForANewFile", HostFault::kNoFreeHandle, true, "STUB.BAT", 67},
+                      HiddenNumberCase{"FlockedSource", HostFault::kFlock, false, "PROG.BAS", 70},
+                      HiddenNumberCase{"RecordLockedSource", HostFault::kRecordLock, false, "PROG.BAS", 70}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Device names typed as the source.
+
+// The keyboard is standard input: the source is what follows the answer,
+// up to the end of the input or a Ctrl-Z.
+TEST(E2eDeviceName, KeyboardReadsTheSourceFromStandardInput) {
+  TempDir dir;
+  ChildResult run = RunVornalix(dir, "kybd:\rinput a$\r\nlprint x\r\n\x1a" "com1:\r\n");
+
+  Usable usable{false, false, true, false};
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "KYBD:.BAS", run),
+                        InputAReport("KYBD:.BAS") + ConflictLine(2, Stub::kNoLpt, "LPRINT X"), "VORNALIX.RPT"));
+  // What follows the last colon names the object file: nothing here.
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("", usable), "STUB.BAT"));
+}
+
+class E2eUnopenableDevice : public ::testing::TestWithParam<const char*> {};
+
+// SCRN: and CONS: take only output (54), the ports and printers cannot be
+// opened (80), PIPE: is no device here (68); region 100 hides the number.
+TEST_P(E2eUnopenableDevice, GivesTheOpeningMessageAndTouchesNoFile) {
+  TempDir dir;
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  dir.AgeFile("VORNALIX.RPT");
+  std::string typed = GetParam();
+  std::string completed = typed;
+  for (char& c : completed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (completed.find('.') == std::string::npos) completed += ".BAS";
+
+  ChildResult run = RunVornalix(dir, typed + "\r");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(completed + std::string(kNotFound)), "standard output"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"VORNALIX.RPT"}));
+  EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, E2eUnopenableDevice,
+                         ::testing::Values("scrn:", "CONS:", "com1:", "COM2:", "lpt1:", "LPT2:", "Lpt3:", "pipe:",
+                                           "com1:prog.bas"));
+
+// ---- The report's own file typed as the source, under other spellings.
+
+class E2eReportSpelling : public ::testing::TestWithParam<std::string> {};
+
+// The source is opened first; the report then finds its file held by
+// channel 1 (55 in region 200) and is left unchanged.
+TEST_P(E2eReportSpelling, HaltsInRegion200AndLeavesTheReportUnchanged) {
+  TempDir dir;
+  dir.MakeDirectory("SUB");
+  dir.WriteFile("SUB/VORNALIX.RPT", "input a$\r\n");
+  dir.AgeFile("SUB/VORNALIX.RPT");
+  std::string typed = GetParam();
+  if (typed.empty()) typed = dir.PathOf("sub/vornalix.rpt");
+
+  ChildResult run = RunVornalix(dir, typed + "\r", "SUB");
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(kReportError), "standard output"));
+  EXPECT_EQ(dir.Entries("SUB"), (std::vector<std::string>{"VORNALIX.RPT"}));
+  EXPECT_EQ(dir.ReadFile("SUB/VORNALIX.RPT"), "input a$\r\n");
+  EXPECT_TRUE(dir.IsAged("SUB/VORNALIX.RPT")) << "the report was written";
+}
+
+// The empty case stands for the absolute path of the file.
+INSTANTIATE_TEST_SUITE_P(E2e, E2eReportSpelling,
+                         ::testing::Values(".\\vornalix.rpt", "c:VORNALIX.RPT", "..\\sub\\vornalix.rpt",
+                                           "C:.\\.\\VORNALIX.RPT", ""));
+
+}  // namespace
+}  // namespace vornalix::e2e
