@@ -1,11 +1,14 @@
 // Microbenchmarks of the scan's hot path: the line reader, the pre-filter,
-// the conflict rules and the whole scan loop, over generated sources held
-// in memory. Each prints the bytes per second of source handled.
+// the conflict rules and the whole scan loop (with its fast path for plain
+// lines), over generated sources of 8 MB held in memory. Each shows the
+// bytes of source handled per second; the report goes nowhere and the
+// spinner does not turn, so these are the scanner's own costs.
 //
 //   build/bench/scan_benchmarks [--benchmark_filter=REGEX]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -161,9 +164,19 @@ void EachKind(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond);
 }
 
+// The kinds with many lines that reach the rules; lone CRs and NULs give
+// none.
+void KindsWithStatements(benchmark::internal::Benchmark* benchmark) {
+  for (std::string_view name : {"basic", "long-lines", "conflicts"}) {
+    auto kind = std::find(kKindNames.begin(), kKindNames.end(), name) - kKindNames.begin();
+    benchmark->Arg(static_cast<std::int64_t>(kind));
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_ReadSourceLine)->Apply(EachKind);
-BENCHMARK(BM_PrepareWorkingLine)->Apply(EachKind);
-BENCHMARK(BM_CheckConflicts)->Apply(EachKind);
+BENCHMARK(BM_PrepareWorkingLine)->Apply(KindsWithStatements);
+BENCHMARK(BM_CheckConflicts)->Apply(KindsWithStatements);
 BENCHMARK(BM_ScanSource)->Apply(EachKind);
 
 }  // namespace

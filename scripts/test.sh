@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice: once
 # with warnings as errors, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; then runs each fuzz target for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db
 jobs=$(nproc)
 
 run_suite() {
@@ -20,3 +20,5 @@ run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build with address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVORNALIX_SANITIZE=ON
+echo "== fuzz targets, 30 seconds each, under address and undefined-behaviour sanitizers"
+"$top/fuzz/run_fuzzers.sh" 30

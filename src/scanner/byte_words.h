@@ -35,6 +35,13 @@ inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char value) {
   return (differences - kEachByte) & ~differences & kTopBits;
 }
 
+// Bytes equal to value, and no other byte.
+inline std::uint64_t BytesEqualExactly(std::uint64_t word, unsigned char value) {
+  std::uint64_t differences = word ^ (kEachByte * value);
+  std::uint64_t low7 = ~kTopBits;
+  return ~(((differences & low7) + low7) | differences) & kTopBits;
+}
+
 // The index in the word of the first byte that may be marked: every byte
 // before it is certainly unmarked.
 inline std::size_t FirstMarkedIndex(std::uint64_t mask) {
@@ -65,6 +72,26 @@ inline std::uint64_t MarksFrom(std::uint64_t mask, std::size_t first) {
   } else {
     return mask & (~std::uint64_t{0} >> (first * 8));
   }
+}
+
+// Byte flags taken 64 at a time into the bits of one word.
+constexpr std::size_t kChunkBytes = 64;
+
+// Bit i is set where flags[i], 0 or 1, is 1, for i from 0 to 63.
+inline std::uint64_t ChunkBits(const unsigned char* flags) {
+  std::uint64_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The multiplication gathers the low bit of each of eight bytes into
+    // the top byte, the first byte's bit lowest.
+    for (std::size_t word = 0; word < kChunkBytes / kWordBytes; ++word) {
+      std::uint64_t eight = LoadWord(reinterpret_cast<const char*>(flags) + word * kWordBytes);
+      std::uint64_t gathered = ((eight & kEachByte) * 0x0102040810204080ull) >> 56;
+      bits |= gathered << (word * kWordBytes);
+    }
+  } else {
+    for (std::size_t i = 0; i < kChunkBytes; ++i) bits |= std::uint64_t{flags[i]} << i;
+  }
+  return bits;
 }
 
 // Changes a to z into A to Z in the word; every other byte stays.

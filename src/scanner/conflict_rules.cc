@@ -150,15 +150,17 @@ void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLin
 
 }  // namespace
 
-// Written without branches, so that the compiler can test many places at once.
-void MarkPatternCandidates(const char* text, std::size_t size, unsigned char* marks) {
-  for (std::size_t i = 0; i + 1 < size; ++i) {
+// Written without branches, so that the compiler tests many places at once.
+std::uint64_t PatternCandidateBits(const char* text) {
+  unsigned char flags[kChunkBytes];
+  for (std::size_t i = 0; i < kChunkBytes; ++i) {
     const char first = text[i];
     const char second = text[i + 1];
-    bool mark = false;
-    for (const BytePair& pair : kScreenPairs) mark |= (first == pair.first) & (second == pair.second);
-    marks[i] = mark;
+    unsigned char found = 0;
+    for (const BytePair& pair : kScreenPairs) found |= (first == pair.first) & (second == pair.second);
+    flags[i] = found;
   }
+  return ChunkBits(flags);
 }
 
 std::string_view StubColumnText(StubKind kind) {

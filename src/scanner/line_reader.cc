@@ -10,17 +10,10 @@ namespace vornalix {
 
 namespace {
 
-constexpr char kCarriageReturn = 0x0D;
-constexpr char kLineFeed = 0x0A;
-constexpr char kNul = 0x00;
 // The four bytes that the reader treats specially are all control bytes.
 constexpr unsigned char kFirstPrintable = 0x20;
 
 enum class ReaderState { kNormal, kAfterLineFeed };
-
-bool IsSpecial(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFileMark;
-}
 
 // The first CR, LF, NUL or Ctrl-Z in [from, end), or end. Words without
 // any control byte are passed over whole; the rare tab or other control
@@ -30,12 +23,12 @@ const char* FindSpecial(const char* from, const char* end) {
     std::uint64_t controls = BytesBelow(LoadWord(from), kFirstPrintable);
     if (controls != 0) {
       for (std::size_t i = FirstMarkedIndex(controls); i < kWordBytes; ++i) {
-        if (IsSpecial(from[i])) return from + i;
+        if (IsReaderSpecial(from[i])) return from + i;
       }
     }
     from += kWordBytes;
   }
-  while (from < end && !IsSpecial(*from)) ++from;
+  while (from < end && !IsReaderSpecial(*from)) ++from;
   return from;
 }
 
@@ -52,14 +45,15 @@ void ConsumeLineFeedAfterEnd(ChannelTable& table, int channel) {
 
 }  // namespace
 
-std::optional<PlainLine> PlainLineAt(std::string_view bytes) {
-  const char* begin = bytes.data();
-  const char* end = begin + bytes.size();
-  const char* special = FindSpecial(begin, end);
-  if (end - special < 2 || *special != kCarriageReturn) return std::nullopt;
-  std::size_t length = static_cast<std::size_t>(special - begin);
-  if (length > kLongestLine) return std::nullopt;
-  return PlainLine{length, length + (special[1] == kLineFeed ? 2 : 1)};
+// Sums rather than || so that the compiler tests many bytes at once.
+std::uint64_t ReaderSpecialBits(const char* text) {
+  unsigned char flags[kChunkBytes];
+  for (std::size_t i = 0; i < kChunkBytes; ++i) {
+    const char byte = text[i];
+    flags[i] = static_cast<unsigned char>((byte == kCarriageReturn) + (byte == kLineFeed) +
+                                          (byte == kNul) + (byte == kEndOfFileMark));
+  }
+  return ChunkBits(flags);
 }
 
 bool SourceAtEnd(ChannelTable& table, int channel) {

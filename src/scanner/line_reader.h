@@ -3,9 +3,8 @@
 // does not, NUL bytes are dropped and Ctrl-Z ends the file for good.
 
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "textio/text_channel.h"
 
@@ -13,6 +12,15 @@ namespace vornalix {
 
 constexpr std::size_t kLongestLine = 32767;
 constexpr char kEndOfFileMark = 0x1A;
+constexpr char kCarriageReturn = 0x0D;
+constexpr char kLineFeed = 0x0A;
+constexpr char kNul = 0x00;
+
+// The bytes that the reader's state table treats specially; it copies
+// every other byte into the line as it is.
+constexpr bool IsReaderSpecial(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFileMark;
+}
 
 // True when the channel has no byte left or its next byte is Ctrl-Z.
 bool SourceAtEnd(ChannelTable& table, int channel);
@@ -20,17 +28,8 @@ bool SourceAtEnd(ChannelTable& table, int channel);
 // kLongestLine fails with error 5 without reading the rest of it.
 void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine);
 
-// A line that ReadSourceLine would read as a plain copy of its bytes: it
-// lies whole in the bytes at hand, holds no LF, NUL or Ctrl-Z, is no longer
-// than kLongestLine, and ends with a CR that is followed by at least one
-// more byte, so that it is known whether a LF belongs to the line end.
-struct PlainLine {
-  std::size_t length;  // the bytes of the line
-  std::size_t taken;   // with its CR, and the LF after it if there is one
-};
-
-// The plain line at the start of bytes, or nothing when that line is not
-// plain and must be read by ReadSourceLine.
-std::optional<PlainLine> PlainLineAt(std::string_view bytes);
+// Bit i is set where text[i] is one of the reader's special bytes, for i
+// from 0 to 63.
+std::uint64_t ReaderSpecialBits(const char* text);
 
 }  // namespace vornalix

@@ -1,9 +1,14 @@
 #pragma once
-// The scan's fast path: the plain lines of the block that the source channel
-// holds (see PlainLineAt) are counted, filtered and checked straight from
-// the block, which is upper-cased and screened for the patterns in large
-// pieces instead of line by line. Every other line takes the line-by-line
-// path; both give the same counts, spinner steps and conflict lines.
+// The scan's fast path. A line is plain when ReadSourceLine would read it
+// as a copy of its bytes: it lies whole in the block that the source
+// channel holds, has no LF, NUL or Ctrl-Z, is no longer than kLongestLine,
+// and ends with a CR that is followed by at least one more byte of the
+// block, so that it is known whether a LF belongs to the line end. Plain
+// lines are counted, filtered and checked straight from the block, which
+// is upper-cased and searched 64 bytes at a time into bit maps of its line
+// ends and of the places where a pattern may start. Every other line takes
+// the line-by-line path; both give the same counts, spinner steps and
+// conflict lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,15 +20,14 @@
 
 namespace vornalix {
 
-// The part of the block prepared so far. Its storage is kept from one
-// block to the next.
+// What is known of the block so far. The storage is kept from one block to
+// the next, so a warm scan allocates nothing.
 struct CapitalWindow {
   std::string_view block;
-  std::size_t prepared = 0;         // bytes of the block upper-cased and screened
-  std::string capitals;             // the block's bytes with a to z in capitals
-  std::vector<unsigned char> marks; // the screen's marks of the newest piece
-  std::vector<std::size_t> candidates;  // places in the block the screen marked, in order
-  std::size_t nextCandidate = 0;    // the first candidate not behind the scan
+  std::size_t prepared = 0;                 // bytes of the block looked at
+  std::string capitals;                     // the block with a to z in capitals
+  std::vector<std::uint64_t> specialBits;   // bit i of the map: block[i] is CR, LF, NUL or Ctrl-Z
+  std::vector<std::uint64_t> candidateBits; // bit i: the pattern screen marks place i
 };
 
 // Adds one line to the counter; a source of more lines than it holds
@@ -32,7 +36,8 @@ void CountLine(std::int32_t& lineCounter);
 
 // Scans the plain lines at the start of block, the bytes that the source
 // channel holds ahead of its position, and returns how many bytes they
-// take; the caller consumes them. 0 when the first line is not plain.
+// take with their line ends; the caller consumes them. 0 when the first
+// line is not plain.
 std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWindow& window);
 
 }  // namespace vornalix

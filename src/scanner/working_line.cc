@@ -11,6 +11,10 @@ constexpr std::size_t kShortestWorkingLine = 2;
 constexpr char kCommentMark = '\'';
 constexpr std::string_view kRemark = "REM";
 
+char UpperCaseByte(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
 bool IsCommentLine(std::string_view line) {
   return line.front() == kCommentMark || line.starts_with(kRemark);
 }
@@ -22,9 +26,7 @@ bool IsCommentLine(std::string_view line) {
 // the same byte, so the overlap does no harm.
 void UpperCaseInPlace(char* text, std::size_t size) {
   if (size < kWordBytes) {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-    }
+    for (std::size_t i = 0; i < size; ++i) text[i] = UpperCaseByte(text[i]);
     return;
   }
   std::uint64_t lastWord = UpperCaseWord(LoadWord(text + size - kWordBytes));
@@ -32,6 +34,14 @@ void UpperCaseInPlace(char* text, std::size_t size) {
     StoreWord(text + i, UpperCaseWord(LoadWord(text + i)));
   }
   StoreWord(text + size - kWordBytes, lastWord);
+}
+
+void CopyUpperCased(const char* source, std::size_t size, char* target) {
+  std::size_t i = 0;
+  for (; size - i >= kWordBytes; i += kWordBytes) {
+    StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
+  }
+  for (; i < size; ++i) target[i] = UpperCaseByte(source[i]);
 }
 
 std::optional<std::string_view> TrimmedWorkingLine(std::string_view upperCasedLine) {

@@ -19,5 +19,7 @@ std::optional<std::string_view> TrimmedWorkingLine(std::string_view upperCasedLi
 
 // Changes a to z into A to Z; every other byte stays.
 void UpperCaseInPlace(char* text, std::size_t size);
+// The same while copying size bytes from source to target.
+void CopyUpperCased(const char* source, std::size_t size, char* target);
 
 }  // namespace vornalix

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,67 @@ TEST(ConflictRulesOrderTest, FailedConflictLineLeavesRegion300) {
   EXPECT_THROW(CheckConflicts(fixture.state, "LPRINT X"), RunTimeError);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
   EXPECT_FALSE(fixture.flags[kLpt]);
+}
+
+// The rules written the plain way, with a search for every pattern.
+Kinds PlainRuleConflicts(std::string_view line) {
+  auto has = [&](std::string_view pattern) { return line.find(pattern) != std::string_view::npos; };
+  Kinds kinds;
+  if (!has("FOR INPUT ") && has("INPUT ")) {
+    kinds.push_back(kFltin);
+    kinds.push_back(kEdit);
+  }
+  if (has("VAL(")) kinds.push_back(kFltin);
+  if (has("READ ")) kinds.push_back(kFltin);
+  if (has("LPT1: ") || has("LPRINT")) kinds.push_back(kLpt);
+  if (has("COM1:") || has("COM2:")) kinds.push_back(kCom);
+  return kinds;
+}
+
+Kinds ReportedConflicts(std::string_view line) {
+  ScanFixture fixture;
+  CheckConflicts(fixture.state, line);
+  Kinds kinds;
+  for (std::size_t at = 0; (at = fixture.report.text.find("  NO", at)) != std::string::npos; ++at) {
+    for (StubKind kind : {kFltin, kEdit, kLpt, kCom}) {
+      if (fixture.report.text.compare(at, 11, StubColumnText(kind)) == 0) kinds.push_back(kind);
+    }
+  }
+  return kinds;
+}
+
+// Every pattern at every place of lines from 1 to 40 bytes, so that it
+// meets the start, the end and each place within the words that the
+// search looks at together.
+TEST(ConflictRulesSearchTest, FindsEachPatternAtEveryPlace) {
+  for (std::string_view pattern :
+       {"FOR INPUT ", "INPUT ", "VAL(", "READ ", "LPT1: ", "LPRINT", "COM1:", "COM2:"}) {
+    for (std::size_t size = pattern.size(); size <= 40; ++size) {
+      for (std::size_t place = 0; place + pattern.size() <= size; ++place) {
+        std::string line(size, 'X');
+        line.replace(place, pattern.size(), pattern);
+        ASSERT_EQ(ReportedConflicts(line), PlainRuleConflicts(line)) << Printable(line);
+        // One byte short of the pattern finds nothing of it.
+        line[place + pattern.size() - 1] = 'X';
+        ASSERT_EQ(ReportedConflicts(line), PlainRuleConflicts(line)) << Printable(line);
+      }
+    }
+  }
+}
+
+// Lines made of pieces of the patterns, their screen bytes and near misses.
+TEST(ConflictRulesSearchTest, RandomLinesGiveTheConflictsOfThePlainRules) {
+  const std::vector<std::string> pieces = {"INPUT ", "FOR ", "FOR INPUT ", "INPUT", "VAL(", "VAL",
+                                           "(", "READ ", "READ", "LPT1: ", "LPT1:", "LPRINT",
+                                           "LP", "COM1:", "COM2:", "COM", ":", " ", "P", "D",
+                                           "V", "A", "	", "Ð", ""};
+  std::mt19937 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    std::size_t count = 1 + random() % 12;
+    for (std::size_t k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
+    ASSERT_EQ(ReportedConflicts(line), PlainRuleConflicts(line)) << Printable(line);
+  }
 }
 
 TEST(StubColumnTextTest, ElevenCharactersWithTheNameFromTheThird) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -51,6 +52,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Only a to z change.
         PrepareCase{"`az{@AZ[", "`AZ{@AZ["}, PrepareCase{"\xE9" "a\x80\xFF", "\xE9" "A\x80\xFF"},
         PrepareCase{"a\nb", "A\nB"}));
+
+char UpperCaseByte(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+
+// Every byte value at every place of texts from 0 to 24 bytes, in place and
+// while copying, against upper-casing one byte at a time.
+TEST(UpperCaseTest, ChangesOnlyAToZAtEveryPlace) {
+  for (std::size_t size = 0; size <= 24; ++size) {
+    for (std::size_t place = 0; place < std::max<std::size_t>(size, 1); ++place) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text(size, 'q');
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('`' + i % 28);
+        if (size > 0) text[place] = static_cast<char>(value);
+        std::string expected = text;
+        for (char& c : expected) c = UpperCaseByte(c);
+
+        std::string inPlace = text;
+        UpperCaseInPlace(inPlace.data(), inPlace.size());
+        ASSERT_EQ(inPlace, expected) << Printable(text);
+
+        std::string copied(size + 2, '#');
+        CopyUpperCased(text.data(), size, copied.data() + 1);
+        ASSERT_EQ(copied, "#" + expected + "#") << Printable(text);
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vornalix
