@@ -158,13 +158,13 @@ echo "each step is 10 times the input: linear when the time grows by x8.50 to x1
 rm -f BENCH.BAS VORNALIX.RPT
 
 echo
-echo "== 3. pathological sources (vornalix, median of 3 runs)"
+echo "== 3. pathological sources (vornalix, median of 5 runs)"
 printf '%-12s %8s %10s %10s %12s  %s\n' kind source median/s peak/KB "time growth" notes
 for kind in long-lines lone-crs nuls conflicts; do
   previous=""
   for size in 10M 100M; do
     generate_source "$kind" "$size"
-    t=$(vornalix_median 3)
+    t=$(vornalix_median 5)
     peak=$(peak_kb)
     growth="-"
     [[ -n $previous ]] && growth=$(printf 'x%.2f' "$(calc "$t / $previous")")

@@ -20,7 +20,7 @@ constexpr char kBlank = ' ';
 // The first piece looked at in a block. Each later piece doubles what has
 // been looked at, so the work stays in proportion to the bytes scanned,
 // also when the line-by-line path takes over after every few lines.
-constexpr std::size_t kFirstPiece = 1024;
+constexpr std::size_t kFirstPiece = kChunkBytes;
 // Room behind the block's copy for the reads of the last chunk, which run
 // up to a chunk and a byte past it, and for the word reads of SkipBlanks.
 // What these reads find there is masked off or passed over.

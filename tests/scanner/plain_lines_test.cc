@@ -118,6 +118,16 @@ struct BoundaryCase {
 
 void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.title; }
 
+// A NUL after every byte, as in a source saved as UTF-16.
+std::string WithNuls(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 // Filler lines of 62 bytes and CR LF up to offset, then the rest.
 std::string At(std::size_t offset, const std::string& rest) {
   std::string bytes;
@@ -149,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"LineFeedCarriageReturnInsideALine", "X\n\rINPUT A\r\nB\r\n"},
         BoundaryCase{"NulInsideAPattern", std::string("INP\0UT X\r\nY\r\n", 12)},
         BoundaryCase{"EndMarkInsideALine", "READ A\r\nREAD\x1A B\r\n"},
+        BoundaryCase{"NulAfterEveryByte", WithNuls("10 INPUT A\r\n20 PRINT A\r\n  lprint\r\n")},
+        BoundaryCase{"PlainLinesBetweenNuls", "INPUT A\r\n" + WithNuls("B\r\n") + "READ C\r\nD\r\n"},
         BoundaryCase{"LastLineWithoutLineEnd", "A = 1\r\nLPRINT A"},
         BoundaryCase{"OnlyCarriageReturns", std::string(3 * kBlock, '\r')},
         BoundaryCase{"BlanksUpToTheLineEnd", std::string(100, ' ') + "\r\n" + std::string(7, ' ') + "a\r\n"},
