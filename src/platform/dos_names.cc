@@ -193,7 +193,8 @@ int ResolvePart(HostFiles& files, const std::string& directory, const std::strin
 }
 
 int ResolveParts(HostFiles& files, const DosNameParts& split, std::string& path) {
-  path = split.absolute ? "/" : "";
+  path.clear();
+  if (split.absolute) path.push_back('/');
   std::size_t directories = split.trailingSeparator ? split.parts.size() : split.parts.size() - 1;
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
     std::string resolved;
@@ -251,7 +252,7 @@ HostPath ResolveDosName(HostFiles& files, std::string_view dosName) {
   if ((result.errorNumber = CutParts(split.parts))) return result;
   if ((result.errorNumber = CheckFullPathLength(files, split))) return result;
   if (split.parts.empty()) {
-    result.path = split.absolute ? "/" : ".";
+    result.path.assign(1, split.absolute ? '/' : '.');
     return result;
   }
   result.errorNumber = ResolveParts(files, split, result.path);
