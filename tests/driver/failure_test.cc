@@ -12,11 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/redirected_console.h"
-#include "driver/run_program.h"
-#include "support/byte_streams.h"
-#include "support/fake_files.h"
-#include "support/fixed_clock.h"
+#include "support/driver_run.h"
 
 namespace vornalix {
 namespace {
@@ -57,28 +53,12 @@ const std::string kScanAndSummary =
 const std::string kWholeRun =
     Start("prog") + kScanAndSummary + "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote;
 
-class FailureTest : public ::testing::Test {
+class FailureTest : public DriverRunTest {
  protected:
   FailureTest() {
     files_.AddFile("VORNALIX.RPT", kOldReport);
     files_.AddFile("STUB.BAT", kOldBatch);
   }
-
-  int Run(const std::string& typed, bool interactive = false) {
-    ScriptedInput input(typed);
-    ByteKeySource keys(input);
-    RedirectedConsole console(output_, keys);
-    Environment environment{files_, clock_, console, interactive};
-    int status = RunProgram(environment);
-    console.Finish();
-    consumed_ = input.Consumed();
-    return status;
-  }
-
-  FakeFiles files_;
-  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
-  CollectedOutput output_;
-  std::size_t consumed_ = 0;
 };
 
 // ---- One injected host failure per case, over a run of kSource.

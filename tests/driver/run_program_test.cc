@@ -5,10 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/redirected_console.h"
-#include "support/byte_streams.h"
-#include "support/fake_files.h"
-#include "support/fixed_clock.h"
+#include "support/driver_run.h"
 
 namespace vornalix {
 namespace {
@@ -41,23 +38,7 @@ std::string Summary(int lines, const std::string& usable) {
          "\r\n";
 }
 
-class RunProgramTest : public ::testing::Test {
- protected:
-  int Run(const std::string& typed, bool interactive = false) {
-    ScriptedInput input(typed);
-    ByteKeySource keys(input);
-    RedirectedConsole console(output_, keys);
-    Environment environment{files_, clock_, console, interactive};
-    int status = RunProgram(environment);
-    console.Finish();
-    return status;
-  }
-  std::string Screen() const { return output_.text; }
-
-  FakeFiles files_;
-  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
-  CollectedOutput output_;
-};
+using RunProgramTest = DriverRunTest;
 
 TEST_F(RunProgramTest, TypicalRunWritesScreenReportAndBatchFile) {
   files_.AddFile("PROG.BAS", kTypicalSource);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_number.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"
 
@@ -30,15 +31,6 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
   ScanFixture fixture;
   fixture.OpenSource(bytes);
   return ReadAllLines(fixture);
-}
-
-int FailureNumber(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& failure) {
-    return failure.number;
-  }
-  return 0;
 }
 
 struct LineCase {

@@ -9,21 +9,13 @@
 #include <ostream>
 #include <string>
 
+#include "support/failure_number.h"
 #include "support/fake_files.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
 
 namespace vornalix {
 namespace {
-
-int FailureNumber(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 class ChannelOpenTest : public testing::Test {
  protected:

@@ -8,21 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_number.h"
 #include "support/fake_files.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
 
 namespace vornalix {
 namespace {
-
-int FailureNumber(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& failure) {
-    return failure.number;
-  }
-  return 0;
-}
 
 class TextChannelTest : public testing::Test {
  protected:
