@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "textio/items.h"
 #include "textio/output_destination.h"
 
 namespace vornalix {
@@ -49,6 +50,12 @@ class Console : public OutputDestination {
   virtual void Finish() = 0;
   // Throws away keys typed ahead, for the last-resort report's key wait.
   virtual void DiscardTypedAhead() = 0;
+  // The spinner's step, once per screened line: the cursor to row and
+  // column, then the glyph as an item. A console may do both in one go.
+  virtual void PutGlyphAt(int row, int column, std::string_view glyph) {
+    MoveCursor(row, column);
+    WriteTextItem(*this, glyph);
+  }
 
   void PutLineEnd() override { EndLine(); }
 };

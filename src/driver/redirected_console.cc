@@ -9,6 +9,9 @@ namespace {
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::string_view kBellByte = "\a";
 constexpr int kTabWidth = 8;
+
+// Whether WriteText puts the byte out as it is and counts one column for it.
+bool IsSingleColumnByte(char c) { return c != '\r' && c != '\n' && c != '\t'; }
 }  // namespace
 
 void RedirectedConsole::MoveCursor(int row, int column) {
@@ -52,9 +55,23 @@ Key RedirectedConsole::ReadKey() {
 void RedirectedConsole::Finish() { output_.Flush(); }
 
 void RedirectedConsole::PutItem(std::string_view bytes) {
+  // One byte that moves on by one column, such as a spinner glyph: the
+  // general path below reduced to its outcome.
+  if (bytes.size() == 1 && IsSingleColumnByte(bytes.front())) {
+    if (column_ >= kScreenColumns) EndLine();
+    ++column_;
+    output_.WriteByte(bytes.front());
+    return;
+  }
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
   if (bytes.size() > static_cast<std::size_t>(room) && column_ > 0) EndLine();
   WriteText(bytes);
+}
+
+void RedirectedConsole::PutGlyphAt(int row, int column, std::string_view glyph) {
+  // Named calls, so that the compiler can join them into one step.
+  RedirectedConsole::MoveCursor(row, column);
+  if (!glyph.empty()) RedirectedConsole::PutItem(glyph);
 }
 
 std::optional<Key> ByteKeySource::NextKey() {

@@ -40,8 +40,7 @@ void SetUpSpinner(RunState& state, Console& console) {
 void TurnSpinner(RunState& state, Console& console) {
   ++state.spinnerIndex;
   if (state.spinnerIndex > static_cast<std::int16_t>(kSpinnerGlyphs.size())) state.spinnerIndex = 1;
-  console.MoveCursor(state.spinnerRow, kSpinnerColumn);
-  WriteTextItem(console, kSpinnerGlyphs[state.spinnerIndex - 1]);
+  console.PutGlyphAt(state.spinnerRow, kSpinnerColumn, kSpinnerGlyphs[state.spinnerIndex - 1]);
 }
 
 }  // namespace vornalix

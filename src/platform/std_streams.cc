@@ -49,6 +49,11 @@ void FdOutput::Write(std::string_view bytes) {
   if (pending_.size() >= kOutputBufferSize) Flush();
 }
 
+void FdOutput::WriteByte(char byte) {
+  pending_.push_back(byte);
+  if (pending_.size() >= kOutputBufferSize) Flush();
+}
+
 void FdOutput::Flush() {
   WriteAll(fd_, pending_);
   pending_.clear();

@@ -18,6 +18,8 @@ class ByteOutput {
   virtual ~ByteOutput() = default;
   // Buffered; failures of the underlying output are ignored.
   virtual void Write(std::string_view bytes) = 0;
+  // The same as Write of the one byte; outputs that buffer make it cheap.
+  virtual void WriteByte(char byte) { Write(std::string_view(&byte, 1)); }
   virtual void Flush() = 0;
 };
 
@@ -37,6 +39,7 @@ class FdOutput : public ByteOutput {
   explicit FdOutput(int fd) : fd_(fd) {}
   ~FdOutput() override;
   void Write(std::string_view bytes) override;
+  void WriteByte(char byte) override;
   void Flush() override;
 
  private:

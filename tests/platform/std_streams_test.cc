@@ -134,6 +134,20 @@ TEST_F(FdOutputTest, WritesWhenSixtyFourKibibytesAreHeld) {
   EXPECT_EQ(Written().size(), kBuffer + 1);
 }
 
+TEST_F(FdOutputTest, SingleBytesJoinTheHeldTextAndFlushAtSixtyFourKibibytes) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  FdOutput output(fd);
+  output.Write("a");
+  output.WriteByte('b');
+  output.Write("c");
+  EXPECT_EQ(Written(), "");
+  output.Write(std::string(kBuffer - 5, 'x'));
+  output.WriteByte('y');
+  EXPECT_EQ(Written().size(), 0u);
+  output.WriteByte('z');
+  EXPECT_EQ(Written(), "abc" + std::string(kBuffer - 5, 'x') + "yz");
+}
+
 TEST(IgnoreBrokenPipes, LetsAWriteToAClosedPipeFailQuietly) {
   Pipe pipe;
   ASSERT_TRUE(pipe.Ok());
