@@ -60,7 +60,7 @@ void RedirectedConsole::PutItem(std::string_view bytes) {
   if (bytes.size() == 1 && IsSingleColumnByte(bytes.front())) {
     if (column_ >= kScreenColumns) EndLine();
     ++column_;
-    output_.WriteByte(bytes.front());
+    output_.PutByte(bytes.front());
     return;
   }
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 namespace vornalix {
 
@@ -42,21 +43,39 @@ int FdInput::ReadByte() {
   return count == 1 ? byte : -1;
 }
 
+FdOutput::FdOutput(int fd) : fd_(fd), buffer_(kOutputBufferSize) {
+  next_ = buffer_.data();
+  end_ = buffer_.data() + buffer_.size();
+}
+
 FdOutput::~FdOutput() { Flush(); }
 
+// Text that does not fit joins the held text, and all of it goes out in
+// one write.
 void FdOutput::Write(std::string_view bytes) {
-  pending_.append(bytes);
-  if (pending_.size() >= kOutputBufferSize) Flush();
+  std::size_t room = static_cast<std::size_t>(end_ - next_);
+  if (bytes.size() < room) {
+    std::memcpy(next_, bytes.data(), bytes.size());
+    next_ += bytes.size();
+    return;
+  }
+  std::size_t held = static_cast<std::size_t>(next_ - buffer_.data());
+  buffer_.resize(held + bytes.size());
+  std::memcpy(buffer_.data() + held, bytes.data(), bytes.size());
+  WriteAll(fd_, std::string_view(buffer_.data(), buffer_.size()));
+  buffer_.resize(kOutputBufferSize);
+  next_ = buffer_.data();
+  end_ = buffer_.data() + buffer_.size();
 }
 
 void FdOutput::WriteByte(char byte) {
-  pending_.push_back(byte);
-  if (pending_.size() >= kOutputBufferSize) Flush();
+  *next_++ = byte;
+  if (next_ == end_) Flush();
 }
 
 void FdOutput::Flush() {
-  WriteAll(fd_, pending_);
-  pending_.clear();
+  WriteAll(fd_, std::string_view(buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data())));
+  next_ = buffer_.data();
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }

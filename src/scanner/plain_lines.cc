@@ -132,7 +132,7 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
     const char* start = SkipBlanks(capitals + position);
     std::string_view trimmed(start, static_cast<std::size_t>(capitals + end - start));
     if (std::optional<std::string_view> workingLine = TrimmedWorkingLine(trimmed)) {
-      state.turnSpinner();
+      StepSpinner(state);
       // A line the screen passed over holds no pattern.
       if (CandidateBetween(window, position, end)) CheckConflicts(state, *workingLine);
     }

@@ -21,7 +21,7 @@ void ScanSource(ScanState& state) {
     CountLine(state.lineCounter);
     std::optional<std::string_view> workingLine = PrepareWorkingLine(state.rawLine);
     if (!workingLine) continue;
-    state.turnSpinner();
+    StepSpinner(state);
     CheckConflicts(state, *workingLine);
   }
 }

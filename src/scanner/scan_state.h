@@ -2,7 +2,6 @@
 // What the scan works on. The driver owns all of it and hands it over.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "scanner/stub_flags.h"
@@ -21,8 +20,13 @@ struct ScanState {
   StubFlags& flags;
   std::int32_t& lineCounter;
   ErrorRegion& region;
-  std::function<void()> turnSpinner;
+  // Called once for every working line; a plain pointer and its context,
+  // since the call is made for nearly every line of the source.
+  void (*turnSpinner)(void* context);
+  void* spinnerContext;
   std::string rawLine;          // reused for every line
 };
+
+inline void StepSpinner(ScanState& state) { state.turnSpinner(state.spinnerContext); }
 
 }  // namespace vornalix

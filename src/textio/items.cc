@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace vornalix {
 
@@ -13,51 +14,81 @@ constexpr std::size_t kWidestPlainField = 8;
 constexpr std::size_t kExponentDigits = 3;
 constexpr char kOverflowMark = '%';
 
-// The decimal digits of a magnitude, most significant first.
+constexpr std::size_t kMostDigits = 10;
+
+// The decimal digits of a magnitude, most significant first, at the end of
+// the array: text[first] is the first digit.
 struct Digits {
-  std::array<char, 10> text{};
+  std::array<char, kMostDigits> text{};
+  std::size_t first = kMostDigits;
   std::size_t count = 0;
 };
 
 Digits MagnitudeDigits(std::int32_t value) {
-  std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-  std::array<char, 10> reversed{};
-  std::size_t count = 0;
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
+                                      : static_cast<std::uint32_t>(value);
+  Digits digits;
+  std::size_t first = kMostDigits;
   do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    digits.text[--first] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude > 0);
-  Digits digits;
-  digits.count = count;
-  for (std::size_t i = 0; i < count; ++i) digits.text[i] = reversed[count - 1 - i];
+  digits.first = first;
+  digits.count = kMostDigits - first;
   return digits;
 }
 
 std::string_view DigitText(const Digits& digits) {
-  return std::string_view(digits.text.data(), digits.count);
+  return std::string_view(digits.text.data() + digits.first, digits.count);
 }
+
+// The bytes of a count field, built without allocating: blanks or "%",
+// the sign and the digits.
+struct CountField {
+  std::array<char, 2 + kMostDigits> text{};
+  std::size_t size = 0;
+};
+
 
 // "%", the sign, three significant digits rounded on the fourth, and the
 // power of ten: "% 123E+06".
 std::string ExponentFieldText(bool negative, const Digits& digits) {
   int leading = 0;
-  for (std::size_t i = 0; i < kExponentDigits; ++i) leading = leading * 10 + (digits.text[i] - '0');
+  std::string_view text = DigitText(digits);
+  for (std::size_t i = 0; i < kExponentDigits; ++i) leading = leading * 10 + (text[i] - '0');
   int exponent = static_cast<int>(digits.count - kExponentDigits);
-  if (digits.text[kExponentDigits] >= '5') ++leading;
+  if (text[kExponentDigits] >= '5') ++leading;
   if (leading == 1000) {
     leading = 100;
     ++exponent;
   }
-  std::string text;
-  text += kOverflowMark;
-  text += negative ? '-' : ' ';
-  text += static_cast<char>('0' + leading / 100);
-  text += static_cast<char>('0' + leading / 10 % 10);
-  text += static_cast<char>('0' + leading % 10);
-  text += "E+";
-  text += static_cast<char>('0' + exponent / 10);
-  text += static_cast<char>('0' + exponent % 10);
-  return text;
+  std::string field;
+  field += kOverflowMark;
+  field += negative ? '-' : ' ';
+  field += static_cast<char>('0' + leading / 100);
+  field += static_cast<char>('0' + leading / 10 % 10);
+  field += static_cast<char>('0' + leading % 10);
+  field += "E+";
+  field += static_cast<char>('0' + exponent / 10);
+  field += static_cast<char>('0' + exponent % 10);
+  return field;
+}
+
+// The count field of a value with at most kWidestPlainField positions.
+CountField PlainCountField(bool negative, const Digits& digits) {
+  std::size_t positions = digits.count + (negative ? 1 : 0);
+  CountField field;
+  std::size_t size = 0;
+  if (positions <= kCountFieldWidth) {
+    size = kCountFieldWidth - positions;
+    std::memset(field.text.data(), ' ', size);
+  } else {
+    field.text[size++] = kOverflowMark;
+  }
+  if (negative) field.text[size++] = '-';
+  std::memcpy(field.text.data() + size, digits.text.data() + digits.first, digits.count);
+  field.size = size + digits.count;
+  return field;
 }
 
 }  // namespace
@@ -73,15 +104,8 @@ std::string CountFieldText(std::int32_t value) {
   Digits digits = MagnitudeDigits(value);
   std::size_t positions = digits.count + (negative ? 1 : 0);
   if (positions > kWidestPlainField) return ExponentFieldText(negative, digits);
-  std::string text;
-  if (positions <= kCountFieldWidth) {
-    text.assign(kCountFieldWidth - positions, ' ');
-  } else {
-    text += kOverflowMark;
-  }
-  if (negative) text += '-';
-  text += DigitText(digits);
-  return text;
+  CountField field = PlainCountField(negative, digits);
+  return std::string(field.text.data(), field.size);
 }
 
 void WriteTextItem(OutputDestination& destination, std::string_view text) {
@@ -95,8 +119,16 @@ void WriteIntegerItem(OutputDestination& destination, std::int32_t value) {
   destination.PutItem(text);
 }
 
+// Written once per conflict line, so the usual field is built on the stack.
 void WriteCountField(OutputDestination& destination, std::int32_t value) {
-  destination.PutItem(CountFieldText(value));
+  bool negative = value < 0;
+  Digits digits = MagnitudeDigits(value);
+  if (digits.count + (negative ? 1 : 0) > kWidestPlainField) {
+    destination.PutItem(ExponentFieldText(negative, digits));
+    return;
+  }
+  CountField field = PlainCountField(negative, digits);
+  destination.PutItem(std::string_view(field.text.data(), field.size));
 }
 
 void WriteLineEnd(OutputDestination& destination) { destination.PutLineEnd(); }

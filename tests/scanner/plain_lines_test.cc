@@ -66,7 +66,7 @@ void ScanLineByLine(ScanFixture& fixture) {
     CountLine(state.lineCounter);
     std::optional<std::string_view> workingLine = PrepareWorkingLine(state.rawLine);
     if (!workingLine) continue;
-    state.turnSpinner();
+    StepSpinner(state);
     CheckConflicts(state, *workingLine);
   }
 }
