@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region, 
+  ScanState state{channels, report, flags, lineCounter, region,
                   [](void* turns) { ++*static_cast<int*>(turns); }, &spinnerTurns, {}};
   int failure = 0;
   try {

@@ -27,7 +27,7 @@ struct ScanFixture {
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region, 
+  ScanState state{channels, report, flags, lineCounter, region,
                   [](void* turns) { ++*static_cast<int*>(turns); }, &spinnerTurns, {}};
 };
 
