@@ -133,7 +133,7 @@ void BM_CheckConflicts(benchmark::State& state) {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{channels, report, flags, lineCounter, region, [](void*) {}, nullptr, {}};
+  ScanState scan{channels, report, flags, lineCounter, region, [](void*, int) {}, nullptr, {}};
   for (auto _ : state) {
     for (const std::string& line : lines) CheckConflicts(scan, line);
   }
@@ -147,7 +147,7 @@ void BM_ScanSource(benchmark::State& state) {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{input.channels, report, flags, lineCounter, region, [](void*) {}, nullptr, {}};
+  ScanState scan{input.channels, report, flags, lineCounter, region, [](void*, int) {}, nullptr, {}};
   for (auto _ : state) {
     input.Reopen();
     lineCounter = 0;

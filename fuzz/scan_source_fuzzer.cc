@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
   ScanState state{channels, report, flags, lineCounter, region,
-                  [](void* turns) { ++*static_cast<int*>(turns); }, &spinnerTurns, {}};
+                  [](void* turns, int count) { *static_cast<int*>(turns) += count; }, &spinnerTurns, {}};
   int failure = 0;
   try {
     ScanSource(state);

@@ -50,11 +50,14 @@ class Console : public OutputDestination {
   virtual void Finish() = 0;
   // Throws away keys typed ahead, for the last-resort report's key wait.
   virtual void DiscardTypedAhead() = 0;
-  // The spinner's step, once per screened line: the cursor to row and
-  // column, then the glyph as an item. A console may do both in one go.
-  virtual void PutGlyphAt(int row, int column, std::string_view glyph) {
-    MoveCursor(row, column);
-    WriteTextItem(*this, glyph);
+  // The spinner's steps, one per screened line: for each byte of glyphs
+  // in turn, the cursor to row and column, then that byte as an item. A
+  // console may do it all in one go.
+  virtual void PutGlyphsAt(int row, int column, std::string_view glyphs) {
+    for (const char& glyph : glyphs) {
+      MoveCursor(row, column);
+      WriteTextItem(*this, std::string_view(&glyph, 1));
+    }
   }
 
   void PutLineEnd() override { EndLine(); }

@@ -12,6 +12,14 @@ constexpr int kTabWidth = 8;
 
 // Whether WriteText puts the byte out as it is and counts one column for it.
 bool IsSingleColumnByte(char c) { return c != '\r' && c != '\n' && c != '\t'; }
+
+// Looks at every byte, with no early end, so that the compiler tests many
+// at once.
+bool AllSingleColumnBytes(std::string_view text) {
+  bool all = true;
+  for (char c : text) all &= IsSingleColumnByte(c);
+  return all;
+}
 }  // namespace
 
 void RedirectedConsole::MoveCursor(int row, int column) {
@@ -68,10 +76,25 @@ void RedirectedConsole::PutItem(std::string_view bytes) {
   WriteText(bytes);
 }
 
-void RedirectedConsole::PutGlyphAt(int row, int column, std::string_view glyph) {
-  // Named calls, so that the compiler can join them into one step.
+void RedirectedConsole::PutGlyphsAt(int row, int column, std::string_view glyphs) {
+  if (glyphs.empty()) return;
+  // The cursor moves nowhere on redirected output, so the one place is
+  // tested once.
   RedirectedConsole::MoveCursor(row, column);
-  if (!glyph.empty()) RedirectedConsole::PutItem(glyph);
+  if (!AllSingleColumnBytes(glyphs)) {
+    for (const char& glyph : glyphs) RedirectedConsole::PutItem(std::string_view(&glyph, 1));
+    return;
+  }
+  // Glyphs of one column each: as many as the line has room for go out
+  // together, and a glyph that finds no room starts a new line.
+  while (!glyphs.empty()) {
+    if (column_ >= kScreenColumns) EndLine();
+    std::size_t room = static_cast<std::size_t>(kScreenColumns - column_);
+    std::string_view part = glyphs.substr(0, room);
+    output_.Write(part);
+    column_ += static_cast<int>(part.size());
+    glyphs.remove_prefix(part.size());
+  }
 }
 
 std::optional<Key> ByteKeySource::NextKey() {

@@ -29,7 +29,7 @@ class RedirectedConsole : public Console {
   void Finish() override;
   void DiscardTypedAhead() override {}
   void PutItem(std::string_view bytes) override;
-  void PutGlyphAt(int row, int column, std::string_view glyph) override;
+  void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
 
  private:
   ByteOutput& output_;

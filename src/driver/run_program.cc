@@ -28,9 +28,9 @@ struct SpinnerTarget {
   Console& console;
 };
 
-void TurnSpinnerOf(void* target) {
+void TurnSpinnerOf(void* target, int turns) {
   SpinnerTarget& spinner = *static_cast<SpinnerTarget*>(target);
-  TurnSpinner(spinner.state, spinner.console);
+  TurnSpinner(spinner.state, spinner.console, turns);
 }
 
 // Everything up to the closing note, in the order of the run. Returns early

@@ -1,5 +1,6 @@
 #include "driver/spinner.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -14,8 +15,19 @@ constexpr int kBrightWhite = 15;
 constexpr int kBlack = 0;
 constexpr std::string_view kBannerTitle =
     "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
-constexpr std::array<std::string_view, 4> kSpinnerGlyphs = {"|", "/", "\xC4", "\\"};
+constexpr std::array<char, 4> kSpinnerGlyphs = {'|', '/', '\xC4', '\\'};
 constexpr int kSpinnerColumn = 36;
+// Steps handed to the console in one call.
+constexpr std::size_t kStepsPerCall = 256;
+
+// The glyphs over and over, so that the glyphs of any run of steps lie in
+// it one after the other.
+constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> GlyphCycle() {
+  std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> cycle{};
+  for (std::size_t i = 0; i < cycle.size(); ++i) cycle[i] = kSpinnerGlyphs[i % kSpinnerGlyphs.size()];
+  return cycle;
+}
+constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> kGlyphCycle = GlyphCycle();
 
 void WriteLine(Console& console, std::string_view text) {
   WriteTextItem(console, text);
@@ -37,10 +49,18 @@ void SetUpSpinner(RunState& state, Console& console) {
   state.spinnerRow = static_cast<std::int16_t>(console.CursorRow());
 }
 
-void TurnSpinner(RunState& state, Console& console) {
-  ++state.spinnerIndex;
-  if (state.spinnerIndex > static_cast<std::int16_t>(kSpinnerGlyphs.size())) state.spinnerIndex = 1;
-  console.PutGlyphAt(state.spinnerRow, kSpinnerColumn, kSpinnerGlyphs[state.spinnerIndex - 1]);
+void TurnSpinner(RunState& state, Console& console, int turns) {
+  while (turns > 0) {
+    std::size_t steps = std::min(static_cast<std::size_t>(turns), kStepsPerCall);
+    // The index runs from 1 to the number of glyphs and then starts again;
+    // the first step shows the glyph after the one at the index.
+    std::size_t first = static_cast<std::size_t>(state.spinnerIndex) % kSpinnerGlyphs.size();
+    state.spinnerIndex =
+        static_cast<std::int16_t>((first + steps - 1) % kSpinnerGlyphs.size() + 1);
+    console.PutGlyphsAt(state.spinnerRow, kSpinnerColumn,
+                        std::string_view(kGlyphCycle.data() + first, steps));
+    turns -= static_cast<int>(steps);
+  }
 }
 
 }  // namespace vornalix

@@ -9,6 +9,7 @@ namespace vornalix {
 void ShowStartScreen(Console& console);
 // Index 1 and the row on which the prompt is about to appear.
 void SetUpSpinner(RunState& state, Console& console);
-void TurnSpinner(RunState& state, Console& console);
+// One step of the spinner for each of turns lines.
+void TurnSpinner(RunState& state, Console& console, int turns);
 
 }  // namespace vornalix

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vornalix {
 
 constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
@@ -93,6 +97,41 @@ inline std::uint64_t ChunkBits(const unsigned char* flags) {
   }
   return bits;
 }
+
+// The byte with bit 5 set: a letter in either case gives its small form,
+// and no other byte gives a small letter.
+constexpr char FoldedCase(char byte) { return static_cast<char>(byte | 0x20); }
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
+constexpr std::size_t kVectorBytes = 16;
+using ByteVector = __m128i;
+
+inline ByteVector LoadVector(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// All bits of a byte are set where the byte equals value.
+inline ByteVector VectorBytesEqual(ByteVector bytes, char value) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value));
+}
+
+inline ByteVector FoldedCaseVector(ByteVector bytes) {
+  return _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+}
+
+// ChunkBits for a test that gives, for the sixteen bytes from a place on,
+// a vector whose bytes are all ones where the test holds.
+template <typename Test>
+std::uint64_t ChunkBitsByVectors(const char* text, Test test) {
+  std::uint64_t bits = 0;
+  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
+    auto marks = static_cast<std::uint16_t>(_mm_movemask_epi8(test(text + part * kVectorBytes)));
+    bits |= std::uint64_t{marks} << (part * kVectorBytes);
+  }
+  return bits;
+}
+#endif
 
 // Changes a to z into A to Z in the word; every other byte stays.
 inline std::uint64_t UpperCaseWord(std::uint64_t word) {

@@ -83,7 +83,34 @@ constexpr bool EveryPatternHoldsAScreenPair() {
 }
 static_assert(EveryPatternHoldsAScreenPair());
 
-using FoundPatterns = std::uint32_t;  // bit n: pattern n occurs in the line
+// The screen never marks a blank, so a marked place of a line lies at or
+// after its first byte that is no blank.
+constexpr bool NoScreenPairStartsLikeABlank() {
+  for (const BytePair& pair : kScreenPairs) {
+    if (FoldedCase(pair.first) == FoldedCase(' ')) return false;
+  }
+  return true;
+}
+static_assert(NoScreenPairStartsLikeABlank());
+
+// The place in the pattern's text of the first screen pair it holds: every
+// occurrence of the pattern has a place marked by the screen there.
+constexpr std::size_t ScreenPlace(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    for (const BytePair& pair : kScreenPairs) {
+      if (text[i] == pair.first && text[i + 1] == pair.second) return i;
+    }
+  }
+  return 0;
+}
+
+constexpr std::array<std::size_t, kPatternCount> ScreenPlaces() {
+  std::array<std::size_t, kPatternCount> places{};
+  for (std::size_t id = 0; id < kPatternCount; ++id) places[id] = ScreenPlace(kPatterns[id].text);
+  return places;
+}
+
+constexpr std::array<std::size_t, kPatternCount> kScreenPlaces = ScreenPlaces();
 
 bool Found(FoundPatterns found, PatternId id) { return (found >> id) & 1u; }
 
@@ -151,24 +178,59 @@ void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLin
 }  // namespace
 
 // Written without branches, so that the compiler tests many places at once.
-std::uint64_t PatternCandidateBits(const char* text) {
+std::uint64_t PatternCandidateBitsByteWise(const char* text) {
   unsigned char flags[kChunkBytes];
   for (std::size_t i = 0; i < kChunkBytes; ++i) {
-    const char first = text[i];
-    const char second = text[i + 1];
+    const char first = FoldedCase(text[i]);
+    const char second = FoldedCase(text[i + 1]);
     unsigned char found = 0;
-    for (const BytePair& pair : kScreenPairs) found |= (first == pair.first) & (second == pair.second);
+    for (const BytePair& pair : kScreenPairs) {
+      found |= (first == FoldedCase(pair.first)) & (second == FoldedCase(pair.second));
+    }
     flags[i] = found;
   }
   return ChunkBits(flags);
+}
+
+std::uint64_t PatternCandidateBits(const char* text) {
+#if defined(__SSE2__)
+  return ChunkBitsByVectors(text, [](const char* at) {
+    ByteVector first = FoldedCaseVector(LoadVector(at));
+    ByteVector second = FoldedCaseVector(LoadVector(at + 1));
+    ByteVector found = _mm_setzero_si128();
+    for (const BytePair& pair : kScreenPairs) {
+      found = _mm_or_si128(found, _mm_and_si128(VectorBytesEqual(first, FoldedCase(pair.first)),
+                                                VectorBytesEqual(second, FoldedCase(pair.second))));
+    }
+    return found;
+  });
+#else
+  return PatternCandidateBitsByteWise(text);
+#endif
 }
 
 std::string_view StubColumnText(StubKind kind) {
   return kStubColumnTexts[static_cast<std::size_t>(kind)];
 }
 
+FoundPatterns PatternsAtScreenPlace(std::string_view line, std::size_t place) {
+  FoundPatterns found = 0;
+  for (std::size_t id = 0; id < kPatternCount; ++id) {
+    std::string_view text = kPatterns[id].text;
+    std::size_t offset = kScreenPlaces[id];
+    if (text[offset] != line[place] || place < offset) continue;
+    std::size_t start = place - offset;
+    if (line.size() - start < text.size()) continue;
+    if (line.substr(start, text.size()) == text) found |= FoundPatterns{1} << id;
+  }
+  return found;
+}
+
 void CheckConflicts(ScanState& state, std::string_view workingLine) {
-  FoundPatterns found = FindPatterns(workingLine);
+  ReportConflicts(state, FindPatterns(workingLine), workingLine);
+}
+
+void ReportConflicts(ScanState& state, FoundPatterns found, std::string_view workingLine) {
   if (found == 0) return;
   // An INPUT that is part of an OPEN ... FOR INPUT does not read the keyboard.
   if (!Found(found, kForInputId) && Found(found, kInputId)) {

@@ -12,11 +12,26 @@ namespace vornalix {
 // writing one conflict line per conflict found.
 void CheckConflicts(ScanState& state, std::string_view workingLine);
 
-// A screen for the rules over text whose letters are capitals: bit i is
-// set where one of a few two-byte sequences starts at text[i], for i from
-// 0 to 63; text holds at least 65 bytes. Every pattern of the rules holds
-// one of the sequences, so a line with no bit set conflicts with nothing.
+// Which of the rules' patterns a line holds: bit n for pattern n.
+using FoundPatterns = std::uint32_t;
+
+// The patterns that occur in line with the screen's sequence that they
+// hold starting at place, a place that PatternCandidateBits marks. Every
+// occurrence of a pattern is found at one such place.
+FoundPatterns PatternsAtScreenPlace(std::string_view line, std::size_t place);
+
+// CheckConflicts for a line whose patterns are known.
+void ReportConflicts(ScanState& state, FoundPatterns found, std::string_view workingLine);
+
+// A screen for the rules over text of any case: bit i is set where one of
+// a few two-byte sequences, its letters in either case, starts at text[i],
+// for i from 0 to 63; text holds at least 65 bytes. A few other places may
+// be marked as well. Every pattern of the rules holds one of the
+// sequences, so a line with no bit set conflicts with nothing once it is
+// upper-cased. Vector instructions where the machine has them.
 std::uint64_t PatternCandidateBits(const char* text);
+// The same on any machine.
+std::uint64_t PatternCandidateBitsByteWise(const char* text);
 
 // The 11-character stub column of a conflict line ("  NOFLTIN  " ...).
 std::string_view StubColumnText(StubKind kind);

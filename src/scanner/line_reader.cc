@@ -46,7 +46,7 @@ void ConsumeLineFeedAfterEnd(ChannelTable& table, int channel) {
 }  // namespace
 
 // Sums rather than || so that the compiler tests many bytes at once.
-std::uint64_t ReaderSpecialBits(const char* text) {
+std::uint64_t ReaderSpecialBitsByteWise(const char* text) {
   unsigned char flags[kChunkBytes];
   for (std::size_t i = 0; i < kChunkBytes; ++i) {
     const char byte = text[i];
@@ -54,6 +54,21 @@ std::uint64_t ReaderSpecialBits(const char* text) {
                                           (byte == kNul) + (byte == kEndOfFileMark));
   }
   return ChunkBits(flags);
+}
+
+std::uint64_t ReaderSpecialBits(const char* text) {
+#if defined(__SSE2__)
+  return ChunkBitsByVectors(text, [](const char* at) {
+    ByteVector bytes = LoadVector(at);
+    ByteVector lineEnds = _mm_or_si128(VectorBytesEqual(bytes, kCarriageReturn),
+                                       VectorBytesEqual(bytes, kLineFeed));
+    ByteVector others =
+        _mm_or_si128(VectorBytesEqual(bytes, kNul), VectorBytesEqual(bytes, kEndOfFileMark));
+    return _mm_or_si128(lineEnds, others);
+  });
+#else
+  return ReaderSpecialBitsByteWise(text);
+#endif
 }
 
 bool SourceAtEnd(ChannelTable& table, int channel) {

@@ -29,7 +29,10 @@ bool SourceAtEnd(ChannelTable& table, int channel);
 void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine);
 
 // Bit i is set where text[i] is one of the reader's special bytes, for i
-// from 0 to 63.
+// from 0 to 63; text holds at least 64 bytes. Vector instructions where
+// the machine has them.
 std::uint64_t ReaderSpecialBits(const char* text);
+// The same on any machine.
+std::uint64_t ReaderSpecialBitsByteWise(const char* text);
 
 }  // namespace vornalix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -21,92 +22,114 @@ constexpr char kBlank = ' ';
 // been looked at, so the work stays in proportion to the bytes scanned,
 // also when the line-by-line path takes over after every few lines.
 constexpr std::size_t kFirstPiece = kChunkBytes;
-// Room behind the block's copy for the reads of the last chunk, which run
-// up to a chunk and a byte past it, and for the word reads of SkipBlanks.
-// What these reads find there is masked off or passed over.
-constexpr std::size_t kCapitalsPadding = kChunkBytes + kWordBytes;
+// The screen of a chunk reads one byte past it.
+constexpr std::size_t kChunkReadBytes = kChunkBytes + 1;
 
 std::size_t ChunksFor(std::size_t bytes) { return (bytes + kChunkBytes - 1) / kChunkBytes; }
 
 void StartWindow(CapitalWindow& window, std::string_view block) {
   window.block = block;
   window.prepared = 0;
+  window.nextCandidate = 0;
   std::size_t chunks = ChunksFor(block.size());
-  if (window.capitals.size() < chunks * kChunkBytes + kCapitalsPadding) {
-    window.capitals.resize(chunks * kChunkBytes + kCapitalsPadding);
-  }
-  // One word more, which BitsFrom reads and masks off at the end.
-  if (window.specialBits.size() < chunks + 1) {
-    window.specialBits.resize(chunks + 1);
-    window.candidateBits.resize(chunks + 1);
+  if (window.specialBits.size() < chunks) {
+    window.specialBits.resize(chunks);
+    window.candidateBits.resize(chunks);
   }
 }
 
-// Looks at the next piece of the block: copies it in capitals, with one
-// byte more for the screen's last place, and maps its special bytes and
-// the places the screen marks.
+// The first place from from on, below limit, whose bit is set in the map;
+// limit when there is none.
+std::size_t FirstBitFrom(const std::vector<std::uint64_t>& map, std::size_t from, std::size_t limit) {
+  if (from >= limit) return limit;
+  std::size_t word = from / kChunkBytes;
+  std::uint64_t bits = map[word] & (~std::uint64_t{0} << (from % kChunkBytes));
+  while (bits == 0) {
+    ++word;
+    if (word * kChunkBytes >= limit) return limit;
+    bits = map[word];
+  }
+  // Bits of the last word may stand for places past the end of the block.
+  return std::min(word * kChunkBytes + static_cast<std::size_t>(std::countr_zero(bits)), limit);
+}
+
+void MapChunk(CapitalWindow& window, std::size_t chunk, const char* bytes) {
+  window.specialBits[chunk / kChunkBytes] = ReaderSpecialBits(bytes);
+  window.candidateBits[chunk / kChunkBytes] = PatternCandidateBits(bytes);
+}
+
+// Looks at the next piece of the block: maps its special bytes and the
+// places the screen marks.
 void PrepareNextPiece(CapitalWindow& window) {
-  std::size_t size = window.block.size();
+  std::string_view block = window.block;
   std::size_t from = window.prepared;
-  std::size_t to = std::min(size, ChunksFor(std::max(2 * from, kFirstPiece)) * kChunkBytes);
-  std::size_t copyEnd = std::min(size, to + 1);
-  char* capitals = window.capitals.data();
-  CopyUpperCased(window.block.data() + from, copyEnd - from, capitals + from);
-  for (std::size_t chunk = from; chunk < to; chunk += kChunkBytes) {
-    window.specialBits[chunk / kChunkBytes] = ReaderSpecialBits(capitals + chunk);
-    window.candidateBits[chunk / kChunkBytes] = PatternCandidateBits(capitals + chunk);
+  std::size_t to = std::min(block.size(), ChunksFor(std::max(2 * from, kFirstPiece)) * kChunkBytes);
+  std::size_t chunk = from;
+  for (; chunk < to && block.size() - chunk >= kChunkReadBytes; chunk += kChunkBytes) {
+    MapChunk(window, chunk, block.data() + chunk);
+  }
+  if (chunk < to) {
+    // The last chunk of the block is read from a copy with blanks behind
+    // it; what the maps say of the places past the block is never used.
+    char last[kChunkReadBytes];
+    std::memset(last, kBlank, sizeof last);
+    std::memcpy(last, block.data() + chunk, block.size() - chunk);
+    MapChunk(window, chunk, last);
   }
   window.prepared = to;
-}
-
-// The bits of the map for the places from from on, below limit and at most
-// 64 of them, the first place in bit 0.
-std::uint64_t BitsFrom(const std::vector<std::uint64_t>& map, std::size_t from, std::size_t limit) {
-  std::size_t word = from / kChunkBytes;
-  std::size_t shift = from % kChunkBytes;
-  // The second shift in two steps, so that a shift of 0 leaves nothing.
-  std::uint64_t bits = (map[word] >> shift) | ((map[word + 1] << 1) << (kChunkBytes - 1 - shift));
-  if (limit - from < kChunkBytes) bits &= (std::uint64_t{1} << (limit - from)) - 1;
-  return bits;
+  // A search for the next marked place that reached the end of what was
+  // looked at goes on into the new piece.
+  if (window.nextCandidate == from) window.nextCandidate = FirstBitFrom(window.candidateBits, from, to);
 }
 
 // The place of the first special byte from from on, or nothing when the
 // rest of the block has none.
 std::optional<std::size_t> NextSpecial(CapitalWindow& window, std::size_t from) {
   for (;;) {
-    while (from < window.prepared) {
-      std::uint64_t bits = BitsFrom(window.specialBits, from, window.prepared);
-      if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
-      from = std::min(from + kChunkBytes, window.prepared);
-    }
+    std::size_t special = FirstBitFrom(window.specialBits, from, window.prepared);
+    if (special < window.prepared) return special;
     if (window.prepared == window.block.size()) return std::nullopt;
     PrepareNextPiece(window);
   }
 }
 
-// Whether the screen marks a place from start up to end; end lies in the
-// part of the block looked at.
-bool CandidateBetween(const CapitalWindow& window, std::size_t start, std::size_t end) {
-  for (; start < end; start += kChunkBytes) {
-    if (BitsFrom(window.candidateBits, start, end) != 0) return true;
-  }
-  return false;
+void PutPendingTurns(ScanState& state, int& pendingTurns) {
+  if (pendingTurns == 0) return;
+  StepSpinner(state, pendingTurns);
+  pendingTurns = 0;
 }
 
-// The first byte from text on that is not a blank. A byte that is not a
-// blank must follow within the readable bytes.
-const char* SkipBlanks(const char* text) {
-  for (;; text += kWordBytes) {
+// Checks a working line that holds marked places. line lies in the block
+// from the place lineStart on and ends before the place end.
+void CheckMarkedLine(ScanState& state, CapitalWindow& window, std::string_view line,
+                     std::size_t lineStart, std::size_t end) {
+  window.line.resize(line.size());
+  CopyUpperCased(line.data(), line.size(), window.line.data());
+  std::string_view capitals = window.line;
+  FoundPatterns found = 0;
+  do {
+    found |= PatternsAtScreenPlace(capitals, window.nextCandidate - lineStart);
+    window.nextCandidate = FirstBitFrom(window.candidateBits, window.nextCandidate + 1, window.prepared);
+  } while (window.nextCandidate < end);
+  ReportConflicts(state, found, capitals);
+}
+
+// The first byte from text on that is not a blank; the line's end, a CR,
+// stops the search.
+const char* SkipBlanks(const char* text, const char* lineEnd) {
+  while (static_cast<std::size_t>(lineEnd - text) >= kWordBytes) {
     std::uint64_t others = ~BytesEqualExactly(LoadWord(text), kBlank) & kTopBits;
-    if (others == 0) continue;
-    // The mask is exact, so on a little-endian machine its first mark is
-    // the byte looked for; elsewhere the bytes from it on are looked at.
-    text += FirstMarkedIndex(others);
-    if constexpr (std::endian::native != std::endian::little) {
-      while (*text == kBlank) ++text;
+    if (others != 0) {
+      // The mask is exact, so on a little-endian machine its first mark is
+      // the byte looked for; elsewhere the bytes from it on are looked at.
+      text += FirstMarkedIndex(others);
+      if constexpr (std::endian::native == std::endian::little) return text;
+      break;
     }
-    return text;
+    text += kWordBytes;
   }
+  while (*text == kBlank) ++text;
+  return text;
 }
 
 }  // namespace
@@ -118,26 +141,39 @@ void CountLine(std::int32_t& lineCounter) {
 
 std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWindow& window) {
   StartWindow(window, block);
-  const char* capitals = window.capitals.data();
+  const char* bytes = block.data();
+  // The spinner's steps are handed on in one call, before anything that
+  // the scan may write or fail with and at the end.
+  int pendingTurns = 0;
   std::size_t position = 0;
   for (;;) {
     std::optional<std::size_t> special = NextSpecial(window, position);
     if (!special) break;
     std::size_t end = *special;
-    if (block[end] != kCarriageReturn || end + 1 == block.size() || end - position > kLongestLine) {
+    if (bytes[end] != kCarriageReturn || end + 1 == block.size() || end - position > kLongestLine) {
       break;
     }
-    CountLine(state.lineCounter);
-    // The CR at the end stops the search for the first byte that is no blank.
-    const char* start = SkipBlanks(capitals + position);
-    std::string_view trimmed(start, static_cast<std::size_t>(capitals + end - start));
-    if (std::optional<std::string_view> workingLine = TrimmedWorkingLine(trimmed)) {
-      StepSpinner(state);
-      // A line the screen passed over holds no pattern.
-      if (CandidateBetween(window, position, end)) CheckConflicts(state, *workingLine);
+    if (state.lineCounter == std::numeric_limits<std::int32_t>::max()) {
+      PutPendingTurns(state, pendingTurns);
     }
-    position = end + (block[end + 1] == kLineFeed ? 2 : 1);
+    CountLine(state.lineCounter);
+    const char* start = SkipBlanks(bytes + position, bytes + end);
+    std::string_view line(start, static_cast<std::size_t>(bytes + end - start));
+    if (IsWorkingTextInAnyCase(line)) {
+      ++pendingTurns;
+      // Marked places lie only on bytes that are no blanks, so from the
+      // line's first such byte on; a line with none holds no pattern.
+      if (window.nextCandidate < position) {
+        window.nextCandidate = FirstBitFrom(window.candidateBits, position, window.prepared);
+      }
+      if (window.nextCandidate < end) {
+        PutPendingTurns(state, pendingTurns);
+        CheckMarkedLine(state, window, line, static_cast<std::size_t>(start - bytes), end);
+      }
+    }
+    position = end + (bytes[end + 1] == kLineFeed ? 2 : 1);
   }
+  PutPendingTurns(state, pendingTurns);
   return position;
 }
 

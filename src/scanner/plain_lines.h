@@ -5,10 +5,10 @@
 // and ends with a CR that is followed by at least one more byte of the
 // block, so that it is known whether a LF belongs to the line end. Plain
 // lines are counted, filtered and checked straight from the block, which
-// is upper-cased and searched 64 bytes at a time into bit maps of its line
-// ends and of the places where a pattern may start. Every other line takes
-// the line-by-line path; both give the same counts, spinner steps and
-// conflict lines.
+// is searched 64 bytes at a time into bit maps of its line ends and of the
+// places where a pattern may start; only the lines with such a place are
+// upper-cased and checked. Every other line takes the line-by-line path;
+// both give the same counts, spinner steps and conflict lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +25,12 @@ namespace vornalix {
 struct CapitalWindow {
   std::string_view block;
   std::size_t prepared = 0;                 // bytes of the block looked at
-  std::string capitals;                     // the block with a to z in capitals
   std::vector<std::uint64_t> specialBits;   // bit i of the map: block[i] is CR, LF, NUL or Ctrl-Z
   std::vector<std::uint64_t> candidateBits; // bit i: the pattern screen marks place i
+  // The first marked place from where the last search began, or prepared
+  // when that search found none so far.
+  std::size_t nextCandidate = 0;
+  std::string line;                         // a marked line in capitals
 };
 
 // Adds one line to the counter; a source of more lines than it holds

@@ -20,13 +20,16 @@ struct ScanState {
   StubFlags& flags;
   std::int32_t& lineCounter;
   ErrorRegion& region;
-  // Called once for every working line; a plain pointer and its context,
-  // since the call is made for nearly every line of the source.
-  void (*turnSpinner)(void* context);
+  // Turns the spinner once for each working line; a call may stand for
+  // several lines in a row. A plain pointer and its context, since the
+  // call is made for nearly every line of the source.
+  void (*turnSpinner)(void* context, int turns);
   void* spinnerContext;
   std::string rawLine;          // reused for every line
 };
 
-inline void StepSpinner(ScanState& state) { state.turnSpinner(state.spinnerContext); }
+inline void StepSpinner(ScanState& state, int turns = 1) {
+  state.turnSpinner(state.spinnerContext, turns);
+}
 
 }  // namespace vornalix

@@ -8,15 +8,9 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::size_t kShortestWorkingLine = 2;
-constexpr char kCommentMark = '\'';
-constexpr std::string_view kRemark = "REM";
 
 char UpperCaseByte(char byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
-bool IsCommentLine(std::string_view line) {
-  return line.front() == kCommentMark || line.starts_with(kRemark);
 }
 
 }  // namespace
@@ -36,21 +30,23 @@ void UpperCaseInPlace(char* text, std::size_t size) {
   StoreWord(text + size - kWordBytes, lastWord);
 }
 
+// The last word may overlap the one before it, as in UpperCaseInPlace.
 void CopyUpperCased(const char* source, std::size_t size, char* target) {
-  std::size_t i = 0;
-  for (; size - i >= kWordBytes; i += kWordBytes) {
+  if (size < kWordBytes) {
+    for (std::size_t i = 0; i < size; ++i) target[i] = UpperCaseByte(source[i]);
+    return;
+  }
+  for (std::size_t i = 0; size - i >= kWordBytes; i += kWordBytes) {
     StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
   }
-  for (; i < size; ++i) target[i] = UpperCaseByte(source[i]);
+  StoreWord(target + size - kWordBytes, UpperCaseWord(LoadWord(source + size - kWordBytes)));
 }
 
 std::optional<std::string_view> TrimmedWorkingLine(std::string_view upperCasedLine) {
   std::size_t start = upperCasedLine.find_first_not_of(kBlank);
-  if (start == std::string_view::npos || upperCasedLine.size() - start < kShortestWorkingLine) {
-    return std::nullopt;
-  }
+  if (start == std::string_view::npos) return std::nullopt;
   std::string_view line = upperCasedLine.substr(start);
-  if (IsCommentLine(line)) return std::nullopt;
+  if (!IsWorkingText(line)) return std::nullopt;
   return line;
 }
 

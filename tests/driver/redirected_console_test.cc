@@ -30,41 +30,60 @@ struct ConsoleAtColumn {
 struct GlyphCase {
   const char* name;
   int startColumn;
-  std::string_view glyph;
+  std::string_view glyphs;
   std::string_view written;
   int columnAfter;
 };
 
-class PutGlyphAtTest : public ::testing::TestWithParam<GlyphCase> {};
+class PutGlyphsAtTest : public ::testing::TestWithParam<GlyphCase> {};
 
-// The spinner's one-step write keeps the 80-column fit rule of items: a
-// glyph that finds no room starts a new line.
-TEST_P(PutGlyphAtTest, WritesTheGlyphAsAnItem) {
+// Each glyph keeps the 80-column fit rule of items: a glyph that finds no
+// room starts a new line.
+TEST_P(PutGlyphsAtTest, WritesEachGlyphAsAnItem) {
   const GlyphCase& c = GetParam();
   ConsoleAtColumn at(c.startColumn);
-  at.console.PutGlyphAt(1, 36, c.glyph);
+  at.console.PutGlyphsAt(1, 36, c.glyphs);
   EXPECT_EQ(at.output.text, c.written);
   EXPECT_EQ(at.console.CursorColumn(), c.columnAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Glyphs, PutGlyphAtTest,
+    Glyphs, PutGlyphsAtTest,
     ::testing::Values(GlyphCase{"BarAtLineStart", 1, "|", "|", 2},
                       GlyphCase{"HighByteMidLine", 20, "\xC4", "\xC4", 21},
                       GlyphCase{"BackslashInLastColumn", 80, "\\", "\\", 81},
                       GlyphCase{"SlashPastTheEdge", 81, "/", "\r\n/", 2},
+                      GlyphCase{"RunAcrossTheEdge", 79, "|/\xC4\\", "|/\r\n\xC4\\", 3},
                       GlyphCase{"TabInTheLastColumns", 79, "\t", "\t", 81},
                       GlyphCase{"TabPastTheEdge", 81, "\t", "\r\n\t", 9},
                       GlyphCase{"CarriageReturn", 40, "\r", "\r\n", 1},
-                      GlyphCase{"Nothing", 81, "", "", 81},
-                      GlyphCase{"TwoBytesPastTheEdge", 81, "ab", "\r\nab", 3}),
+                      GlyphCase{"Nothing", 81, "", "", 81}),
     [](const ::testing::TestParamInfo<GlyphCase>& info) { return info.param.name; });
 
-TEST(PutGlyphAt, OutsideTheScreenFailsWithErrorFiveAndWritesNothing) {
+// The one-go path gives the bytes of the general one, a cursor move and an
+// item for each glyph, from any column and for runs longer than a line.
+TEST(PutGlyphsAt, SameBytesAsOneItemPerGlyph) {
+  const std::string glyphs = "|/\xC4\\|/\xC4\\ab\t|";
+  for (int column = 1; column <= 81; ++column) {
+    for (std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{80}, std::size_t{250}}) {
+      std::string run;
+      while (run.size() < length) run += glyphs;
+      run.resize(length);
+      ConsoleAtColumn fast(column);
+      ConsoleAtColumn general(column);
+      fast.console.PutGlyphsAt(3, 36, run);
+      general.console.Console::PutGlyphsAt(3, 36, run);
+      EXPECT_EQ(fast.output.text, general.output.text) << "column " << column << ", " << length;
+      EXPECT_EQ(fast.console.CursorColumn(), general.console.CursorColumn());
+    }
+  }
+}
+
+TEST(PutGlyphsAt, OutsideTheScreenFailsWithErrorFiveAndWritesNothing) {
   for (auto [row, column] : {std::pair{0, 36}, {26, 36}, {1, 0}, {1, 81}}) {
     ConsoleAtColumn at(1);
     try {
-      at.console.PutGlyphAt(row, column, "|");
+      at.console.PutGlyphsAt(row, column, "|/");
       ADD_FAILURE() << "no failure at row " << row << " column " << column;
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, 5);

@@ -28,7 +28,7 @@ struct ScanFixture {
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
   ScanState state{channels, report, flags, lineCounter, region,
-                  [](void* turns) { ++*static_cast<int*>(turns); }, &spinnerTurns, {}};
+                  [](void* turns, int count) { *static_cast<int*>(turns) += count; }, &spinnerTurns, {}};
 };
 
 }  // namespace vornalix
