@@ -82,14 +82,38 @@ void PrepareNextPiece(CapitalWindow& window) {
   if (window.nextCandidate == from) window.nextCandidate = FirstBitFrom(window.candidateBits, from, to);
 }
 
-// The place of the first special byte from from on, or nothing when the
-// rest of the block has none.
-std::optional<std::size_t> NextSpecial(CapitalWindow& window, std::size_t from) {
-  for (;;) {
-    std::size_t special = FirstBitFrom(window.specialBits, from, window.prepared);
-    if (special < window.prepared) return special;
-    if (window.prepared == window.block.size()) return std::nullopt;
-    PrepareNextPiece(window);
+// Walks the block's special bytes in order, a word of the map at a time.
+struct SpecialWalk {
+  std::size_t nextWord = 0;  // the next word of the map to take up
+  std::uint64_t marks = 0;   // the marks of the word in hand not yet passed
+};
+
+// The place of the next special byte, or nothing when the rest of the
+// block has none. from is the place the walk has come to; it lies at most
+// one place past the word in hand.
+std::optional<std::size_t> NextSpecial(CapitalWindow& window, SpecialWalk& walk, std::size_t from) {
+  while (walk.marks == 0) {
+    if (walk.nextWord * kChunkBytes >= window.prepared) {
+      if (window.prepared == window.block.size()) return std::nullopt;
+      PrepareNextPiece(window);
+    }
+    std::size_t base = walk.nextWord * kChunkBytes;
+    walk.marks = window.specialBits[walk.nextWord++];
+    if (from > base) walk.marks &= ~std::uint64_t{0} << (from - base);
+  }
+  std::size_t special = (walk.nextWord - 1) * kChunkBytes + static_cast<std::size_t>(std::countr_zero(walk.marks));
+  // The last word may mark places past the end of the block.
+  if (special >= window.block.size()) return std::nullopt;
+  return special;
+}
+
+// Drops the marks of the places up to place, the last byte of a line end.
+void PassUpTo(SpecialWalk& walk, std::size_t place) {
+  if (place / kChunkBytes + 1 == walk.nextWord) {
+    // The second shift in two steps, so that place 63 drops them all.
+    walk.marks &= (~std::uint64_t{0} << (place % kChunkBytes)) << 1;
+  } else {
+    walk.marks = 0;  // the LF lies in the next word, which is masked as it is taken up
   }
 }
 
@@ -145,9 +169,10 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
   // The spinner's steps are handed on in one call, before anything that
   // the scan may write or fail with and at the end.
   int pendingTurns = 0;
+  SpecialWalk walk;
   std::size_t position = 0;
   for (;;) {
-    std::optional<std::size_t> special = NextSpecial(window, position);
+    std::optional<std::size_t> special = NextSpecial(window, walk, position);
     if (!special) break;
     std::size_t end = *special;
     if (bytes[end] != kCarriageReturn || end + 1 == block.size() || end - position > kLongestLine) {
@@ -172,6 +197,7 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
       }
     }
     position = end + (bytes[end + 1] == kLineFeed ? 2 : 1);
+    PassUpTo(walk, position - 1);
   }
   PutPendingTurns(state, pendingTurns);
   return position;

@@ -44,11 +44,8 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
 void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
                        std::string_view workingLine) {
   state.region = ErrorRegion::kConflictLine;
-  WriteCountField(state.report, state.lineCounter);
-  WriteTextItem(state.report, stubColumnText);
-  WriteTextItem(state.report, kBeforeStatement);
-  WriteTextItem(state.report, workingLine);
-  WriteLineEnd(state.report);
+  CountField countField = CountFieldOf(state.lineCounter);
+  state.report.PutItemLine({countField.View(), stubColumnText, kBeforeStatement, workingLine});
   state.region = ErrorRegion::kConflictLineReturn;
 }
 

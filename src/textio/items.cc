@@ -42,17 +42,9 @@ std::string_view DigitText(const Digits& digits) {
   return std::string_view(digits.text.data() + digits.first, digits.count);
 }
 
-// The bytes of a count field, built without allocating: blanks or "%",
-// the sign and the digits.
-struct CountField {
-  std::array<char, 2 + kMostDigits> text{};
-  std::size_t size = 0;
-};
-
-
 // "%", the sign, three significant digits rounded on the fourth, and the
 // power of ten: "% 123E+06".
-std::string ExponentFieldText(bool negative, const Digits& digits) {
+CountField ExponentCountField(bool negative, const Digits& digits) {
   int leading = 0;
   std::string_view text = DigitText(digits);
   for (std::size_t i = 0; i < kExponentDigits; ++i) leading = leading * 10 + (text[i] - '0');
@@ -62,15 +54,15 @@ std::string ExponentFieldText(bool negative, const Digits& digits) {
     leading = 100;
     ++exponent;
   }
-  std::string field;
-  field += kOverflowMark;
-  field += negative ? '-' : ' ';
-  field += static_cast<char>('0' + leading / 100);
-  field += static_cast<char>('0' + leading / 10 % 10);
-  field += static_cast<char>('0' + leading % 10);
-  field += "E+";
-  field += static_cast<char>('0' + exponent / 10);
-  field += static_cast<char>('0' + exponent % 10);
+  CountField field;
+  std::size_t size = 0;
+  for (char byte : {kOverflowMark, negative ? '-' : ' ', static_cast<char>('0' + leading / 100),
+                    static_cast<char>('0' + leading / 10 % 10), static_cast<char>('0' + leading % 10),
+                    'E', '+', static_cast<char>('0' + exponent / 10),
+                    static_cast<char>('0' + exponent % 10)}) {
+    field.text[size++] = byte;
+  }
+  field.size = size;
   return field;
 }
 
@@ -99,14 +91,16 @@ std::string IntegerText(std::int32_t value) {
   return text;
 }
 
-std::string CountFieldText(std::int32_t value) {
+// Built once per conflict line, so on the stack.
+CountField CountFieldOf(std::int32_t value) {
   bool negative = value < 0;
   Digits digits = MagnitudeDigits(value);
   std::size_t positions = digits.count + (negative ? 1 : 0);
-  if (positions > kWidestPlainField) return ExponentFieldText(negative, digits);
-  CountField field = PlainCountField(negative, digits);
-  return std::string(field.text.data(), field.size);
+  if (positions > kWidestPlainField) return ExponentCountField(negative, digits);
+  return PlainCountField(negative, digits);
 }
+
+std::string CountFieldText(std::int32_t value) { return std::string(CountFieldOf(value).View()); }
 
 void WriteTextItem(OutputDestination& destination, std::string_view text) {
   if (text.empty()) return;
@@ -119,16 +113,8 @@ void WriteIntegerItem(OutputDestination& destination, std::int32_t value) {
   destination.PutItem(text);
 }
 
-// Written once per conflict line, so the usual field is built on the stack.
 void WriteCountField(OutputDestination& destination, std::int32_t value) {
-  bool negative = value < 0;
-  Digits digits = MagnitudeDigits(value);
-  if (digits.count + (negative ? 1 : 0) > kWidestPlainField) {
-    destination.PutItem(ExponentFieldText(negative, digits));
-    return;
-  }
-  CountField field = PlainCountField(negative, digits);
-  destination.PutItem(std::string_view(field.text.data(), field.size));
+  destination.PutItem(CountFieldOf(value).View());
 }
 
 void WriteLineEnd(OutputDestination& destination) { destination.PutLineEnd(); }

@@ -1,6 +1,8 @@
 #pragma once
 // The item layout shared by the console and the files.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,14 @@ std::string IntegerText(std::int32_t value);
 // The "####" field: 4 bytes right-aligned, "%" and all digits when that is
 // too narrow, "%" and an exponent form from 9 positions on.
 std::string CountFieldText(std::int32_t value);
+
+// The same bytes, held without allocating.
+struct CountField {
+  std::array<char, 12> text{};
+  std::size_t size = 0;
+  std::string_view View() const { return std::string_view(text.data(), size); }
+};
+CountField CountFieldOf(std::int32_t value);
 
 void WriteTextItem(OutputDestination& destination, std::string_view text);
 // IntegerText of the value and one trailing blank, as one item.

@@ -314,4 +314,25 @@ void ChannelDestination::PutItem(std::string_view bytes) { WriteToChannel(table_
 
 void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
 
+void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> items) {
+  TextChannel& target = WritingChannel(table_, channel_);
+  std::size_t total = kFileLineEnd.size();
+  for (std::string_view item : items) total += item.size();
+  if (total > kChannelBufferSize - target.buffered) {
+    // The buffer fills on the way: item by item, so that each reaches the
+    // disk as the buffer rules say.
+    OutputDestination::PutItemLine(items);
+    return;
+  }
+  // A line that fits in the buffer's room makes no write to the disk.
+  char* next = target.buffer.data() + target.buffered;
+  for (std::string_view item : items) {
+    if (item.empty()) continue;
+    std::memcpy(next, item.data(), item.size());
+    next += item.size();
+  }
+  std::memcpy(next, kFileLineEnd.data(), kFileLineEnd.size());
+  target.buffered += total;
+}
+
 }  // namespace vornalix

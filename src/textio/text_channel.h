@@ -73,6 +73,7 @@ class ChannelDestination : public OutputDestination {
   ChannelDestination(ChannelTable& table, int channel) : table_(table), channel_(channel) {}
   void PutItem(std::string_view bytes) override;
   void PutLineEnd() override;
+  void PutItemLine(std::initializer_list<std::string_view> items) override;
 
  private:
   ChannelTable& table_;

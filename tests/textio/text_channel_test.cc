@@ -72,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
         BufferCase{"NothingWritten", {}, {}, {}}),
     [](const testing::TestParamInfo<BufferCase>& info) { return info.param.title; });
 
+// A line handed over in one go reaches the disk in the same writes as its
+// items one by one, wherever the buffer stands and however long they are.
+TEST(ChannelItemLine, SameWritesAsItemByItem) {
+  for (std::size_t before : {0, 1, 300, 498, 499, 500, 511, 512, 700}) {
+    for (std::size_t statement : {0, 1, 11, 490, 500, 512, 1500}) {
+      std::string count = "%12345";
+      std::string text(statement, 's');
+      auto writeLines = [&](bool inOneGo) {
+        FakeFiles files;
+        ChannelTable table;
+        table.files = &files;
+        OpenForWriting(table, 2, "OUT.TXT");
+        WriteToChannel(table, 2, std::string(before, 'b'));
+        ChannelDestination report(table, 2);
+        for (int line = 0; line < 3; ++line) {
+          if (inOneGo) {
+            report.PutItemLine({count, "  NOCOM    ", "", "  ", text});
+          } else {
+            report.OutputDestination::PutItemLine({count, "  NOCOM    ", "", "  ", text});
+          }
+        }
+        std::vector<std::size_t> writes = files.WriteSizes();
+        CloseChannel(table, 2);
+        return std::pair{writes, files.Content("OUT.TXT")};
+      };
+      EXPECT_EQ(writeLines(true), writeLines(false)) << before << " bytes before, " << statement;
+    }
+  }
+}
+
 TEST_F(TextChannelTest, EveryByteValueIsStoredUnchanged) {
   std::string all;
   for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
