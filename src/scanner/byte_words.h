@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vornalix {
 
@@ -132,6 +135,45 @@ std::uint64_t ChunkBitsByVectors(const char* text, Test test) {
   return bits;
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Thirty-two bytes at a time, in functions built for AVX2 and called only
+// on machines that have it.
+constexpr std::size_t kWideVectorBytes = 32;
+using WideByteVector = __m256i;
+
+inline bool MachineHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+__attribute__((target("avx2"))) inline WideByteVector LoadWideVector(const char* bytes) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+__attribute__((target("avx2"))) inline WideByteVector WideBytesEqual(WideByteVector bytes, char value) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value));
+}
+
+__attribute__((target("avx2"))) inline WideByteVector FoldedCaseWideVector(WideByteVector bytes) {
+  return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20));
+}
+
+// The chunk's bits from the marks of its two halves, whose bytes are all
+// ones where a test holds.
+__attribute__((target("avx2"))) inline std::uint64_t WideChunkBits(WideByteVector low,
+                                                                   WideByteVector high) {
+  auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
+  auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
+  return std::uint64_t{lowBits} | std::uint64_t{highBits} << kWideVectorBytes;
+}
+#endif
+
+// One way of making a 64-byte map, for the tests that compare them all.
+struct ChunkMapForm {
+  const char* name;
+  std::uint64_t (*map)(const char* text);
+};
 
 // Changes a to z into A to Z in the word; every other byte stays.
 inline std::uint64_t UpperCaseWord(std::uint64_t word) {

@@ -192,8 +192,10 @@ std::uint64_t PatternCandidateBitsByteWise(const char* text) {
   return ChunkBits(flags);
 }
 
-std::uint64_t PatternCandidateBits(const char* text) {
+namespace {
+
 #if defined(__SSE2__)
+std::uint64_t PatternCandidateBitsSse2(const char* text) {
   return ChunkBitsByVectors(text, [](const char* at) {
     ByteVector first = FoldedCaseVector(LoadVector(at));
     ByteVector second = FoldedCaseVector(LoadVector(at + 1));
@@ -204,10 +206,46 @@ std::uint64_t PatternCandidateBits(const char* text) {
     }
     return found;
   });
-#else
-  return PatternCandidateBitsByteWise(text);
-#endif
 }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) WideByteVector WideScreenMarks(const char* at) {
+  WideByteVector first = FoldedCaseWideVector(LoadWideVector(at));
+  WideByteVector second = FoldedCaseWideVector(LoadWideVector(at + 1));
+  WideByteVector found = _mm256_setzero_si256();
+  for (const BytePair& pair : kScreenPairs) {
+    found = _mm256_or_si256(found, _mm256_and_si256(WideBytesEqual(first, FoldedCase(pair.first)),
+                                                    WideBytesEqual(second, FoldedCase(pair.second))));
+  }
+  return found;
+}
+
+__attribute__((target("avx2"))) std::uint64_t PatternCandidateBitsAvx2(const char* text) {
+  return WideChunkBits(WideScreenMarks(text), WideScreenMarks(text + kWideVectorBytes));
+}
+#endif
+
+std::vector<ChunkMapForm> AvailableScreenForms() {
+  std::vector<ChunkMapForm> forms = {{"byte-wise", PatternCandidateBitsByteWise}};
+#if defined(__SSE2__)
+  forms.push_back({"SSE2", PatternCandidateBitsSse2});
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (MachineHasAvx2()) forms.push_back({"AVX2", PatternCandidateBitsAvx2});
+#endif
+  return forms;
+}
+
+// The last form is the fastest; chosen once, before the program starts.
+const std::vector<ChunkMapForm> kScreenForms = AvailableScreenForms();
+const ChunkMapForm kFastestScreenForm = kScreenForms.back();
+
+}  // namespace
+
+std::uint64_t PatternCandidateBits(const char* text) { return kFastestScreenForm.map(text); }
+
+const std::vector<ChunkMapForm>& PatternCandidateBitsForms() { return kScreenForms; }
 
 std::string_view StubColumnText(StubKind kind) {
   return kStubColumnTexts[static_cast<std::size_t>(kind)];

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "scanner/byte_words.h"
 #include "scanner/scan_state.h"
 
 namespace vornalix {
@@ -28,10 +30,12 @@ void ReportConflicts(ScanState& state, FoundPatterns found, std::string_view wor
 // for i from 0 to 63; text holds at least 65 bytes. A few other places may
 // be marked as well. Every pattern of the rules holds one of the
 // sequences, so a line with no bit set conflicts with nothing once it is
-// upper-cased. Vector instructions where the machine has them.
+// upper-cased. The fastest form that the machine can run.
 std::uint64_t PatternCandidateBits(const char* text);
-// The same on any machine.
+// The same one byte at a time, on any machine.
 std::uint64_t PatternCandidateBitsByteWise(const char* text);
+// Every form the machine can run, the byte-wise one first.
+const std::vector<ChunkMapForm>& PatternCandidateBitsForms();
 
 // The 11-character stub column of a conflict line ("  NOFLTIN  " ...).
 std::string_view StubColumnText(StubKind kind);

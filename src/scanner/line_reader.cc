@@ -56,8 +56,10 @@ std::uint64_t ReaderSpecialBitsByteWise(const char* text) {
   return ChunkBits(flags);
 }
 
-std::uint64_t ReaderSpecialBits(const char* text) {
+namespace {
+
 #if defined(__SSE2__)
+std::uint64_t ReaderSpecialBitsSse2(const char* text) {
   return ChunkBitsByVectors(text, [](const char* at) {
     ByteVector bytes = LoadVector(at);
     ByteVector lineEnds = _mm_or_si128(VectorBytesEqual(bytes, kCarriageReturn),
@@ -66,10 +68,44 @@ std::uint64_t ReaderSpecialBits(const char* text) {
         _mm_or_si128(VectorBytesEqual(bytes, kNul), VectorBytesEqual(bytes, kEndOfFileMark));
     return _mm_or_si128(lineEnds, others);
   });
-#else
-  return ReaderSpecialBitsByteWise(text);
-#endif
 }
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) WideByteVector WideSpecialBytes(const char* at) {
+  WideByteVector bytes = LoadWideVector(at);
+  WideByteVector lineEnds = _mm256_or_si256(WideBytesEqual(bytes, kCarriageReturn),
+                                            WideBytesEqual(bytes, kLineFeed));
+  WideByteVector others =
+      _mm256_or_si256(WideBytesEqual(bytes, kNul), WideBytesEqual(bytes, kEndOfFileMark));
+  return _mm256_or_si256(lineEnds, others);
+}
+
+__attribute__((target("avx2"))) std::uint64_t ReaderSpecialBitsAvx2(const char* text) {
+  return WideChunkBits(WideSpecialBytes(text), WideSpecialBytes(text + kWideVectorBytes));
+}
+#endif
+
+std::vector<ChunkMapForm> AvailableSpecialForms() {
+  std::vector<ChunkMapForm> forms = {{"byte-wise", ReaderSpecialBitsByteWise}};
+#if defined(__SSE2__)
+  forms.push_back({"SSE2", ReaderSpecialBitsSse2});
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (MachineHasAvx2()) forms.push_back({"AVX2", ReaderSpecialBitsAvx2});
+#endif
+  return forms;
+}
+
+// The last form is the fastest; chosen once, before the program starts.
+const std::vector<ChunkMapForm> kSpecialForms = AvailableSpecialForms();
+const ChunkMapForm kFastestSpecialForm = kSpecialForms.back();
+
+}  // namespace
+
+std::uint64_t ReaderSpecialBits(const char* text) { return kFastestSpecialForm.map(text); }
+
+const std::vector<ChunkMapForm>& ReaderSpecialBitsForms() { return kSpecialForms; }
 
 bool SourceAtEnd(ChannelTable& table, int channel) {
   std::string_view next = PeekInput(table, channel);

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "scanner/byte_words.h"
 #include "textio/text_channel.h"
 
 namespace vornalix {
@@ -29,10 +31,12 @@ bool SourceAtEnd(ChannelTable& table, int channel);
 void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine);
 
 // Bit i is set where text[i] is one of the reader's special bytes, for i
-// from 0 to 63; text holds at least 64 bytes. Vector instructions where
-// the machine has them.
+// from 0 to 63; text holds at least 64 bytes. The fastest form that the
+// machine can run.
 std::uint64_t ReaderSpecialBits(const char* text);
-// The same on any machine.
+// The same one byte at a time, on any machine.
 std::uint64_t ReaderSpecialBitsByteWise(const char* text);
+// Every form the machine can run, the byte-wise one first.
+const std::vector<ChunkMapForm>& ReaderSpecialBitsForms();
 
 }  // namespace vornalix

@@ -24,8 +24,9 @@ TEST(ReaderSpecialBits, MarksEachSpecialByteAtEachPlace) {
       std::string text(kChunk + 1, 'x');
       text[place] = static_cast<char>(value);
       std::uint64_t expected = IsSpecial(static_cast<unsigned char>(value)) ? std::uint64_t{1} << place : 0;
-      ASSERT_EQ(ReaderSpecialBits(text.data()), expected) << value << " at " << place;
-      ASSERT_EQ(ReaderSpecialBitsByteWise(text.data()), expected) << value << " at " << place;
+      for (const ChunkMapForm& form : ReaderSpecialBitsForms()) {
+        ASSERT_EQ(form.map(text.data()), expected) << form.name << ": " << value << " at " << place;
+      }
     }
   }
 }
@@ -36,7 +37,7 @@ std::string RandomBytes(std::mt19937& random, std::string_view alphabet, std::si
   return text;
 }
 
-TEST(ChunkBits, VectorAndByteWiseFormsAgree) {
+TEST(ChunkBits, EveryFormAgreesWithTheByteWiseOne) {
   std::mt19937 random(7);
   const std::string everyByte = [] {
     std::string bytes;
@@ -46,8 +47,12 @@ TEST(ChunkBits, VectorAndByteWiseFormsAgree) {
   for (std::string_view alphabet : {std::string_view(everyByte), std::string_view("PpUuLl(AaDdMm12 \r\n")}) {
     for (int round = 0; round < 2000; ++round) {
       std::string text = RandomBytes(random, alphabet, kChunk + 1);
-      ASSERT_EQ(ReaderSpecialBits(text.data()), ReaderSpecialBitsByteWise(text.data()));
-      ASSERT_EQ(PatternCandidateBits(text.data()), PatternCandidateBitsByteWise(text.data()));
+      for (const ChunkMapForm& form : ReaderSpecialBitsForms()) {
+        ASSERT_EQ(form.map(text.data()), ReaderSpecialBitsByteWise(text.data())) << form.name;
+      }
+      for (const ChunkMapForm& form : PatternCandidateBitsForms()) {
+        ASSERT_EQ(form.map(text.data()), PatternCandidateBitsByteWise(text.data())) << form.name;
+      }
     }
   }
 }
@@ -72,8 +77,9 @@ TEST(PatternCandidateBits, MarksEveryPatternInAnyCase) {
       std::uint64_t covered = (last == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (last + 1)) - 1) &
                               ~((std::uint64_t{1} << place) - 1);
       if (place + pattern.size() > kChunk + 1) continue;
-      EXPECT_NE(PatternCandidateBits(text.data()) & covered, 0u) << pattern << " at " << place;
-      EXPECT_NE(PatternCandidateBitsByteWise(text.data()) & covered, 0u) << pattern << " at " << place;
+      for (const ChunkMapForm& form : PatternCandidateBitsForms()) {
+        EXPECT_NE(form.map(text.data()) & covered, 0u) << form.name << ": " << pattern << " at " << place;
+      }
     }
   }
 }
@@ -82,8 +88,9 @@ TEST(PatternCandidateBits, MarksEveryPatternInAnyCase) {
 TEST(PatternCandidateBits, LeavesOrdinaryTextUnmarked) {
   std::string text = "X = Y + 1: GOTO 100 ' NOTHING HERE, JUST TEXT AND SOME, MORE..XX";
   text.resize(kChunk + 1, ' ');
-  EXPECT_EQ(PatternCandidateBits(text.data()), 0u);
-  EXPECT_EQ(PatternCandidateBitsByteWise(text.data()), 0u);
+  for (const ChunkMapForm& form : PatternCandidateBitsForms()) {
+    EXPECT_EQ(form.map(text.data()), 0u) << form.name;
+  }
 }
 
 }  // namespace
