@@ -133,11 +133,19 @@ long PosixFiles::Write(int handle, const char* data, std::size_t size) {
 }
 
 int PosixFiles::Truncate(int handle) {
-  int result;
-  do {
-    result = ::ftruncate(handle, 0);
-  } while (result < 0 && errno == EINTR);
-  if (result < 0) return -errno;
+  // An empty file is left as it is. Cutting a file to length 0 marks it on
+  // ext4 as one being replaced, and its close then waits while all that was
+  // written since goes to the disk at once; for a file that was empty the
+  // cut would change nothing.
+  struct stat info {};
+  bool empty = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  if (!empty) {
+    int result;
+    do {
+      result = ::ftruncate(handle, 0);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) return -errno;
+  }
   if (::lseek(handle, 0, SEEK_SET) < 0) return -errno;
   return 0;
 }

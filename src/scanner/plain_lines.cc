@@ -124,9 +124,10 @@ void PutPendingTurns(ScanState& state, int& pendingTurns) {
 }
 
 // Checks a working line that holds marked places. line lies in the block
-// from the place lineStart on and ends before the place end.
+// from the place lineStart on and ends before the place end. The spinner's
+// pending steps go out before a conflict line is written.
 void CheckMarkedLine(ScanState& state, CapitalWindow& window, std::string_view line,
-                     std::size_t lineStart, std::size_t end) {
+                     std::size_t lineStart, std::size_t end, int& pendingTurns) {
   window.line.resize(line.size());
   CopyUpperCased(line.data(), line.size(), window.line.data());
   std::string_view capitals = window.line;
@@ -135,6 +136,8 @@ void CheckMarkedLine(ScanState& state, CapitalWindow& window, std::string_view l
     found |= PatternsAtScreenPlace(capitals, window.nextCandidate - lineStart);
     window.nextCandidate = FirstBitFrom(window.candidateBits, window.nextCandidate + 1, window.prepared);
   } while (window.nextCandidate < end);
+  if (found == 0) return;
+  PutPendingTurns(state, pendingTurns);
   ReportConflicts(state, found, capitals);
 }
 
@@ -192,8 +195,8 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
         window.nextCandidate = FirstBitFrom(window.candidateBits, position, window.prepared);
       }
       if (window.nextCandidate < end) {
-        PutPendingTurns(state, pendingTurns);
-        CheckMarkedLine(state, window, line, static_cast<std::size_t>(start - bytes), end);
+        CheckMarkedLine(state, window, line, static_cast<std::size_t>(start - bytes), end,
+                        pendingTurns);
       }
     }
     position = end + (bytes[end + 1] == kLineFeed ? 2 : 1);

@@ -120,6 +120,19 @@ TEST_F(PosixFilesTest, WritingAnExistingFileStartsAtItsStartWithoutCutting) {
   EXPECT_EQ(ReadFile("old.txt"), "new");
 }
 
+// An empty file is not cut again, yet writing after the cut starts at its
+// start all the same.
+TEST_F(PosixFilesTest, CuttingAnEmptyFileLeavesItEmptyAndWritesFromItsStart) {
+  WriteFile("empty.txt", "");
+  int fd = Keep(files.OpenExistingForWriting(Path("empty.txt")));
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+  EXPECT_EQ(files.Truncate(fd), 0);
+  EXPECT_EQ(ReadFile("empty.txt"), "");
+  EXPECT_EQ(files.Write(fd, "ab", 2), 2);
+  EXPECT_EQ(ReadFile("empty.txt"), "ab");
+}
+
 TEST_F(PosixFilesTest, AClearOwnerWriteBitRefusesWritingEvenForRoot) {
   // Group and others may write, the owner may not: read-only all the same.
   WriteFile("readonly.bat", "keep");
