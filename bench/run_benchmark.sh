@@ -7,9 +7,10 @@
 # build-bench), generates the sources into a temporary directory, which is
 # deleted at the end, and prints:
 #   1. on a 100 MB source, the median and fastest of N runs (default 5) of
-#      vornalix with redirected input and output, grep -c -i -F with the
-#      eight patterns of the rules, wc -l and cat to /dev/null, run in turn
-#      as whole processes, and the ratio of vornalix's median to each;
+#      vornalix with redirected input and output (in a directory without
+#      the files of an earlier run, and again over them), grep -c -i -F with
+#      the eight patterns of the rules, wc -l and cat to /dev/null, run in
+#      turn as whole processes, and the ratio of vornalix's median to each;
 #   2. vornalix's time and peak resident memory on 10 MB, 100 MB and 1 GB
 #      sources, and the growth of its time against the growth of the input;
 #   3. time and peak memory on pathological sources (one line of 30,000
@@ -74,6 +75,15 @@ seconds() {
 
 # A run that fails (the LF-only source) is timed like any other.
 run_vornalix() { printf '%s' "$answer" | "$vornalix" >/dev/null || true; }
+# The same run over the files that the run before it left behind.
+run_vornalix_over_old() { run_vornalix; }
+# The files of the run before are removed before a run is timed, so that
+# each run finds the directory as a first run does. Over an old report the
+# run first cuts it to length 0; ext4 then makes the report's close write
+# all of the new report to the disk at once (its guard for files being
+# replaced), and the cut waits while pages of the old one are still being
+# written. Section 1 times that case too, as "vornalix over old".
+remove_outputs() { rm -f VORNALIX.RPT STUB.BAT; }
 # grep's answer goes to a file: with its output on /dev/null, GNU grep stops
 # at the first match.
 run_grep() { grep -c -i -F "${patterns[@]}" BENCH.BAS >grep.out || true; }
@@ -85,7 +95,10 @@ fastest() { tr ' ' '\n' | grep . | sort -g | head -1; }
 
 generate_source() {  # kind size
   "$generate" "$1" "$2" "$seed" BENCH.BAS
-  cat BENCH.BAS >/dev/null  # into the page cache before anything is timed
+  # On the disk, so that no write-back of it runs beside the timed runs,
+  # and in the page cache.
+  sync
+  cat BENCH.BAS >/dev/null
 }
 
 # Peak resident memory of one vornalix run, in kilobytes.
@@ -98,7 +111,10 @@ peak_kb() {
 # Median of n vornalix runs on the source in place.
 vornalix_median() {
   local n=$1 times="" i
-  for ((i = 0; i < n; i++)); do times+="$(seconds run_vornalix) "; done
+  for ((i = 0; i < n; i++)); do
+    remove_outputs
+    times+="$(seconds run_vornalix) "
+  done
   echo "$times" | median
 }
 
@@ -109,19 +125,24 @@ echo "== 1. one source of 100 MB, $runs runs of each, in turn"
 generate_source basic 100M
 bytes=$(stat -c %s BENCH.BAS)
 declare -A times=()
+tools=(vornalix vornalix_over_old grep wc cat)
 for ((r = 0; r < runs; r++)); do
-  for tool in vornalix grep wc cat; do times[$tool]+="$(seconds "run_$tool") "; done
+  for tool in "${tools[@]}"; do
+    [[ $tool == vornalix ]] && remove_outputs
+    times[$tool]+="$(seconds "run_$tool") "
+  done
 done
-printf '%-10s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
+printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
 vx_median=$(echo "${times[vornalix]}" | median)
 declare -A medians=()
-for tool in vornalix grep wc cat; do
+for tool in "${tools[@]}"; do
   m=$(echo "${times[$tool]}" | median)
   medians[$tool]=$m
   f=$(echo "${times[$tool]}" | fastest)
-  printf '%-10s %10.3f %10.3f %10.0f %16.2f\n' "$tool" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
+  printf '%-18s %10.3f %10.3f %10.0f %16.2f\n' "${tool//_/ }" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
     "$(calc "$vx_median / $m")"
 done
+echo "over its old report: vornalix over old / grep = $(calc "${medians[vornalix_over_old]} / ${medians[grep]}")"
 echo "source: $(size_text "$bytes"), $(cat wc.out | awk '{print $1}') CR LF lines; grep counts $(cat grep.out) matching lines;" \
   "VORNALIX.RPT: $(($(wc -l <VORNALIX.RPT) - 5)) conflict lines, $(size_text "$(stat -c %s VORNALIX.RPT)")"
 peak100=$(peak_kb)
@@ -131,7 +152,7 @@ echo "targets: vornalix/grep <= 1.0: $(met "$vx_median <= ${medians[grep]}");" \
   "peak memory < 8 MB: $(met "$peak100 < 8192")"
 
 echo
-echo "== 2. memory and growth of time (vornalix, median of 3 runs; 100 MB from above)"
+echo "== 2. memory and growth of time (vornalix, median of $runs runs, 3 for 1 GB; 100 MB from above)"
 printf '%-8s %10s %10s %12s %8s\n' source median/s peak/KB "time growth" linear
 declare -A scale=([100M]=$vx_median)
 declare -A peaks=([100M]=$peak100)
@@ -141,7 +162,7 @@ previous=""
 for size in "${sizes[@]}"; do
   if [[ $size != 100M ]]; then
     generate_source basic "$size"
-    scale[$size]=$(vornalix_median 3)
+    scale[$size]=$(vornalix_median "$([[ $size == 1G ]] && echo 3 || echo "$runs")")
     peaks[$size]=$(peak_kb)
   fi
   growth="-"
@@ -155,6 +176,8 @@ for size in "${sizes[@]}"; do
   previous=$size
 done
 echo "each step is 10 times the input: linear when the time grows by x8.50 to x11.50"
+printf '10 PRINT\r\n' >BENCH.BAS
+echo "for comparison, a run on a one-line source: $(printf '%.4f' "$(vornalix_median "$runs")") s"
 rm -f BENCH.BAS VORNALIX.RPT
 
 echo

@@ -89,8 +89,9 @@ struct SpecialWalk {
 };
 
 // The place of the next special byte, or nothing when the rest of the
-// block has none. from is the place the walk has come to; it lies at most
-// one place past the word in hand.
+// block has none before its last byte: a line that ends there is not plain,
+// since it is not known whether a LF follows. from is the place the walk
+// has come to; it lies at most one place past the word in hand.
 std::optional<std::size_t> NextSpecial(CapitalWindow& window, SpecialWalk& walk, std::size_t from) {
   while (walk.marks == 0) {
     if (walk.nextWord * kChunkBytes >= window.prepared) {
@@ -102,8 +103,8 @@ std::optional<std::size_t> NextSpecial(CapitalWindow& window, SpecialWalk& walk,
     if (from > base) walk.marks &= ~std::uint64_t{0} << (from - base);
   }
   std::size_t special = (walk.nextWord - 1) * kChunkBytes + static_cast<std::size_t>(std::countr_zero(walk.marks));
-  // The last word may mark places past the end of the block.
-  if (special >= window.block.size()) return std::nullopt;
+  // The last word may also mark places past the end of the block.
+  if (special + 1 >= window.block.size()) return std::nullopt;
   return special;
 }
 
@@ -178,7 +179,7 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
     std::optional<std::size_t> special = NextSpecial(window, walk, position);
     if (!special) break;
     std::size_t end = *special;
-    if (bytes[end] != kCarriageReturn || end + 1 == block.size() || end - position > kLongestLine) {
+    if (bytes[end] != kCarriageReturn || end - position > kLongestLine) {
       break;
     }
     if (state.lineCounter == std::numeric_limits<std::int32_t>::max()) {
