@@ -173,6 +173,9 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
   // The spinner's steps are handed on in one call, before anything that
   // the scan may write or fail with and at the end.
   int pendingTurns = 0;
+  // The count is kept here and stored before anything that reads it or
+  // may fail, and at the end.
+  std::int32_t lines = state.lineCounter;
   SpecialWalk walk;
   std::size_t position = 0;
   for (;;) {
@@ -182,10 +185,11 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
     if (bytes[end] != kCarriageReturn || end - position > kLongestLine) {
       break;
     }
-    if (state.lineCounter == std::numeric_limits<std::int32_t>::max()) {
+    if (lines == std::numeric_limits<std::int32_t>::max()) {
+      state.lineCounter = lines;
       PutPendingTurns(state, pendingTurns);
     }
-    CountLine(state.lineCounter);
+    CountLine(lines);
     const char* start = SkipBlanks(bytes + position, bytes + end);
     std::string_view line(start, static_cast<std::size_t>(bytes + end - start));
     if (IsWorkingTextInAnyCase(line)) {
@@ -196,6 +200,7 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
         window.nextCandidate = FirstBitFrom(window.candidateBits, position, window.prepared);
       }
       if (window.nextCandidate < end) {
+        state.lineCounter = lines;
         CheckMarkedLine(state, window, line, static_cast<std::size_t>(start - bytes), end,
                         pendingTurns);
       }
@@ -203,6 +208,7 @@ std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWind
     position = end + (bytes[end + 1] == kLineFeed ? 2 : 1);
     PassUpTo(walk, position - 1);
   }
+  state.lineCounter = lines;
   PutPendingTurns(state, pendingTurns);
   return position;
 }
