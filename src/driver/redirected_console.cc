@@ -13,12 +13,12 @@ constexpr int kTabWidth = 8;
 // Whether WriteText puts the byte out as it is and counts one column for it.
 bool IsSingleColumnByte(char c) { return c != '\r' && c != '\n' && c != '\t'; }
 
-// Looks at every byte, with no early end, so that the compiler tests many
-// at once.
 bool AllSingleColumnBytes(std::string_view text) {
-  bool all = true;
-  for (char c : text) all &= IsSingleColumnByte(c);
-  return all;
+  for (char c : text) {
+    // One test passes over every byte above the control bytes in question.
+    if (static_cast<unsigned char>(c) <= '\r' && !IsSingleColumnByte(c)) return false;
+  }
+  return true;
 }
 }  // namespace
 
