@@ -108,9 +108,12 @@ peak_kb() {
   tail -1 rss.out
 }
 
-# Median of n vornalix runs on the source in place.
+# Median of n vornalix runs on the source in place, after one run that is
+# not timed: a short run that starts on an idle machine here takes up to
+# 10 ms longer.
 vornalix_median() {
   local n=$1 times="" i
+  run_vornalix
   for ((i = 0; i < n; i++)); do
     remove_outputs
     times+="$(seconds run_vornalix) "
@@ -126,6 +129,7 @@ generate_source basic 100M
 bytes=$(stat -c %s BENCH.BAS)
 declare -A times=()
 tools=(vornalix vornalix_over_old grep wc cat)
+for tool in "${tools[@]}"; do "run_$tool"; done  # once each, not timed
 for ((r = 0; r < runs; r++)); do
   for tool in "${tools[@]}"; do
     [[ $tool == vornalix ]] && remove_outputs
