@@ -27,7 +27,7 @@ constexpr std::size_t kChunkReadBytes = kChunkBytes + 1;
 
 std::size_t ChunksFor(std::size_t bytes) { return (bytes + kChunkBytes - 1) / kChunkBytes; }
 
-void StartWindow(CapitalWindow& window, std::string_view block) {
+void StartWindow(BlockMaps& window, std::string_view block) {
   window.block = block;
   window.prepared = 0;
   window.nextCandidate = 0;
@@ -53,14 +53,14 @@ std::size_t FirstBitFrom(const std::vector<std::uint64_t>& map, std::size_t from
   return std::min(word * kChunkBytes + static_cast<std::size_t>(std::countr_zero(bits)), limit);
 }
 
-void MapChunk(CapitalWindow& window, std::size_t chunk, const char* bytes) {
+void MapChunk(BlockMaps& window, std::size_t chunk, const char* bytes) {
   window.specialBits[chunk / kChunkBytes] = ReaderSpecialBits(bytes);
   window.candidateBits[chunk / kChunkBytes] = PatternCandidateBits(bytes);
 }
 
 // Looks at the next piece of the block: maps its special bytes and the
 // places the screen marks.
-void PrepareNextPiece(CapitalWindow& window) {
+void PrepareNextPiece(BlockMaps& window) {
   std::string_view block = window.block;
   std::size_t from = window.prepared;
   std::size_t to = std::min(block.size(), ChunksFor(std::max(2 * from, kFirstPiece)) * kChunkBytes);
@@ -92,7 +92,7 @@ struct SpecialWalk {
 // block has none before its last byte: a line that ends there is not plain,
 // since it is not known whether a LF follows. from is the place the walk
 // has come to; it lies at most one place past the word in hand.
-std::optional<std::size_t> NextSpecial(CapitalWindow& window, SpecialWalk& walk, std::size_t from) {
+std::optional<std::size_t> NextSpecial(BlockMaps& window, SpecialWalk& walk, std::size_t from) {
   while (walk.marks == 0) {
     if (walk.nextWord * kChunkBytes >= window.prepared) {
       if (window.prepared == window.block.size()) return std::nullopt;
@@ -102,7 +102,8 @@ std::optional<std::size_t> NextSpecial(CapitalWindow& window, SpecialWalk& walk,
     walk.marks = window.specialBits[walk.nextWord++];
     if (from > base) walk.marks &= ~std::uint64_t{0} << (from - base);
   }
-  std::size_t special = (walk.nextWord - 1) * kChunkBytes + static_cast<std::size_t>(std::countr_zero(walk.marks));
+  std::size_t base = (walk.nextWord - 1) * kChunkBytes;
+  std::size_t special = base + static_cast<std::size_t>(std::countr_zero(walk.marks));
   // The last word may also mark places past the end of the block.
   if (special + 1 >= window.block.size()) return std::nullopt;
   return special;
@@ -127,7 +128,7 @@ void PutPendingTurns(ScanState& state, int& pendingTurns) {
 // Checks a working line that holds marked places. line lies in the block
 // from the place lineStart on and ends before the place end. The spinner's
 // pending steps go out before a conflict line is written.
-void CheckMarkedLine(ScanState& state, CapitalWindow& window, std::string_view line,
+void CheckMarkedLine(ScanState& state, BlockMaps& window, std::string_view line,
                      std::size_t lineStart, std::size_t end, int& pendingTurns) {
   window.line.resize(line.size());
   CopyUpperCased(line.data(), line.size(), window.line.data());
@@ -167,7 +168,7 @@ void CountLine(std::int32_t& lineCounter) {
   ++lineCounter;
 }
 
-std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWindow& window) {
+std::size_t ScanPlainLines(ScanState& state, std::string_view block, BlockMaps& window) {
   StartWindow(window, block);
   const char* bytes = block.data();
   // The spinner's steps are handed on in one call, before anything that

@@ -22,7 +22,7 @@ namespace vornalix {
 
 // What is known of the block so far. The storage is kept from one block to
 // the next, so a warm scan allocates nothing.
-struct CapitalWindow {
+struct BlockMaps {
   std::string_view block;
   std::size_t prepared = 0;                 // bytes of the block looked at
   std::vector<std::uint64_t> specialBits;   // bit i of the map: block[i] is CR, LF, NUL or Ctrl-Z
@@ -41,6 +41,6 @@ void CountLine(std::int32_t& lineCounter);
 // channel holds ahead of its position, and returns how many bytes they
 // take with their line ends; the caller consumes them. 0 when the first
 // line is not plain.
-std::size_t ScanPlainLines(ScanState& state, std::string_view block, CapitalWindow& window);
+std::size_t ScanPlainLines(ScanState& state, std::string_view block, BlockMaps& window);
 
 }  // namespace vornalix

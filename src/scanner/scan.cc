@@ -8,7 +8,7 @@
 namespace vornalix {
 
 void ScanSource(ScanState& state) {
-  CapitalWindow window;
+  BlockMaps window;
   while (!SourceAtEnd(state.channels, kSourceChannel)) {
     // Most lines are plain and scanned straight from the block in hand.
     std::size_t taken = ScanPlainLines(state, PeekInput(state.channels, kSourceChannel), window);

@@ -113,10 +113,6 @@ void WriteIntegerItem(OutputDestination& destination, std::int32_t value) {
   destination.PutItem(text);
 }
 
-void WriteCountField(OutputDestination& destination, std::int32_t value) {
-  destination.PutItem(CountFieldOf(value).View());
-}
-
 void WriteLineEnd(OutputDestination& destination) { destination.PutLineEnd(); }
 
 }  // namespace vornalix

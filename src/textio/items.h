@@ -28,7 +28,6 @@ CountField CountFieldOf(std::int32_t value);
 void WriteTextItem(OutputDestination& destination, std::string_view text);
 // IntegerText of the value and one trailing blank, as one item.
 void WriteIntegerItem(OutputDestination& destination, std::int32_t value);
-void WriteCountField(OutputDestination& destination, std::int32_t value);
 void WriteLineEnd(OutputDestination& destination);
 
 }  // namespace vornalix

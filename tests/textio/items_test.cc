@@ -67,10 +67,8 @@ TEST(WriteItemsTest, IntegerItemIsOneItemWithTrailingBlank) {
 }
 
 TEST(WriteItemsTest, CountFieldHasNoTrailingBlank) {
-  CaptureDestination out;
-  WriteCountField(out, 12);
-  WriteCountField(out, 10000);
-  EXPECT_EQ(out.text, "  12%10000");
+  EXPECT_EQ(std::string(CountFieldOf(12).View()) + std::string(CountFieldOf(10000).View()),
+            "  12%10000");
 }
 
 TEST(WriteItemsTest, EmptyTextItemWritesNothingAndALineEndStillFollows) {
