@@ -174,9 +174,11 @@ TEST(PlainLinesTest, LineTooLongInsideABlockFailsWithFive) {
   EXPECT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine));
 }
 
-TEST(PlainLinesTest, CounterOverflowInsideABlockFailsWithSix) {
+// The spinner's step for the working line before the overflow goes out
+// before the failure, as it does line by line.
+TEST(PlainLinesTest, CounterOverflowInsideABlockFailsWithSixAfterTheSpinnerSteps) {
   ScanFixture fixture;
-  fixture.OpenSource("A\r\nB\r\nC\r\nD\r\n");
+  fixture.OpenSource("AB\r\nCD\r\nEF\r\nGH\r\n");
   fixture.lineCounter = std::numeric_limits<std::int32_t>::max() - 1;
   try {
     ScanSource(fixture.state);
@@ -185,6 +187,7 @@ TEST(PlainLinesTest, CounterOverflowInsideABlockFailsWithSix) {
     EXPECT_EQ(failure.number, 6);
   }
   EXPECT_EQ(fixture.lineCounter, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(fixture.spinnerTurns, 1);
 }
 
 // A failing conflict line stops the scan at once: no later line turns the
