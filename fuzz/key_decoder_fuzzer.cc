@@ -14,8 +14,8 @@ namespace {
 
 constexpr unsigned char kPauseMark = 0xFF;
 
-void CheckKey(const KeyDecoder& decoder, TypedKey key) {
-  if (key.kind == TypedKeyKind::kNothing || key.kind == TypedKeyKind::kNoCharacter) {
+void CheckKey(const KeyDecoder& decoder, Key key) {
+  if (key.kind == KeyKind::kNothing || key.kind == KeyKind::kNoCharacter) {
     Require(key.character == 0, "a key without a character carries none");
     return;
   }
@@ -26,17 +26,17 @@ void CheckKey(const KeyDecoder& decoder, TypedKey key) {
 }
 
 // A byte fed while no sequence is pending is a key of its own.
-void CheckGroundByte(const KeyDecoder& decoder, unsigned char byte, TypedKey key) {
+void CheckGroundByte(const KeyDecoder& decoder, unsigned char byte, Key key) {
   if (byte == kEscapeByte) {
-    Require(key.kind == TypedKeyKind::kNothing && SequencePending(decoder), "Esc starts a sequence");
+    Require(key.kind == KeyKind::kNothing && SequencePending(decoder), "Esc starts a sequence");
   } else if (byte == decoder.eraseCharacter || byte == kBackspaceCharacter) {
-    Require(key.kind == TypedKeyKind::kCharacter && key.character == kBackspaceCharacter,
+    Require(key.kind == KeyKind::kCharacter && key.character == kBackspaceCharacter,
             "the erase character and Ctrl-H are Backspace");
   } else if (byte < 0x80) {
-    Require(key.kind == TypedKeyKind::kCharacter && key.character == byte,
+    Require(key.kind == KeyKind::kCharacter && key.character == byte,
             "an ASCII byte is its own character");
   } else {
-    Require(key.kind == TypedKeyKind::kNothing, "a byte of a non-ASCII character gives nothing");
+    Require(key.kind == KeyKind::kNothing, "a byte of a non-ASCII character gives nothing");
   }
   if (byte != kEscapeByte) Require(!SequencePending(decoder), "only Esc starts a sequence");
 }
@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == kPauseMark && i + 1 < size) {
       ++i;
       bool wasPending = SequencePending(decoder);
-      TypedKey key = DecodePause(decoder);
+      Key key = DecodePause(decoder);
       CheckKey(decoder, key);
       Require(!SequencePending(decoder), "a pause ends every sequence");
-      Require(wasPending || key.kind == TypedKeyKind::kNothing, "a pause alone gives no key");
+      Require(wasPending || key.kind == KeyKind::kNothing, "a pause alone gives no key");
       continue;
     }
     bool wasPending = SequencePending(decoder);
-    TypedKey key = DecodeByte(decoder, data[i]);
+    Key key = DecodeByte(decoder, data[i]);
     CheckKey(decoder, key);
     if (!wasPending) CheckGroundByte(decoder, data[i], key);
   }

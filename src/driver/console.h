@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/key_decoder.h"
 #include "textio/items.h"
 #include "textio/output_destination.h"
 
@@ -12,13 +13,6 @@ namespace vornalix {
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 constexpr int kTextAreaRows = 24;
-
-enum class KeyKind { kCharacter, kNoCharacter };
-
-struct Key {
-  KeyKind kind = KeyKind::kCharacter;
-  unsigned char character = 0;
-};
 
 class Console : public OutputDestination {
  public:
@@ -42,8 +36,9 @@ class Console : public OutputDestination {
   // written there and the cursor is put back on that cell.
   virtual void EraseBack() = 0;
   virtual void Beep() = 0;
-  // Waits for one key with the cursor shown. Fails with error 62 when
-  // redirected input ends.
+  // Waits for one key with the cursor shown: a character or a key that
+  // gives no character, never kNothing. Fails with error 62 when the input
+  // ends.
   virtual Key ReadKey() = 0;
   // Puts what is pending on the output and leaves it as a user expects to
   // find it after the program (cursor shown, modes restored).

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "driver/redirected_console.h"
-#include "driver/terminal_key_source.h"
 #include "platform/terminal.h"
 
 namespace vornalix {
@@ -14,7 +13,9 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
   // A terminal that refuses raw mode is used as it is.
   if (inputIsTerminal) {
     EnterRawMode(STDIN_FILENO);
-    parts.keys = std::make_unique<TerminalKeySource>(STDIN_FILENO, TerminalEraseCharacter(STDIN_FILENO));
+    parts.terminalInput = std::make_unique<FdTerminalInput>(STDIN_FILENO);
+    parts.keys = std::make_unique<TerminalKeySource>(*parts.terminalInput, TerminalEraseCharacter(STDIN_FILENO),
+                                                     TypedAheadInLineMode(STDIN_FILENO));
   } else {
     parts.keys = std::make_unique<ByteKeySource>(input);
   }

@@ -9,6 +9,7 @@
 #include "driver/console.h"
 #include "driver/key_source.h"
 #include "driver/screen_console.h"
+#include "driver/terminal_key_source.h"
 #include "driver/terminal_renderer.h"
 #include "platform/std_streams.h"
 
@@ -17,6 +18,7 @@ namespace vornalix {
 // Members are destroyed in reverse order: the console before what it
 // uses. The port and the renderer are there only for the screen.
 struct ConsoleParts {
+  std::unique_ptr<TerminalInput> terminalInput;  // only when input is a terminal
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<TerminalPort> port;
   std::unique_ptr<ScreenRenderer> renderer;

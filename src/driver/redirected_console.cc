@@ -55,7 +55,11 @@ void RedirectedConsole::Beep() { output_.Write(kBellByte); }
 
 Key RedirectedConsole::ReadKey() {
   output_.Flush();
-  std::optional<Key> key = keys_.NextKey();
+  std::optional<Key> key;
+  // Nothing to draw again here: a wait that ends without a key goes on.
+  do {
+    key = keys_.NextKey();
+  } while (key && key->kind == KeyKind::kNothing);
   if (!key) Fail(error_number::kInputPastEnd);
   return *key;
 }

@@ -128,8 +128,12 @@ void ScreenConsole::Beep() {
 
 Key ScreenConsole::ReadKey() {
   screen_.cursorShown = true;
-  renderer_.Present(screen_);
-  std::optional<Key> key = keys_.NextKey();
+  std::optional<Key> key;
+  // A wait that ends without a key asks for the screen to be drawn again.
+  do {
+    renderer_.Present(screen_);
+    key = keys_.NextKey();
+  } while (key && key->kind == KeyKind::kNothing);
   // Hidden again from the next frame on; not worth a frame of its own.
   screen_.cursorShown = false;
   if (!key) Fail(error_number::kInputPastEnd);

@@ -1,6 +1,6 @@
 #include "driver/terminal_key_source.h"
 
-#include "platform/terminal.h"
+#include <cerrno>
 
 namespace vornalix {
 
@@ -9,52 +9,69 @@ namespace {
 // The bytes of one escape sequence arrive together; after this long
 // without a byte, an Esc stands alone.
 constexpr int kSequencePauseMilliseconds = 50;
-
-std::optional<Key> AsKey(TypedKey typed) {
-  switch (typed.kind) {
-    case TypedKeyKind::kCharacter:
-      return Key{KeyKind::kCharacter, typed.character};
-    case TypedKeyKind::kNoCharacter:
-      return Key{KeyKind::kNoCharacter, 0};
-    case TypedKeyKind::kNothing:
-      break;
-  }
-  return std::nullopt;
-}
+constexpr int kNoTimeLimit = -1;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEnter = 13;
 
 }  // namespace
 
-TerminalKeySource::TerminalKeySource(int fd, unsigned char eraseCharacter) : fd_(fd) {
+TerminalWait FdTerminalInput::Wait(int milliseconds) { return WaitForTerminal(fd_, milliseconds); }
+
+long FdTerminalInput::Read(unsigned char* buffer, std::size_t size) {
+  return ReadFromTerminal(fd_, buffer, size);
+}
+
+void FdTerminalInput::Discard() { DiscardTerminalInput(fd_); }
+
+TerminalKeySource::TerminalKeySource(TerminalInput& input, unsigned char eraseCharacter, std::size_t typedAhead)
+    : input_(input), typedAhead_(typedAhead) {
   decoder_.eraseCharacter = eraseCharacter;
+}
+
+TerminalKeySource::InputStep TerminalKeySource::FillBuffer() {
+  for (;;) {
+    int limit = SequencePending(decoder_) ? kSequencePauseMilliseconds : kNoTimeLimit;
+    TerminalWait wait = input_.Wait(limit);
+    if (wait == TerminalWait::kTimeout) return InputStep{InputEvent::kPause, 0};
+    if (wait == TerminalWait::kEvent) return InputStep{InputEvent::kTerminalEvent, 0};
+    long count = input_.Read(buffer_.data(), buffer_.size());
+    // A non-blocking terminal whose byte was taken by someone else.
+    if (count == -EAGAIN || count == -EWOULDBLOCK) continue;
+    if (count <= 0) return InputStep{InputEvent::kEnd, 0};
+    buffered_ = static_cast<std::size_t>(count);
+    position_ = 0;
+    return InputStep{InputEvent::kByte, 0};
+  }
 }
 
 TerminalKeySource::InputStep TerminalKeySource::NextInput() {
   if (position_ == buffered_) {
-    if (SequencePending(decoder_) && !InputArrives(fd_, kSequencePauseMilliseconds)) {
-      return InputStep{InputEvent::kPause, 0};
-    }
-    long count = ReadFromTerminal(fd_, buffer_.data(), buffer_.size());
-    if (count <= 0) return InputStep{InputEvent::kEnd, 0};
-    buffered_ = static_cast<std::size_t>(count);
-    position_ = 0;
+    InputStep filled = FillBuffer();
+    if (filled.event != InputEvent::kByte) return filled;
   }
-  return InputStep{InputEvent::kByte, buffer_[position_++]};
+  unsigned char byte = buffer_[position_++];
+  if (typedAhead_ > 0) {
+    --typedAhead_;
+    if (byte == kLineFeed) byte = kEnter;
+  }
+  return InputStep{InputEvent::kByte, byte};
 }
 
 std::optional<Key> TerminalKeySource::NextKey() {
   for (;;) {
     InputStep step = NextInput();
     if (step.event == InputEvent::kEnd) return std::nullopt;
-    TypedKey typed =
-        step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
-    if (std::optional<Key> key = AsKey(typed)) return key;
+    if (step.event == InputEvent::kTerminalEvent) return Key{};
+    Key key = step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
+    if (key.kind != KeyKind::kNothing) return key;
   }
 }
 
 void TerminalKeySource::DiscardTypedAhead() {
-  DiscardTerminalInput(fd_);
+  input_.Discard();
   buffered_ = 0;
   position_ = 0;
+  typedAhead_ = 0;
   decoder_ = KeyDecoder{decoder_.eraseCharacter};
 }
 

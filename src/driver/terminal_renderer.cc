@@ -268,7 +268,17 @@ std::string InterruptedExitText(const ConsoleScreen& screen, TerminalSize size) 
   return out;
 }
 
+void TerminalRenderer::TakeEvents() {
+  TerminalEvents events = port_.TakeEvents();
+  if (!events.continued && !events.resized) return;
+  view_.cleared = false;
+  // Whoever had the terminal may have left the cursor shown or hidden;
+  // taken as shown, the next frame sets it either way.
+  view_.cursorShown = true;
+}
+
 void TerminalRenderer::Draw(const ConsoleScreen& screen, std::int64_t now) {
+  TakeEvents();
   BuildFrame(screen, view_, port_.Size(), frame_);
   view_.lastFrameMilliseconds = now;
   view_.anyFrame = true;
@@ -307,6 +317,7 @@ void TerminalRenderer::Present(const ConsoleScreen& screen) {
 void TerminalRenderer::Finish(const ConsoleScreen& screen) {
   if (finished_) return;
   finished_ = true;
+  TakeEvents();
   port_.Write(ClosingText(screen, view_, port_.Size()));
   port_.SetExitText({});
   port_.EndSession();
@@ -324,5 +335,7 @@ std::int64_t FdTerminalPort::NowMilliseconds() {
 void FdTerminalPort::SetExitText(std::string_view text) { SetTerminalExitText(fd_, text); }
 
 void FdTerminalPort::EndSession() { EndTerminalSession(); }
+
+TerminalEvents FdTerminalPort::TakeEvents() { return TakeTerminalEvents(); }
 
 }  // namespace vornalix

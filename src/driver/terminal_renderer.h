@@ -28,6 +28,9 @@ class TerminalPort {
   virtual void SetExitText(std::string_view text) = 0;
   // Puts the terminal's saved modes back.
   virtual void EndSession() = 0;
+  // What happened to the terminal since the last call; a terminal
+  // continued after a stop is in raw mode again when this returns.
+  virtual TerminalEvents TakeEvents() = 0;
 };
 
 // The terminal on a file descriptor.
@@ -39,6 +42,7 @@ class FdTerminalPort : public TerminalPort {
   std::int64_t NowMilliseconds() override;
   void SetExitText(std::string_view text) override;
   void EndSession() override;
+  TerminalEvents TakeEvents() override;
 
  private:
   int fd_;
@@ -79,6 +83,10 @@ std::string ClosingText(const ConsoleScreen& screen, TerminalView& view, Termina
 // cursor at the start of the row below everything shown.
 std::string InterruptedExitText(const ConsoleScreen& screen, TerminalSize size);
 
+// Each frame first asks the port what happened to the terminal. After a
+// stop and continue, or a change of the window's size, the terminal may
+// show anything: the renderer forgets what it has drawn, and the frame
+// starts over with the modes, a cleared terminal and every cell.
 class TerminalRenderer : public ScreenRenderer {
  public:
   explicit TerminalRenderer(TerminalPort& port) : port_(port) {}
@@ -91,6 +99,8 @@ class TerminalRenderer : public ScreenRenderer {
 
  private:
   void Draw(const ConsoleScreen& screen, std::int64_t now);
+  // Forgets the view when the terminal may no longer show it.
+  void TakeEvents();
 
   // Whether the change is one at which the clock is read.
   bool ClockReadDue();

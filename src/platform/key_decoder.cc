@@ -9,21 +9,21 @@ constexpr unsigned char kDeleteByte = 0x7F;
 constexpr unsigned char kControlSequenceIntroducer = '[';
 constexpr unsigned char kSingleShiftThree = 'O';
 
-constexpr TypedKey kNoKey{};
-constexpr TypedKey kKeyWithoutCharacter{TypedKeyKind::kNoCharacter, 0};
+constexpr Key kNoKey{};
+constexpr Key kKeyWithoutCharacter{KeyKind::kNoCharacter, 0};
 
-TypedKey Character(unsigned char byte) { return TypedKey{TypedKeyKind::kCharacter, byte}; }
+Key Character(unsigned char byte) { return Key{KeyKind::kCharacter, byte}; }
 
 bool IsParameterOrIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
-TypedKey EndSequence(KeyDecoder& decoder, TypedKey key) {
+Key EndSequence(KeyDecoder& decoder, Key key) {
   decoder.state = DecoderState::kGround;
   decoder.sequenceStarted = false;
   return key;
 }
 
-TypedKey DecodeGround(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeGround(KeyDecoder& decoder, unsigned char byte) {
   if (byte == kEscapeByte) {
     decoder.state = DecoderState::kEscape;
     return kNoKey;
@@ -41,12 +41,12 @@ TypedKey DecodeGround(KeyDecoder& decoder, unsigned char byte) {
 
 // A byte that cannot belong to the sequence ends it without a key and is
 // then taken on its own.
-TypedKey AbandonSequence(KeyDecoder& decoder, unsigned char byte) {
+Key AbandonSequence(KeyDecoder& decoder, unsigned char byte) {
   EndSequence(decoder, kNoKey);
   return DecodeGround(decoder, byte);
 }
 
-TypedKey DecodeAfterEscape(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeAfterEscape(KeyDecoder& decoder, unsigned char byte) {
   if (byte == kControlSequenceIntroducer) {
     decoder.state = DecoderState::kControlSequence;
     return kNoKey;
@@ -61,7 +61,7 @@ TypedKey DecodeAfterEscape(KeyDecoder& decoder, unsigned char byte) {
   return AbandonSequence(decoder, byte);
 }
 
-TypedKey DecodeControlSequence(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeControlSequence(KeyDecoder& decoder, unsigned char byte) {
   bool first = !decoder.sequenceStarted;
   decoder.sequenceStarted = true;
   if (first && byte == kControlSequenceIntroducer) {
@@ -74,20 +74,20 @@ TypedKey DecodeControlSequence(KeyDecoder& decoder, unsigned char byte) {
 }
 
 // Esc O and a letter; some terminals put modifier digits before it.
-TypedKey DecodeSingleShift(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeSingleShift(KeyDecoder& decoder, unsigned char byte) {
   if (byte >= '0' && byte <= ';') return kNoKey;
   if (IsFinalByte(byte)) return EndSequence(decoder, kKeyWithoutCharacter);
   return AbandonSequence(decoder, byte);
 }
 
-TypedKey DecodeLinuxFunction(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeLinuxFunction(KeyDecoder& decoder, unsigned char byte) {
   if (IsFinalByte(byte)) return EndSequence(decoder, kKeyWithoutCharacter);
   return AbandonSequence(decoder, byte);
 }
 
 }  // namespace
 
-TypedKey DecodeByte(KeyDecoder& decoder, unsigned char byte) {
+Key DecodeByte(KeyDecoder& decoder, unsigned char byte) {
   switch (decoder.state) {
     case DecoderState::kGround:
       return DecodeGround(decoder, byte);
@@ -103,7 +103,7 @@ TypedKey DecodeByte(KeyDecoder& decoder, unsigned char byte) {
   return kNoKey;
 }
 
-TypedKey DecodePause(KeyDecoder& decoder) {
+Key DecodePause(KeyDecoder& decoder) {
   if (decoder.state == DecoderState::kGround || decoder.state == DecoderState::kEscape) {
     return EndSequence(decoder, kNoKey);
   }

@@ -6,10 +6,12 @@
 
 namespace vornalix {
 
-enum class TypedKeyKind { kNothing, kCharacter, kNoCharacter };
+// A typed key as the program sees it. kNothing: no key, for a byte that
+// completes none, or a key wait that ended for another reason.
+enum class KeyKind { kNothing, kCharacter, kNoCharacter };
 
-struct TypedKey {
-  TypedKeyKind kind = TypedKeyKind::kNothing;
+struct Key {
+  KeyKind kind = KeyKind::kNothing;
   unsigned char character = 0;
 };
 
@@ -33,10 +35,10 @@ struct KeyDecoder {
 };
 
 // Feeds one byte; the result is the key it completes, if any.
-TypedKey DecodeByte(KeyDecoder& decoder, unsigned char byte);
+Key DecodeByte(KeyDecoder& decoder, unsigned char byte);
 // No byte came for a while: a lone Esc is dropped, and a sequence cut off
 // in its middle counts as a key that gives no character.
-TypedKey DecodePause(KeyDecoder& decoder);
+Key DecodePause(KeyDecoder& decoder);
 // True while an escape sequence has begun and not ended.
 bool SequencePending(const KeyDecoder& decoder);
 

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/fd_io.h"
+
 namespace vornalix {
 
 namespace {
@@ -108,28 +110,16 @@ int PosixFiles::OpenKeyboard() {
   return fd < 0 ? -errno : fd;
 }
 
-long PosixFiles::Read(int handle, char* buffer, std::size_t size) {
-  ssize_t count;
-  do {
-    count = ::read(handle, buffer, size);
-  } while (count < 0 && errno == EINTR);
-  return count < 0 ? -errno : static_cast<long>(count);
-}
+// The keyboard's handle shares standard input's non-blocking flag, if the
+// parent set one: a read then waits for the bytes still to come.
+long PosixFiles::Read(int handle, char* buffer, std::size_t size) { return ReadWaiting(handle, buffer, size); }
 
 long PosixFiles::Write(int handle, const char* data, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    ssize_t count = ::write(handle, data + written, size - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      if (IsFullDiskError(error) && written > 0) break;
-      return -error;
-    }
-    if (count == 0) break;  // no room, and no error to tell why
-    written += static_cast<std::size_t>(count);
-  }
-  return static_cast<long>(written);
+  WriteOutcome outcome = WriteAll(handle, data, size);
+  // A disk that fills after some bytes is a short write; a write that took
+  // none without an error stops the same way.
+  if (outcome.error != 0 && !(IsFullDiskError(outcome.error) && outcome.written > 0)) return -outcome.error;
+  return static_cast<long>(outcome.written);
 }
 
 int PosixFiles::Truncate(int handle) {

@@ -1,12 +1,12 @@
 #include "platform/std_streams.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
+
+#include "platform/fd_io.h"
 
 namespace vornalix {
 
@@ -14,33 +14,11 @@ namespace {
 
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
-// Writes all bytes, waiting when a non-blocking output is full; gives up
-// quietly on any other failure.
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-      continue;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd ready {fd, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    return;
-  }
-}
-
 }  // namespace
 
 int FdInput::ReadByte() {
   unsigned char byte = 0;
-  ssize_t count;
-  do {
-    count = ::read(fd_, &byte, 1);
-  } while (count < 0 && errno == EINTR);
-  return count == 1 ? byte : -1;
+  return ReadWaiting(fd_, &byte, 1) == 1 ? byte : -1;
 }
 
 FdOutput::FdOutput(int fd) : fd_(fd), buffer_(kOutputBufferSize) {
@@ -62,7 +40,7 @@ void FdOutput::Write(std::string_view bytes) {
   std::size_t held = static_cast<std::size_t>(next_ - buffer_.data());
   buffer_.resize(held + bytes.size());
   std::memcpy(buffer_.data() + held, bytes.data(), bytes.size());
-  WriteAll(fd_, std::string_view(buffer_.data(), buffer_.size()));
+  WriteAll(fd_, buffer_.data(), buffer_.size());
   buffer_.resize(kOutputBufferSize);
   next_ = buffer_.data();
   end_ = buffer_.data() + buffer_.size();
@@ -74,7 +52,7 @@ void FdOutput::WriteByte(char byte) {
 }
 
 void FdOutput::Flush() {
-  WriteAll(fd_, std::string_view(buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data())));
+  WriteAll(fd_, buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data()));
   next_ = buffer_.data();
 }
 

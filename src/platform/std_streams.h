@@ -43,7 +43,8 @@ class ByteOutput {
 };
 
 // Reads a file descriptor one byte per call, so that nothing beyond the
-// bytes the program uses is taken from a shared input.
+// bytes the program uses is taken from a shared input. A non-blocking
+// input that has no byte yet is waited for; only its end ends it.
 class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}

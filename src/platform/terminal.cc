@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fd_io.h"
+#include "platform/terminal_signals.h"
+
 namespace vornalix {
 
 namespace {
@@ -19,7 +22,6 @@ namespace {
 // stdin and stdout may be two terminals.
 constexpr std::size_t kMostSavedModes = 2;
 constexpr std::size_t kExitTextRoom = 256;
-constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
 struct SavedMode {
   int fd = -1;
@@ -42,47 +44,22 @@ struct TerminalSession {
 
 TerminalSession session;
 
-void WriteQuietly(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
-void EndOnSignal(int signalNumber) {
-  int savedErrno = errno;
-  EndTerminalSession();
-  // The handler was reset to the default on entry and the signal is not
-  // blocked inside it, so this ends the program as the signal would have.
-  raise(signalNumber);
-  errno = savedErrno;
-}
-
 void ArmExitHooks() {
   if (session.exitHooksArmed) return;
   session.exitHooksArmed = true;
   std::atexit(EndTerminalSession);
-  for (int signalNumber : kEndingSignals) {
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    // A signal ignored by whoever started the program stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = EndOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(signalNumber, &action, nullptr);
-  }
+  CatchEndingSignals(EndTerminalSession);
+  // Without the watch, a stop and continue only leaves the terminal as the
+  // shell set it; the run goes on all the same.
+  WatchTerminalSignals();
 }
 
-bool AlreadySaved(dev_t device) {
+const SavedMode* SavedModeOfDevice(dev_t device) {
   for (sig_atomic_t i = 0; i < session.savedCount; ++i) {
-    if (session.saved[static_cast<std::size_t>(i)].device == device) return true;
+    const SavedMode& saved = session.saved[static_cast<std::size_t>(i)];
+    if (saved.device == device) return &saved;
   }
-  return false;
+  return nullptr;
 }
 
 void MakeRaw(termios& mode) {
@@ -93,29 +70,80 @@ void MakeRaw(termios& mode) {
   mode.c_cc[VTIME] = 0;
 }
 
+int SetRawMode(const SavedMode& saved) {
+  termios raw = saved.mode;
+  MakeRaw(raw);
+  // TCSADRAIN keeps keys typed before the switch; they are read as keys.
+  while (tcsetattr(saved.fd, TCSADRAIN, &raw) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+const SavedMode* SavedModeOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return nullptr;
+  return SavedModeOfDevice(status.st_rdev);
+}
+
 }  // namespace
 
 int EnterRawMode(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return errno;
-  if (AlreadySaved(status.st_rdev)) return 0;
+  if (SavedModeOfDevice(status.st_rdev) != nullptr) return 0;
   if (session.savedCount >= static_cast<sig_atomic_t>(kMostSavedModes)) return EBUSY;
   SavedMode saved;
   saved.fd = fd;
   saved.device = status.st_rdev;
   if (tcgetattr(fd, &saved.mode) != 0) return errno;
-  termios raw = saved.mode;
-  MakeRaw(raw);
   session.saved[static_cast<std::size_t>(session.savedCount)] = saved;
   session.savedCount = session.savedCount + 1;
   ArmExitHooks();
-  // TCSADRAIN keeps keys typed before the switch; they are read as keys.
-  if (tcsetattr(fd, TCSADRAIN, &raw) != 0) {
-    int error = errno;
+  if (int error = SetRawMode(saved); error != 0) {
     session.savedCount = session.savedCount - 1;
     return error;
   }
   return 0;
+}
+
+std::size_t TypedAheadInLineMode(int fd) {
+  const SavedMode* saved = SavedModeOf(fd);
+  if (saved == nullptr || (saved->mode.c_lflag & ICANON) == 0) return 0;
+  // Counted in raw mode: in line mode the count holds whole lines only.
+  int waiting = 0;
+  if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<std::size_t>(waiting);
+}
+
+void RetakeTerminalsAfterStop() {
+  if (!TakeContinuedForModes()) return;
+  for (sig_atomic_t i = 0; i < session.savedCount; ++i) {
+    SetRawMode(session.saved[static_cast<std::size_t>(i)]);
+  }
+}
+
+TerminalEvents TakeTerminalEvents() {
+  RetakeTerminalsAfterStop();
+  TerminalEvents events;
+  events.continued = TakeContinuedForScreen();
+  events.resized = TakeResized();
+  return events;
+}
+
+TerminalWait WaitForTerminal(int fd, int milliseconds) {
+  std::array<pollfd, 2> wanted = {pollfd{fd, POLLIN, 0}, pollfd{WakeUpFd(), POLLIN, 0}};
+  for (;;) {
+    int ready = poll(wanted.data(), wanted.size(), milliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return TerminalWait::kTimeout;
+    if (wanted[1].revents != 0) {
+      DrainWakeUps();
+      RetakeTerminalsAfterStop();
+      return TerminalWait::kEvent;
+    }
+    return TerminalWait::kInput;
+  }
 }
 
 void SetTerminalExitText(int fd, std::string_view text) {
@@ -136,7 +164,7 @@ void EndTerminalSession() {
   session.exitTextInUse = -1;
   if (inUse >= 0) {
     std::size_t index = static_cast<std::size_t>(inUse);
-    WriteQuietly(session.exitTextFd, session.exitText[index].data(), session.exitTextSize[index]);
+    WriteAll(session.exitTextFd, session.exitText[index].data(), session.exitTextSize[index]);
   }
   while (session.savedCount > 0) {
     session.savedCount = session.savedCount - 1;
@@ -161,18 +189,7 @@ TerminalSize QueryTerminalSize(int fd) {
 }
 
 int WriteToTerminal(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return 0;
+  return WriteAll(fd, bytes.data(), bytes.size()).error;
 }
 
 long ReadFromTerminal(int fd, unsigned char* buffer, std::size_t size) {
@@ -183,15 +200,6 @@ long ReadFromTerminal(int fd, unsigned char* buffer, std::size_t size) {
     // A hung-up terminal reads as EIO: the same as its end.
     if (errno == EIO) return 0;
     return -errno;
-  }
-}
-
-bool InputArrives(int fd, int milliseconds) {
-  pollfd wanted{fd, POLLIN, 0};
-  for (;;) {
-    int ready = poll(&wanted, 1, milliseconds);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
   }
 }
 

@@ -27,6 +27,28 @@ struct ConsoleAtColumn {
   RedirectedConsole console{output, keys};
 };
 
+// Keys for ReadKey: first two waits that ended without a key.
+class KeysAfterEvents : public KeySource {
+ public:
+  std::optional<Key> NextKey() override {
+    if (++calls <= 2) return Key{};
+    return Key{KeyKind::kCharacter, 'k'};
+  }
+  int calls = 0;
+};
+
+TEST(RedirectedConsoleReadKey, WaitsOnAfterAWaitEndedWithoutAKey) {
+  CollectedOutput output;
+  KeysAfterEvents keys;
+  RedirectedConsole console{output, keys};
+  console.WriteText("prompt");
+  Key key = console.ReadKey();
+  EXPECT_EQ(key.kind, KeyKind::kCharacter);
+  EXPECT_EQ(key.character, 'k');
+  EXPECT_EQ(keys.calls, 3);
+  EXPECT_EQ(output.text, "prompt");
+}
+
 struct GlyphCase {
   const char* name;
   int startColumn;

@@ -299,6 +299,24 @@ TEST_F(ScreenConsoleTest, ReadKeyShowsTheCursorOnlyWhileItWaits) {
   EXPECT_EQ(console_.ReadKey().kind, KeyKind::kNoCharacter);
 }
 
+// The terminal was continued after a stop or resized while a key was
+// awaited: each such end of the wait draws the screen again, with the
+// cursor shown, and the wait goes on.
+TEST_F(ScreenConsoleTest, AWaitEndedWithoutAKeyDrawsAgainAndWaitsOn) {
+  console_.ClearScreen();
+  console_.WriteText("prompt");
+  keys_.keys = {Key{}, Key{}, Key{KeyKind::kCharacter, 'z'}};
+  EXPECT_EQ(console_.ReadKey().character, 'z');
+  ASSERT_EQ(renderer_.presented.size(), 3u);
+  for (const ConsoleScreen& presented : renderer_.presented) {
+    EXPECT_TRUE(presented.cursorShown);
+    EXPECT_EQ(presented.cursorColumn, 7);
+  }
+  EXPECT_FALSE(console_.Screen().cursorShown);
+  keys_.keys = {Key{}};
+  EXPECT_THROW(console_.ReadKey(), RunTimeError) << "the end after an event is still the end";
+}
+
 TEST_F(ScreenConsoleTest, ReadKeyFailsWith62WhenTheKeysEnd) {
   console_.ClearScreen();
   try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <string.h>
 
 namespace vornalix {
 namespace {
@@ -16,35 +17,37 @@ struct sigaction ActionOf(int signal) {
   return current;
 }
 
+constexpr int kBreakKeySignals[] = {SIGINT, SIGQUIT, SIGTSTP};
+
 TEST(BreakKeys, AreIgnoredDuringTheRunAndRestoredAfter) {
   struct sigaction counting {};
   counting.sa_handler = CountInterrupt;
   sigemptyset(&counting.sa_mask);
-  struct sigaction originalInterrupt {};
-  struct sigaction originalSuspend {};
-  ASSERT_EQ(sigaction(SIGINT, &counting, &originalInterrupt), 0);
-  ASSERT_EQ(sigaction(SIGTSTP, &counting, &originalSuspend), 0);
+  struct sigaction original[3] {};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(sigaction(kBreakKeySignals[i], &counting, &original[i]), 0);
 
   BreakKeySettings settings = DisableBreakKeys();
   EXPECT_TRUE(settings.saved);
-  EXPECT_EQ(ActionOf(SIGINT).sa_handler, SIG_IGN);
-  EXPECT_EQ(ActionOf(SIGTSTP).sa_handler, SIG_IGN);
-  raise(SIGINT);
-  raise(SIGTSTP);
+  for (int signal : kBreakKeySignals) {
+    EXPECT_EQ(ActionOf(signal).sa_handler, SIG_IGN) << sigabbrev_np(signal);
+    raise(signal);
+  }
   EXPECT_EQ(interrupts, 0);
 
   RestoreBreakKeys(settings);
-  EXPECT_EQ(ActionOf(SIGINT).sa_handler, &CountInterrupt);
-  EXPECT_EQ(ActionOf(SIGTSTP).sa_handler, &CountInterrupt);
+  for (int signal : kBreakKeySignals) {
+    EXPECT_EQ(ActionOf(signal).sa_handler, &CountInterrupt) << sigabbrev_np(signal);
+  }
   raise(SIGINT);
-  EXPECT_EQ(interrupts, 1);
+  raise(SIGQUIT);
+  EXPECT_EQ(interrupts, 2);
 
   // A second restore changes nothing.
-  sigaction(SIGINT, &originalInterrupt, nullptr);
+  sigaction(SIGINT, &original[0], nullptr);
   RestoreBreakKeys(settings);
-  EXPECT_EQ(ActionOf(SIGINT).sa_handler, originalInterrupt.sa_handler);
+  EXPECT_EQ(ActionOf(SIGINT).sa_handler, original[0].sa_handler);
 
-  sigaction(SIGTSTP, &originalSuspend, nullptr);
+  for (int i = 1; i < 3; ++i) sigaction(kBreakKeySignals[i], &original[i], nullptr);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ std::string Decode(std::string_view bytes, unsigned char eraseCharacter = 127) {
   KeyDecoder decoder;
   decoder.eraseCharacter = eraseCharacter;
   std::string keys;
-  auto note = [&](TypedKey key) {
-    if (key.kind == TypedKeyKind::kCharacter) keys.push_back(static_cast<char>(key.character));
-    if (key.kind == TypedKeyKind::kNoCharacter) keys += "<none>";
+  auto note = [&](Key key) {
+    if (key.kind == KeyKind::kCharacter) keys.push_back(static_cast<char>(key.character));
+    if (key.kind == KeyKind::kNoCharacter) keys += "<none>";
   };
   for (char c : bytes) {
     note(c == '|' ? DecodePause(decoder) : DecodeByte(decoder, static_cast<unsigned char>(c)));

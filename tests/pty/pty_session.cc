@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -40,11 +42,19 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   tcgetattr(slave_, &modeBefore_);
+  Type(options.typedAhead);
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
     close(master_);
+    // Signals that dump core must not leave files behind.
+    struct rlimit noCore {};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int signalNumber : options.ignoredSignals) signal(signalNumber, SIG_IGN);
     if (login_tty(slave_) != 0) _exit(126);
+    if (options.nonBlocking && fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
+      _exit(126);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (!options.inputFile.empty() && !Redirect(options.inputFile, O_RDONLY, STDIN_FILENO)) _exit(126);
     if (!options.outputFile.empty() &&
@@ -129,6 +139,27 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
 void PtySession::SendSignal(int signalNumber) {
   if (child_ > 0) kill(child_, signalNumber);
 }
+
+bool PtySession::WaitUntilStopped(int timeoutMilliseconds) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  for (;;) {
+    int status = 0;
+    if (child_ > 0 && waitpid(child_, &status, WUNTRACED | WNOHANG) == child_ && WIFSTOPPED(status)) return true;
+    if (MillisecondsLeft(deadline) == 0) return false;
+    Pump(1);
+  }
+}
+
+void PtySession::Resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  Pump(0);
+  screen_.Resize(rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::SetMode(const termios& mode) { tcsetattr(slave_, TCSANOW, &mode); }
 
 termios PtySession::ModeNow() const {
   termios mode{};

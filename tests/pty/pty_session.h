@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pty/emulated_terminal.h"
 
@@ -28,6 +29,14 @@ struct PtyOptions {
   // terminal (paths relative to the directory).
   std::string inputFile;
   std::string outputFile;
+  // Typed on the terminal before the program starts, in the terminal's
+  // first mode (line mode, echo on).
+  std::string typedAhead;
+  // The terminal's open file (standard input, output and error alike) is
+  // made non-blocking before the program starts.
+  bool nonBlocking = false;
+  // Ignored when the program starts, as a parent may hand them down.
+  std::vector<int> ignoredSignals;
 };
 
 class PtySession {
@@ -47,6 +56,14 @@ class PtySession {
   // Reads all output until the program ends.
   PtyEnd WaitForEnd(int timeoutMilliseconds = 30000);
   void SendSignal(int signalNumber);
+  // Reads the output until the program has stopped; false after the
+  // timeout.
+  bool WaitUntilStopped(int timeoutMilliseconds = 10000);
+  // Changes the window's size, as a terminal emulator does: the program
+  // gets SIGWINCH; the emulated terminal takes the new size too.
+  void Resize(int rows, int columns);
+  // Sets the terminal's mode, as a shell does while the program is stopped.
+  void SetMode(const termios& mode);
 
   const EmulatedTerminal& Screen() const { return screen_; }
   EmulatedTerminal& Screen() { return screen_; }

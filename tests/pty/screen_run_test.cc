@@ -11,151 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pty/pty_session.h"
-#include "support/temp_dir.h"
+#include "pty/screen_run.h"
 
 namespace vornalix {
 namespace {
-
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
-constexpr int kExitNormal = 0;
-constexpr int kExitAfterFailureMessage = 1;
-constexpr int kBrightWhite = 15;
-constexpr int kBlack = 0;
-
-const std::string kRule(50, '\xC4');
-const std::string kTitle = "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
-const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
-const std::string kRedo = "Redo from start";
-const std::string kReportLine = "Conflict report is in file.....:  VORNALIX.RPT";
-const std::array<std::string, 5> kStubLines = {"NOFLTIN   can be used.", "NOEDIT    can be used.",
-                                               "NOCOM     can be used.", "NOLPT     can be used.",
-                                               "SMALLERR  can be used."};
-const std::array<std::string, 4> kGlyphs = {"|", "/", "\xC4", "\\"};
-// Three lines that turn the spinner and conflict with no stub.
-const std::string kPlainSource = "CLS\r\nX = 1\r\nPRINT X\r\n";
-
-// The glyph left after a number of spinner turns.
-std::string LastGlyph(int turns) { return kGlyphs[static_cast<std::size_t>(turns % 4)]; }
-
-std::string PromptWithGlyph(const std::string& glyph) {
-  std::string prompt = kPrompt;
-  prompt.replace(35, 1, glyph);
-  return prompt;
-}
-
-// A screen as the test expects it: code page 437 text per row, written
-// over what stands there, as the program writes it.
-struct ExpectedScreen {
-  std::array<std::string, kRows + 1> rows;  // 1-based
-  int cursorRow = 1;
-  int cursorColumn = 1;
-
-  void Put(int row, const std::string& text, int column = 1) {
-    std::string& cells = rows[static_cast<std::size_t>(row)];
-    std::size_t end = static_cast<std::size_t>(column - 1) + text.size();
-    if (cells.size() < end) cells.resize(end, ' ');
-    cells.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  }
-  // The lines one below the other from a row; the cursor ends below them.
-  void PutLines(int row, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) Put(row++, line);
-    cursorRow = row;
-    cursorColumn = 1;
-  }
-};
-
-ExpectedScreen Banner() {
-  ExpectedScreen screen;
-  screen.PutLines(1, {kRule, kTitle, kRule});
-  return screen;
-}
-
-// The summary, the batch file line and the closing note, as written from
-// the first row below the prompt.
-std::vector<std::string> SummaryLines(int lineTotal, const std::array<bool, 5>& usable) {
-  std::vector<std::string> lines = {kRule, "BASIC source file lines in.....:  " + std::to_string(lineTotal),
-                                    kReportLine, kRule};
-  for (std::size_t stub = 0; stub < usable.size(); ++stub) {
-    if (usable[stub]) lines.push_back(kStubLines[stub]);
-  }
-  for (const char* line : {"", "STUB.BAT will link stubs with PROG.OBJ.", "", "NOTE:",
-                           "Review VORNALIX.RPT report file.  It may",
-                           "be possible to use additional stub files.", ""}) {
-    lines.push_back(*line ? line : kRule);
-  }
-  return lines;
-}
-
-constexpr std::array<bool, 5> kAllUsable = {true, true, true, true, true};
-
-std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-
-class ScreenRun : public ::testing::Test {
- protected:
-  void Start(const PtyOptions& options = {}) {
-    session_ = std::make_unique<PtySession>(VORNALIX_BINARY, dir_.Path(), options);
-  }
-  // Waits for the prompt on a row, with the cursor shown behind it.
-  void WaitForPrompt(int row) {
-    bool shown = session_->WaitUntil([&] {
-      const EmulatedTerminal& screen = session_->Screen();
-      return screen.RowText(row) == Trimmed(kPrompt) && screen.CursorVisible() &&
-             screen.CursorRow() == row && screen.CursorColumn() == 38;
-    });
-    ASSERT_TRUE(shown) << "no prompt on row " << row << "\n" << ScreenDump();
-  }
-  void WaitForCursor(int row, int column) {
-    bool there = session_->WaitUntil([&] {
-      const EmulatedTerminal& screen = session_->Screen();
-      return screen.CursorVisible() && screen.CursorRow() == row && screen.CursorColumn() == column;
-    });
-    ASSERT_TRUE(there) << "cursor not at " << row << "," << column << "\n" << ScreenDump();
-  }
-  void ExpectEnd(int exitStatus) {
-    PtyEnd end = session_->WaitForEnd();
-    ASSERT_FALSE(end.timedOut) << ScreenDump();
-    EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
-    EXPECT_EQ(end.exitStatus, exitStatus);
-    ExpectTerminalLeftAsFound();
-  }
-  void ExpectTerminalLeftAsFound() {
-    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
-    EXPECT_TRUE(session_->Screen().CursorVisible());
-    EXPECT_FALSE(session_->Screen().AlternateScreenUsed());
-    // Autowrap is back on: the program's own output never reaches the last
-    // column with it on, so this shows only in the final mode text.
-    std::size_t off = session_->Output().rfind("\x1b[?7l");
-    std::size_t on = session_->Output().rfind("\x1b[?7h");
-    EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off)) << "autowrap left off";
-  }
-  // Every row, every cell's colours, and the cursor.
-  void ExpectScreen(const ExpectedScreen& expected) {
-    const EmulatedTerminal& screen = session_->Screen();
-    for (int row = 1; row <= kRows; ++row) {
-      EXPECT_EQ(screen.RowText(row), ShownAs(Trimmed(expected.rows[static_cast<std::size_t>(row)])))
-          << "row " << row;
-    }
-    int wrongColours = 0;
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
-        if (screen.Colours(row, column) != EmulatedColours{kBrightWhite, kBlack}) ++wrongColours;
-      }
-    }
-    EXPECT_EQ(wrongColours, 0) << "cells not bright white on black";
-    EXPECT_EQ(screen.CursorRow(), expected.cursorRow);
-    EXPECT_EQ(screen.CursorColumn(), expected.cursorColumn);
-  }
-  std::string ScreenDump() const {
-    std::string dump;
-    for (int row = 1; row <= session_->Screen().Rows(); ++row) dump += session_->Screen().RowText(row) + "|\n";
-    return dump;
-  }
-
-  TempDir dir_;
-  std::unique_ptr<PtySession> session_;
-};
 
 struct TypicalCase {
   const char* label;
@@ -318,6 +177,7 @@ TEST_F(ScreenRun, KeysWithoutACharacterBeepAndControlKeysAreIgnored) {
   session_->Type("\x1b");
   session_->WaitUntil([] { return false; }, 300);
   session_->SendSignal(SIGINT);
+  session_->SendSignal(SIGQUIT);
   session_->SendSignal(SIGTSTP);
   session_->Type("og\r");
   ExpectEnd(kExitNormal);
@@ -341,29 +201,6 @@ TEST_F(ScreenRun, TheAnswerStopsAt255CharactersWithABeepForEachFurtherKey) {
   EXPECT_EQ(session_->Screen().RowText(8), ShownAs(kRule));
   EXPECT_EQ(session_->Screen().Bells(), 5);
 }
-
-class EndingSignal : public ScreenRun, public ::testing::WithParamInterface<int> {};
-
-// The run ends as the signal would end it, with the terminal restored and
-// the cursor below what the screen shows.
-TEST_P(EndingSignal, RestoresTheTerminalAndEndsByTheSignal) {
-  Start();
-  WaitForPrompt(4);
-  session_->Type("pro");
-  WaitForCursor(4, 41);
-  session_->SendSignal(GetParam());
-  PtyEnd end = session_->WaitForEnd();
-  ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.signal, GetParam());
-  ExpectTerminalLeftAsFound();
-  ExpectedScreen expected = Banner();
-  expected.Put(4, kPrompt + "pro");
-  expected.cursorRow = 5;
-  ExpectScreen(expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(ScreenRun, WithOutputRedirectedKeysAreStillReadRawFromTheTerminal) {
   dir_.WriteFile("PROG.BAS", kPlainSource);

@@ -1,9 +1,12 @@
 // Keys read from a real pseudo-terminal: sequences, the pause that ends a
-// lone Esc, typed-ahead keys thrown away, and a terminal that hangs up.
+// lone Esc, typed-ahead keys thrown away, a terminal that hangs up, and a
+// wait that a change of the window's size ends.
 
 #include "driver/terminal_key_source.h"
 
+#include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "platform/terminal_signals.h"
 
 namespace vornalix {
 namespace {
@@ -34,17 +39,19 @@ class TerminalKeySourceTest : public ::testing::Test {
   std::string Next() {
     std::optional<Key> key = keys_.NextKey();
     if (!key) return "<end>";
+    if (key->kind == KeyKind::kNothing) return "<event>";
     if (key->kind == KeyKind::kNoCharacter) return "<none>";
     return std::string(1, static_cast<char>(key->character));
   }
 
   int master_ = -1;
   int slave_ = -1;
-  TerminalKeySource keys_{-1, 127};
+  FdTerminalInput input_{-1};
+  TerminalKeySource keys_{input_, 127};
 };
 
 TEST_F(TerminalKeySourceTest, DecodesWhatTheTerminalSends) {
-  keys_ = TerminalKeySource(slave_, 127);
+  input_ = FdTerminalInput(slave_);
   Type("a\x1b[Bb\x7f\x1bOP\r");
   EXPECT_EQ(Next(), "a");
   EXPECT_EQ(Next(), "<none>");
@@ -55,7 +62,7 @@ TEST_F(TerminalKeySourceTest, DecodesWhatTheTerminalSends) {
 }
 
 TEST_F(TerminalKeySourceTest, AnEscFollowedByAPauseIsDropped) {
-  keys_ = TerminalKeySource(slave_, 127);
+  input_ = FdTerminalInput(slave_);
   Type("\x1b");
   std::thread later([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -66,7 +73,7 @@ TEST_F(TerminalKeySourceTest, AnEscFollowedByAPauseIsDropped) {
 }
 
 TEST_F(TerminalKeySourceTest, TypedAheadKeysCanBeThrownAway) {
-  keys_ = TerminalKeySource(slave_, 127);
+  input_ = FdTerminalInput(slave_);
   Type("xy");
   EXPECT_EQ(Next(), "x");  // y now waits in the source's buffer
   Type("z");
@@ -77,10 +84,32 @@ TEST_F(TerminalKeySourceTest, TypedAheadKeysCanBeThrownAway) {
 }
 
 TEST_F(TerminalKeySourceTest, AHungUpTerminalEndsTheKeys) {
-  keys_ = TerminalKeySource(slave_, 127);
+  input_ = FdTerminalInput(slave_);
   close(master_);
   master_ = -1;
   EXPECT_EQ(Next(), "<end>");
+}
+
+// A change of the window's size that arrives before the wait begins still
+// ends it, without a key.
+TEST_F(TerminalKeySourceTest, AResizeEndsTheWaitWithoutAKey) {
+  input_ = FdTerminalInput(slave_);
+  ASSERT_EQ(WatchTerminalSignals(), 0);
+  raise(SIGWINCH);
+  EXPECT_EQ(Next(), "<event>");
+  Type("w");
+  EXPECT_EQ(Next(), "w");
+}
+
+TEST_F(TerminalKeySourceTest, ANonBlockingTerminalIsWaitedFor) {
+  input_ = FdTerminalInput(slave_);
+  fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Type("n");
+  });
+  EXPECT_EQ(Next(), "n");
+  later.join();
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ class EmulatorPort : public TerminalPort {
   std::int64_t NowMilliseconds() override { return now; }
   void SetExitText(std::string_view text) override { exitText = text; }
   void EndSession() override { ++sessionsEnded; }
+  TerminalEvents TakeEvents() override {
+    TerminalEvents taken = events;
+    events = {};
+    return taken;
+  }
 
   EmulatedTerminal& terminal_;
   TerminalSize size;
@@ -35,6 +40,7 @@ class EmulatorPort : public TerminalPort {
   int writes = 0;
   std::string exitText;
   int sessionsEnded = 0;
+  TerminalEvents events;  // for the next look
 };
 
 class NoKeys : public KeySource {
@@ -287,6 +293,60 @@ TEST_F(TerminalRendererTest, AResizedTerminalIsDrawnAfreshAtTheNextFrame) {
   terminal_.Resize(30, 100);
   terminal_.Feed("\x1b[H\x1b[2Jgarbage the terminal left");
   port_.size = TerminalSize{30, 100};
+  Present();
+  ExpectTerminalShowsPresented("after the resize");
+}
+
+// What a shell may do with the terminal while the program is stopped:
+// clear it, write its own text, show the cursor, switch autowrap back on.
+constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
+
+TEST_F(TerminalRendererTest, AfterAContinueTheKeyWaitFrameDrawsTheWholeScreenAgain) {
+  ShowBanner();
+  Present();
+  terminal_.Feed(kShellWhileStopped);
+  Present();
+  EXPECT_EQ(terminal_.RowText(1), "[1]+  Stopped") << "without the event nothing seems changed";
+
+  port_.events.continued = true;
+  Present();
+  ExpectTerminalShowsPresented("after the continue");
+  EXPECT_FALSE(TerminalWraps());
+}
+
+TEST_F(TerminalRendererTest, AfterAContinueTheNextFrameOfTheScanDrawsTheWholeScreenAgain) {
+  ShowBanner();
+  Present();
+  port_.now += 100;
+  console_.WriteText("a");
+  terminal_.Feed(kShellWhileStopped);
+  port_.events.continued = true;
+  port_.now += 100;
+  console_.WriteText("/");
+  ExpectTerminalShows(console_.Screen(), "the frame after the continue");
+  EXPECT_FALSE(terminal_.CursorVisible());
+  console_.Finish();
+  ExpectTerminalShowsFinished("after Finish");
+}
+
+TEST_F(TerminalRendererTest, AContinueJustBeforeTheEndStillLeavesTheWholeScreen) {
+  ShowBanner();
+  Present();
+  console_.EndLine();
+  terminal_.Feed(kShellWhileStopped);
+  port_.events.continued = true;
+  console_.Finish();
+  ExpectTerminalShowsFinished("after Finish");
+  EXPECT_TRUE(TerminalWraps());
+}
+
+// A terminal may rewrap or clear its cells when its window changes, even
+// back to the same size.
+TEST_F(TerminalRendererTest, AResizeDrawsTheWholeScreenAgainEvenAtTheSameSize) {
+  ShowBanner();
+  Present();
+  terminal_.Feed("\x1b[H\x1b[2J");
+  port_.events.resized = true;
   Present();
   ExpectTerminalShowsPresented("after the resize");
 }

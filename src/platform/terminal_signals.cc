@@ -1,0 +1,151 @@
+#include "platform/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+namespace vornalix {
+
+namespace {
+
+// Every catchable signal whose default action ends the process, except
+// SIGINT, SIGQUIT and SIGTSTP (the break keys) and SIGPIPE and SIGXFSZ,
+// which the program ignores so that the write fails instead. The real-time
+// signals are added when the handlers are installed.
+constexpr std::array kEndingSignals = {
+    SIGTERM, SIGHUP,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
+    SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSTKFLT, SIGPWR,
+};
+
+// The first descriptor that is not a standard stream: the pipe must not
+// take the place of a stream that was closed when the program started.
+constexpr int kFirstFreeDescriptor = 3;
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the notes are set in a signal handler");
+
+struct SignalNotes {
+  void (*restore)() = nullptr;
+  std::atomic<bool> continuedForModes{false};
+  std::atomic<bool> continuedForScreen{false};
+  std::atomic<bool> resized{false};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  bool watching = false;
+};
+
+SignalNotes notes;
+
+void EndOnSignal(int signalNumber) {
+  int savedErrno = errno;
+  if (notes.restore != nullptr) notes.restore();
+  // The handler was reset to the default on entry and the signal is not
+  // blocked inside it, so this ends the program as the signal would have.
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void WakeUp() {
+  int savedErrno = errno;
+  char byte = 0;
+  // A full pipe already holds a wake-up.
+  ssize_t ignored = write(notes.wakeWrite, &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+void NoteContinued(int) {
+  notes.continuedForModes.store(true);
+  notes.continuedForScreen.store(true);
+  WakeUp();
+}
+
+void NoteResized(int) {
+  notes.resized.store(true);
+  WakeUp();
+}
+
+void CatchUnlessIgnored(int signalNumber) {
+  struct sigaction current {};
+  if (sigaction(signalNumber, nullptr, &current) != 0) return;
+  // A signal ignored by whoever started the program stays ignored.
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+int Install(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(signalNumber, &action, nullptr) == 0 ? 0 : errno;
+}
+
+// A close-on-exec, non-blocking descriptor for the same file, numbered 3
+// or above; the old one is closed. -1 when that fails.
+int SettledDescriptor(int fd) {
+  int settled = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeDescriptor);
+  close(fd);
+  if (settled < 0) return -1;
+  int flags = fcntl(settled, F_GETFL);
+  if (flags < 0 || fcntl(settled, F_SETFL, flags | O_NONBLOCK) != 0) {
+    close(settled);
+    return -1;
+  }
+  return settled;
+}
+
+int MakeWakeUpPipe() {
+  int ends[2];
+  if (pipe(ends) != 0) return errno;
+  int reading = SettledDescriptor(ends[0]);
+  int writing = SettledDescriptor(ends[1]);
+  if (reading < 0 || writing < 0) {
+    if (reading >= 0) close(reading);
+    if (writing >= 0) close(writing);
+    return EMFILE;
+  }
+  notes.wakeRead = reading;
+  notes.wakeWrite = writing;
+  return 0;
+}
+
+}  // namespace
+
+void CatchEndingSignals(void (*restore)()) {
+  notes.restore = restore;
+  for (int signalNumber : kEndingSignals) CatchUnlessIgnored(signalNumber);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    CatchUnlessIgnored(signalNumber);
+  }
+}
+
+int WatchTerminalSignals() {
+  if (notes.watching) return 0;
+  if (int error = MakeWakeUpPipe(); error != 0) return error;
+  notes.watching = true;
+  if (int error = Install(SIGCONT, NoteContinued); error != 0) return error;
+  return Install(SIGWINCH, NoteResized);
+}
+
+int WakeUpFd() { return notes.wakeRead; }
+
+void DrainWakeUps() {
+  if (notes.wakeRead < 0) return;
+  char bytes[64];
+  while (read(notes.wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TakeContinuedForModes() { return notes.continuedForModes.exchange(false); }
+bool TakeContinuedForScreen() { return notes.continuedForScreen.exchange(false); }
+bool TakeResized() { return notes.resized.exchange(false); }
+
+}  // namespace vornalix

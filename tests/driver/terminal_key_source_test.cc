@@ -1,0 +1,119 @@
+// The terminal key source over a scripted terminal: what it does with each
+// way a wait can end, and with keys typed ahead in line mode.
+
+#include "driver/terminal_key_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace vornalix {
+namespace {
+
+// One scripted step of the terminal: bytes arrive, a wait ends by an
+// event or runs out, a read finds nothing yet, or the terminal ends.
+struct Step {
+  enum Kind { kBytes, kEvent, kTimeout, kNotYet, kEnd } kind;
+  std::string bytes;
+};
+
+class ScriptedTerminal : public TerminalInput {
+ public:
+  TerminalWait Wait(int milliseconds) override {
+    waits.push_back(milliseconds);
+    if (steps.empty()) return TerminalWait::kInput;  // the end, read below
+    switch (steps.front().kind) {
+      case Step::kEvent:
+        steps.pop_front();
+        return TerminalWait::kEvent;
+      case Step::kTimeout:
+        steps.pop_front();
+        return TerminalWait::kTimeout;
+      default:
+        return TerminalWait::kInput;
+    }
+  }
+  long Read(unsigned char* buffer, std::size_t size) override {
+    if (steps.empty() || steps.front().kind == Step::kEnd) return 0;
+    Step step = steps.front();
+    steps.pop_front();
+    if (step.kind == Step::kNotYet) return -EAGAIN;
+    std::size_t count = std::min(size, step.bytes.size());
+    std::memcpy(buffer, step.bytes.data(), count);
+    if (count < step.bytes.size()) steps.push_front(Step{Step::kBytes, step.bytes.substr(count)});
+    return static_cast<long>(count);
+  }
+  void Discard() override {
+    ++discards;
+    while (!steps.empty() && steps.front().kind == Step::kBytes) steps.pop_front();
+  }
+
+  std::deque<Step> steps;
+  std::deque<int> waits;
+  int discards = 0;
+};
+
+class TerminalKeySourceTest : public ::testing::Test {
+ protected:
+  // The keys until the end, as text: a character as itself, "<none>" for
+  // a key without one, "<event>" for a wait ended by a terminal event.
+  std::string AllKeys(TerminalKeySource& keys) {
+    std::string text;
+    for (int guard = 0; guard < 100; ++guard) {
+      std::optional<Key> key = keys.NextKey();
+      if (!key) return text;
+      if (key->kind == KeyKind::kNothing) text += "<event>";
+      if (key->kind == KeyKind::kNoCharacter) text += "<none>";
+      if (key->kind == KeyKind::kCharacter) text.push_back(static_cast<char>(key->character));
+    }
+    return text + "<no end>";
+  }
+  void Script(std::initializer_list<Step> steps) { terminal_.steps.assign(steps); }
+
+  ScriptedTerminal terminal_;
+};
+
+TEST_F(TerminalKeySourceTest, AnEventEndsTheWaitWithoutAKeyAndKeepsAnOpenSequence) {
+  Script({{Step::kBytes, "a\x1b["}, {Step::kEvent, ""}, {Step::kBytes, "Ab"}, {Step::kEvent, ""}});
+  TerminalKeySource keys(terminal_, 127);
+  EXPECT_EQ(AllKeys(keys), "a<event><none>b<event>");
+}
+
+TEST_F(TerminalKeySourceTest, OnlyAnOpenSequenceWaitsWithATimeLimit) {
+  Script({{Step::kBytes, "x\x1b"}, {Step::kTimeout, ""}, {Step::kBytes, "\x1b[1;"}, {Step::kTimeout, ""}});
+  TerminalKeySource keys(terminal_, 127);
+  EXPECT_EQ(AllKeys(keys), "x<none>");
+  // The first byte and the end wait without limit; the two pauses and
+  // nothing else waited 50 ms.
+  EXPECT_EQ(terminal_.waits, (std::deque<int>{-1, 50, -1, 50, -1}));
+}
+
+TEST_F(TerminalKeySourceTest, AReadThatFindsNothingYetWaitsAgain) {
+  Script({{Step::kNotYet, ""}, {Step::kNotYet, ""}, {Step::kBytes, "ok"}, {Step::kEnd, ""}});
+  TerminalKeySource keys(terminal_, 127);
+  EXPECT_EQ(AllKeys(keys), "ok");
+}
+
+// "prog" and Enter typed in line mode arrive as "prog" and a line feed;
+// a line feed typed after the switch is an ordinary control character.
+TEST_F(TerminalKeySourceTest, ALineFeedTypedAheadInLineModeIsAnEnter) {
+  Script({{Step::kBytes, "prog\n\n"}, {Step::kBytes, "\n\r"}});
+  TerminalKeySource keys(terminal_, 127, 6);
+  EXPECT_EQ(AllKeys(keys), "prog\r\r\n\r");
+}
+
+TEST_F(TerminalKeySourceTest, ThrowingAwayTypedAheadKeysEndsTheLineModeBytes) {
+  Script({{Step::kBytes, "ab\n"}, {Step::kBytes, "\n"}});
+  TerminalKeySource keys(terminal_, 127, 4);
+  ASSERT_EQ(keys.NextKey()->character, 'a');
+  keys.DiscardTypedAhead();
+  EXPECT_EQ(terminal_.discards, 1);
+  terminal_.steps.push_back(Step{Step::kBytes, "\nq"});
+  EXPECT_EQ(AllKeys(keys), "\nq");
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,234 @@
+// Whole runs on a pseudo-terminal through what a terminal and its shell do
+// to a program: signals that end it, Ctrl-\ on the controlling terminal, a
+// stop and a continue, a change of the window's size, a non-blocking
+// terminal, and keys typed before the program took the terminal.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pty/screen_run.h"
+
+namespace vornalix {
+namespace {
+
+// What a shell may do with the terminal while the program is stopped:
+// clear it, write its own lines, show the cursor, switch autowrap back on.
+constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+
+bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
+std::string NameOf(int signalNumber) {
+  const char* name = sigabbrev_np(signalNumber);
+  return name ? name : "RT" + std::to_string(signalNumber - SIGRTMIN);
+}
+
+class TerminalEvents : public ScreenRun {
+ protected:
+  // The banner and the prompt with the typed text, the cursor shown
+  // behind it: the screen of a key wait.
+  bool ShowsKeyWait(const std::string& typed) {
+    const EmulatedTerminal& screen = session_->Screen();
+    for (int row = 1; row <= 3; ++row) {
+      if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)])) return false;
+    }
+    return screen.RowText(4) == ShownAs(kPrompt + typed) && screen.CursorVisible() && screen.CursorRow() == 4 &&
+           screen.CursorColumn() == 38 + static_cast<int>(typed.size());
+  }
+  void WaitForKeyWait(const std::string& typed, const std::string& when) {
+    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsKeyWait(typed); })) << when << "\n" << ScreenDump();
+  }
+  // The screen of a typical run that was typed "prog", with three lines
+  // scanned.
+  void ExpectTypicalEnd() {
+    ExpectEnd(kExitNormal);
+    ExpectedScreen expected = Banner();
+    expected.Put(4, PromptWithGlyph(LastGlyph(3)) + "prog");
+    expected.PutLines(5, SummaryLines(3, kAllUsable));
+    ExpectScreen(expected);
+  }
+  // Stops the program and lets the "shell" have the terminal: its own
+  // mode, its own text.
+  void StopAndHandToTheShell() {
+    session_->SendSignal(SIGSTOP);
+    ASSERT_TRUE(session_->WaitUntilStopped()) << "the program did not stop";
+    session_->SetMode(session_->ModeBefore());
+    session_->Screen().Feed(kShellWhileStopped);
+    ASSERT_EQ(session_->Screen().RowText(1), "[1]+  Stopped");
+  }
+};
+
+class EndingSignal : public TerminalEvents, public ::testing::WithParamInterface<int> {};
+
+// The run ends as the signal would end it, with the terminal restored and
+// the cursor below what the screen shows.
+TEST_P(EndingSignal, RestoresTheTerminalAndEndsByTheSignal) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type("pro");
+  WaitForCursor(4, 41);
+  session_->SendSignal(GetParam());
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_FALSE(end.exited) << "exit status " << end.exitStatus;
+  EXPECT_EQ(end.signal, GetParam());
+  ExpectTerminalLeftAsFound();
+  ExpectedScreen expected = Banner();
+  expected.Put(4, kPrompt + "pro");
+  expected.cursorRow = 5;
+  ExpectScreen(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                           SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) { return NameOf(info.param); });
+
+TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.ignoredSignals = {SIGTERM, SIGUSR1};
+  Start(options);
+  WaitForPrompt(4);
+  session_->SendSignal(SIGTERM);
+  session_->SendSignal(SIGUSR1);
+  session_->Type("prog\r");
+  ExpectTypicalEnd();
+}
+
+// Both streams are redirected, so the terminal stays in line mode and its
+// Ctrl-\, Ctrl-C and Ctrl-Z send signals to the program.
+TEST_F(TerminalEvents, CtrlBackslashOnTheControllingTerminalDoesNotEndARedirectedRun) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  ASSERT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
+  PtyOptions options;
+  options.inputFile = "in.fifo";
+  options.outputFile = "out.txt";
+  Start(options);
+  signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
+  int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(answer, 0);
+  // The prompt reaches the file when the program waits for the answer.
+  bool prompted = session_->WaitUntil([&] { return dir_.ReadFile("out.txt").find(kPrompt) != std::string::npos; });
+  ASSERT_TRUE(prompted) << dir_.ReadFile("out.txt");
+  ASSERT_TRUE((session_->ModeNow().c_lflag & ISIG) != 0);
+  session_->Type("\x1c\x03\x1a");
+  session_->WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(write(answer, "prog\r", 5), 5);
+  close(answer);
+
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.signal, 0) << "ended by " << NameOf(end.signal);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exitStatus, kExitNormal);
+  std::string out = dir_.ReadFile("out.txt");
+  EXPECT_NE(out.find("be possible to use additional stub files.\r\n"), std::string::npos) << out;
+  EXPECT_NE(dir_.ReadFile("VORNALIX.RPT").find("PROG.BAS"), std::string::npos);
+  EXPECT_EQ(dir_.ReadFile("STUB.BAT"),
+            "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
+            "  LINK /NOE PROG.OBJ+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR;\r\n");
+}
+
+TEST_F(TerminalEvents, AfterAStopInAKeyWaitTheContinueTakesTheTerminalAndDrawsTheWholeScreen) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  Start();
+  WaitForPrompt(4);
+  session_->Type("pro");
+  WaitForKeyWait("pro", "before the stop");
+  StopAndHandToTheShell();
+  std::size_t before = session_->Output().size();
+  session_->SendSignal(SIGCONT);
+
+  WaitForKeyWait("pro", "after the continue");
+  EXPECT_TRUE(IsRaw(session_->ModeNow()));
+  EXPECT_NE(session_->Output().find(kAutowrapOff, before), std::string::npos) << "autowrap not switched off again";
+  // Enter in raw mode ends the answer; keys do not echo twice.
+  session_->Type("g\r");
+  ExpectTypicalEnd();
+}
+
+// The keyboard is the source: the scan waits for each line typed, so the
+// stop falls between two of them. The lines are typed one at a time until
+// a frame shows the spinner. While stopped the terminal is in line mode,
+// where Ctrl-V keeps the carriage return that ends the next line.
+TEST_F(TerminalEvents, AfterAStopInTheScanTheNextFrameTakesTheTerminalAndDrawsTheWholeScreen) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type("kybd:\r");
+  session_->WaitUntil([] { return false; }, 200);  // the answer is taken before the source
+  auto spinnerShown = [&] {
+    const EmulatedTerminal& screen = session_->Screen();
+    if (screen.RowText(1) != ShownAs(kRule) || screen.RowText(5) != ShownAs(kRule)) return false;
+    for (const std::string& glyph : kGlyphs) {
+      if (screen.RowText(4) == ShownAs(PromptWithGlyph(glyph) + "kybd:")) return true;
+    }
+    return false;
+  };
+  auto typeLinesUntil = [&](std::string_view line, const std::function<bool()>& condition) {
+    for (int lines = 0; lines < 100 && !condition(); ++lines) {
+      session_->Type(line);
+      session_->WaitUntil(condition, 20);
+    }
+    return condition();
+  };
+  ASSERT_TRUE(typeLinesUntil("X = 1\r", spinnerShown)) << ScreenDump();
+  StopAndHandToTheShell();
+  session_->SendSignal(SIGCONT);
+  ASSERT_TRUE(typeLinesUntil("Y = 2\x16\r\n", spinnerShown)) << "not drawn again\n" << ScreenDump();
+  ASSERT_TRUE(session_->WaitUntil([&] { return IsRaw(session_->ModeNow()); }));
+  session_->Type("\x1a");  // Ctrl-Z ends the source
+  ExpectEnd(kExitNormal);
+  EXPECT_EQ(session_->Screen().RowText(5), ShownAs(kRule));
+  EXPECT_EQ(session_->Screen().RowText(6).rfind("BASIC source file lines in.....:  ", 0), 0u) << ScreenDump();
+}
+
+TEST_F(TerminalEvents, AResizeInAKeyWaitIsDrawnAtOnce) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  Start();
+  WaitForPrompt(4);
+  session_->Type("pro");
+  WaitForKeyWait("pro", "before the resize");
+  // The emulator keeps its cells when it grows; cleared, they show
+  // whether the program drew them again.
+  session_->Screen().Feed("\x1b[H\x1b[2J");
+  session_->Resize(30, 100);
+  WaitForKeyWait("pro", "after growing to 30x100");
+  session_->Screen().Feed("\x1b[H\x1b[2J");
+  session_->Resize(20, 60);
+  WaitForKeyWait("pro", "after narrowing to 20x60");
+  EXPECT_EQ(session_->Screen().RowText(1), ShownAs(kRule));
+  session_->Resize(kRows, kColumns);
+  WaitForKeyWait("pro", "back at 25x80");
+  session_->Type("g\r");
+  ExpectTypicalEnd();
+}
+
+// A parent left the terminal's open file non-blocking: the key wait and
+// the output wait for the terminal instead of failing.
+TEST_F(TerminalEvents, ANonBlockingTerminalWaitsForTheAnswer) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.nonBlocking = true;
+  Start(options);
+  session_->WaitUntil([] { return false; }, 200);
+  session_->Type("prog\r");
+  ExpectTypicalEnd();
+}
+
+// The keys were typed while the terminal was in line mode, where Enter
+// came through as a line feed.
+TEST_F(TerminalEvents, AnAnswerTypedBeforeTheProgramTookTheTerminalEndsTheEntry) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  PtyOptions options;
+  options.typedAhead = "prog\r";
+  Start(options);
+  ExpectTypicalEnd();
+}
+
+}  // namespace
+}  // namespace vornalix
