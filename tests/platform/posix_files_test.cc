@@ -353,8 +353,9 @@ TEST_F(PosixFilesTest, AFileSizeLimitMakesARealShortWrite) {
   EXPECT_EQ(ReadFile("limited").size(), 100u);
 }
 
+// A device is no file to open, so the handle comes from the system itself.
 TEST_F(PosixFilesTest, AFullDeviceBeforeAnyByteGivesNoSpace) {
-  int fd = Keep(files.OpenExistingForWriting("/dev/full"));
+  int fd = Keep(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   if (fd < 0) GTEST_SKIP() << "/dev/full cannot be opened for writing here";
   EXPECT_EQ(files.Write(fd, "abc", 3), -ENOSPC);
 }
