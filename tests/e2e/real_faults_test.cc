@@ -27,6 +27,7 @@
 
 #include "e2e/expected_text.h"
 #include "platform/posix_files.h"
+#include "support/sanitizers.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
 
@@ -35,17 +36,6 @@ namespace {
 
 // The sanitizer runtimes open files of their own while a program runs, so
 // under them a run with hardly a free handle fails inside the runtime.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 constexpr std::string_view kNoHandlesUnderSanitizers =
     "the sanitizer runtime needs file handles of its own, so a lowered open-file limit fails inside it";
 

@@ -212,6 +212,14 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
   return result;
 }
 
+int RunInChild(const std::function<int()>& job) {
+  pid_t child = fork();
+  if (child == 0) _exit(job());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string DescribeEnd(const ChildResult& result) {
   if (!result.started) return "did not start: " + result.err;
   if (result.timedOut) return "timed out and was killed";

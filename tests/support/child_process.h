@@ -4,6 +4,7 @@
 // collected, and it is killed when it outlives the timeout.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ struct ChildLimits {
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Runs job in a forked child process of the test itself; the child's exit
+// status, or -1 when it did not exit normally.
+int RunInChild(const std::function<int()>& job);
 
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);
