@@ -418,7 +418,9 @@ TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
   dir.WriteFile("VORNALIX.RPT", kOldReport);
   dir.AgeFile("VORNALIX.RPT");
 
-  ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", ChildLimits{GetParam().openFiles});
+  ChildLimits limits;
+  limits.openFiles = GetParam().openFiles;
+  ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
   if (GetParam().reportOpens) {
     EXPECT_TRUE(EndedWith(run, 0));
