@@ -44,6 +44,9 @@ int main() {
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);
   ThrowFailedAllocations(false);
+  // The run's memory is free again: a reserve spent in it is taken anew, so
+  // that it stands behind the last writing of the screen too.
+  TakeMemoryReserve();
   parts.console->Finish();
   RestoreBreakKeys(breakKeys);
   return status;

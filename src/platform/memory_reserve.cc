@@ -30,7 +30,7 @@ void AnswerFailedAllocation() {
 }  // namespace
 
 bool TakeMemoryReserve() {
-  reserve = std::malloc(kReserveSize);
+  if (reserve == nullptr) reserve = std::malloc(kReserveSize);
   if (reserve == nullptr) return false;
   std::set_new_handler(AnswerFailedAllocation);
   return true;

@@ -6,8 +6,8 @@
 
 namespace vornalix {
 
-// Takes the reserve and makes it the answer to every failed allocation
-// from then on; false when even the reserve cannot be had.
+// Takes the reserve, unless it is held, and makes it the answer to every
+// failed allocation from then on; false when the reserve cannot be had.
 bool TakeMemoryReserve();
 
 // During the run a failed allocation gives the reserve back and throws

@@ -26,9 +26,9 @@ class ResolveDosNameTest : public ::testing::Test {
     files.AddFile("/etc/hosts", "");
   }
 
-  void ExpectCases(const std::vector<NameCase>& cases) {
+  void ExpectCases(const std::vector<NameCase>& cases, NameMatch match = NameMatch::kDosForms) {
     for (const NameCase& c : cases) {
-      HostPath resolved = ResolveDosName(files, c.name);
+      HostPath resolved = ResolveDosName(files, c.name, match);
       EXPECT_EQ(resolved.errorNumber, c.errorNumber) << "name [" << c.name << "]";
       EXPECT_EQ(resolved.path, c.path) << "name [" << c.name << "]";
     }
@@ -195,14 +195,13 @@ TEST_F(ResolveDosNameTest, WholeNamesStillIgnoreCase) {
   files.AddFile("/work/Out/STUB.BAT", "");
   files.AddFile("/work/Out/stub.bat", "");
   files.ListInReverse(true);
-  const std::pair<std::string, std::string> cases[] = {
-      {"OUT\\VORNALIX.RPT", "Out/Vornalix.rpt"},  // the first in byte order
-      {"OUT\\STUB.BAT", "Out/STUB.BAT"},          // exact case first
-      {"OUT\\stub.bat", "Out/stub.bat"},
-  };
-  for (const auto& [name, path] : cases) {
-    EXPECT_EQ(ResolveDosName(files, name, NameMatch::kWholeNames).path, path) << name;
-  }
+  ExpectCases(
+      {
+          {"OUT\\VORNALIX.RPT", "Out/Vornalix.rpt"},  // the first in byte order
+          {"OUT\\STUB.BAT", "Out/STUB.BAT"},          // exact case first
+          {"OUT\\stub.bat", "Out/stub.bat"},
+      },
+      NameMatch::kWholeNames);
 }
 
 TEST(DosForm, UpperCasesCutsAndRejectsInvalidNames) {
