@@ -39,9 +39,10 @@ enum class NameMatch { kDosForms, kWholeNames };
 // character, a part with two periods after the cut, or a full path longer
 // than kMaxFullPathLength; 68 for an unreadable working directory (relative
 // names only; one whose path is too long for the system to give counts as
-// kMaxCurrentDirectoryLength characters and is no error); 76 for a directory on the path that is missing or not a
-// directory; a failed listing of a directory on the path is numbered as an
-// open for reading, except that a refused listing passes the typed spelling.
+// kMaxCurrentDirectoryLength characters and is no error); 76 for a
+// directory on the path that is missing or not a directory; a failed
+// listing of a directory on the path is numbered as an open for reading,
+// except that a refused listing passes the typed spelling.
 HostPath ResolveDosName(HostFiles& files, std::string_view dosName,
                         NameMatch match = NameMatch::kDosForms);
 
