@@ -201,11 +201,12 @@ TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
 // its path is longer than the system takes.
 class DirectoryChain {
  public:
-  DirectoryChain(const std::string& root, std::size_t depth) : fds_{open(root.c_str(), O_RDONLY | O_DIRECTORY)} {
+  DirectoryChain(const std::string& root, std::size_t depth)
+      : fds_{open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)} {
     const std::string name(255, 'd');
     for (std::size_t level = 0; level < depth && fds_.back() >= 0; ++level) {
       if (mkdirat(fds_.back(), name.c_str(), 0755) != 0) break;
-      fds_.push_back(openat(fds_.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+      fds_.push_back(openat(fds_.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     complete_ = fds_.size() == depth + 1 && fds_.back() >= 0;
   }
@@ -222,7 +223,8 @@ class DirectoryChain {
   DirectoryChain& operator=(const DirectoryChain&) = delete;
 
   bool Complete() const { return complete_; }
-  // A path that leads into the deepest directory through its handle.
+  // A path that leads into the deepest directory through its handle, for
+  // the child to change into before its exec.
   std::string Entry() const { return "/proc/self/fd/" + std::to_string(fds_.back()); }
   void WriteFile(const char* name, std::string_view bytes) const {
     int fd = openat(fds_.back(), name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
