@@ -85,6 +85,42 @@ void CheckParts(std::string_view name) {
   }
 }
 
+// The parts of a name or a path, without a drive and without empty parts.
+std::vector<std::string> PartsOf(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < name.size()) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (end > start) parts.emplace_back(name.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+  }
+  return true;
+}
+
+// Found by whole names only, as an output file is, every part of the path
+// is the typed part after the 8.3 cut, at most in another case.
+void CheckWholeNames(FakeFiles& files, const std::string& name) {
+  HostPath whole = ResolveDosName(files, name, NameMatch::kWholeNames);
+  if (whole.errorNumber != 0 || whole.path == "." || whole.path == "/") return;
+  std::vector<std::string> typed = PartsOf(name);
+  std::vector<std::string> found = PartsOf(whole.path);
+  Require(typed.size() == found.size(), "a whole-name path has the typed parts");
+  for (std::size_t i = 0; i < typed.size() && i < found.size(); ++i) {
+    std::string cut = typed[i] == "." || typed[i] == ".." ? typed[i] : CutToEightThree(typed[i]).value_or("");
+    Require(EqualIgnoringCase(found[i], cut), "a whole-name part differs from the typed one only in case");
+  }
+}
+
 // A Linux entry name: any bytes but "/" and NUL, and not "." or "..".
 std::optional<std::string> EntryName(FuzzedDataProvider& provider) {
   std::string name = provider.ConsumeRandomLengthString(kLongestEntryName);
@@ -138,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.ListInReverse(provider.ConsumeBool());
   BuildTree(provider, files, workingDirectory);
 
+  CheckWholeNames(files, name);
   HostPath resolved = ResolveDosName(files, name);
   Require((resolved.errorNumber == 0) == !resolved.path.empty(),
           "a resolved name has a path exactly when it has no error");

@@ -1,5 +1,6 @@
 #include "driver/run_program.h"
 
+#include <new>
 #include <string>
 
 #include "driver/failure.h"
@@ -8,6 +9,8 @@
 #include "driver/spinner.h"
 #include "driver/summary.h"
 #include "linkbatch/link_batch.h"
+#include "platform/error_numbers.h"
+#include "platform/memory_reserve.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
 #include "textio/items.h"
@@ -66,14 +69,27 @@ void RunSteps(RunState& state, Environment& environment) {
   ShowClosingNote(console);
 }
 
+// Carries out one stage of the run and gives back the number of the
+// failure that stopped it, or 0. The one place where failures are caught:
+// a RunTimeError brings its number, and an allocation that fails anywhere
+// is number 7, out of memory.
+template <typename Stage>
+int FailureOf(Stage&& stage) {
+  try {
+    stage();
+  } catch (const RunTimeError& failure) {
+    return failure.number;
+  } catch (const std::bad_alloc&) {
+    return error_number::kOutOfMemory;
+  }
+  return 0;
+}
+
 // Closes what the last-resort report finds open; a further failure has no
 // one left to report to.
 void CloseChannelsQuietly(RunState& state) {
   for (int channel = 1; channel <= kChannelCount; ++channel) {
-    try {
-      CloseChannel(state.channels, channel);
-    } catch (const RunTimeError&) {
-    }
+    FailureOf([&] { CloseChannel(state.channels, channel); });
   }
 }
 
@@ -82,27 +98,22 @@ void CloseChannelsQuietly(RunState& state) {
 int RunProgram(Environment& environment) {
   RunState state;
   state.channels.files = &environment.files;
-  try {
+  int failure = FailureOf([&] {
+    // An allocation that failed before the run, where no one could report
+    // it, is the run's first failure.
+    if (MemoryRanOut()) Fail(error_number::kOutOfMemory);
     RunSteps(state, environment);
     state.region = ErrorRegion::kConflictLineReturn;
     EndRun(state, environment);
-    return kExitNormal;
-  } catch (const RunTimeError& failure) {
-    try {
-      FailureHandler(state, environment, failure.number);
-      return kExitAfterFailureMessage;
-    } catch (const RunTimeError& second) {
-      WriteLastResortReport(state, environment, second.number);
-      CloseChannelsQuietly(state);
-      if (environment.interactive) {
-        try {
-          AwaitKeyToReturn(environment);
-        } catch (const RunTimeError&) {
-        }
-      }
-      return kExitAfterLastResort;
-    }
-  }
+  });
+  if (failure == 0) return kExitNormal;
+  int second = FailureOf([&] { FailureHandler(state, environment, failure); });
+  if (second == 0) return kExitAfterFailureMessage;
+  // The last-resort report is the end: a failure of its own is not reported.
+  FailureOf([&] { WriteLastResortReport(state, environment, second); });
+  CloseChannelsQuietly(state);
+  if (environment.interactive) FailureOf([&] { AwaitKeyToReturn(environment); });
+  return kExitAfterLastResort;
 }
 
 }  // namespace vornalix

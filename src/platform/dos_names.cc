@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <vector>
@@ -106,36 +107,69 @@ int CutParts(std::vector<std::string>& parts) {
   return 0;
 }
 
-// The DOS forms of the working directory's parts, for the full-path length.
-int WorkingDirectoryParts(HostFiles& files, std::vector<std::string>& dosParts) {
-  std::string workingDirectory;
-  if (files.CurrentDirectory(workingDirectory) < 0) return error_number::kDeviceUnavailable;
-  for (const std::string& part : SplitParts(workingDirectory).parts) {
-    dosParts.push_back(SplitEightThree(part).text);
+// The working directory as the start of a relative name's full path.
+struct WorkingDirectory {
+  std::vector<std::string> dosParts;  // its parts in DOS form
+  // Its path is too long for the system to give: it counts as the cap.
+  bool beyondTheCap = false;
+};
+
+// 68 when the working directory cannot be read (it was removed, say).
+int ReadWorkingDirectory(HostFiles& files, WorkingDirectory& directory) {
+  std::string path;
+  int result = files.CurrentDirectory(path);
+  if (result == -ENAMETOOLONG) {
+    directory.beyondTheCap = true;
+    return 0;
+  }
+  if (result < 0) return error_number::kDeviceUnavailable;
+  for (const std::string& part : SplitParts(path).parts) {
+    directory.dosParts.push_back(SplitEightThree(part).text);
   }
   return 0;
 }
 
-// Length of "C:\" and the parts joined by "\", after "." and ".." are applied.
-std::size_t FullPathLength(std::vector<std::string> full, const std::vector<std::string>& parts) {
-  for (const std::string& part : parts) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!full.empty()) full.pop_back();
-      continue;
-    }
-    full.push_back(part);
-  }
-  std::size_t length = kDriveRoot.size();
-  for (const std::string& part : full) length += part.size();
-  if (full.size() > 1) length += full.size() - 1;
+// The parts joined by "\".
+std::size_t JoinedLength(const std::vector<std::string>& parts) {
+  std::size_t length = parts.empty() ? 0 : parts.size() - 1;
+  for (const std::string& part : parts) length += part.size();
   return length;
 }
 
+// Length of "C:\" and the parts joined by "\", after "." and ".." are
+// applied: a ".." takes away the typed part before it, or else the last
+// part of the working directory. What is left of the working directory
+// then counts at most kMaxCurrentDirectoryLength characters, so in a deep
+// directory "..\X" counts as much as "X"; one whose path the system cannot
+// give counts as the cap whatever ".." parts follow.
+std::size_t FullPathLength(WorkingDirectory start, const std::vector<std::string>& parts) {
+  std::vector<std::string> typed;
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!typed.empty()) {
+        typed.pop_back();
+      } else if (!start.dosParts.empty()) {
+        start.dosParts.pop_back();
+      }
+      continue;
+    }
+    typed.push_back(part);
+  }
+  std::size_t directoryLength = start.beyondTheCap
+                                    ? kMaxCurrentDirectoryLength
+                                    : std::min(JoinedLength(start.dosParts), kMaxCurrentDirectoryLength);
+  std::size_t length = kDriveRoot.size() + directoryLength + JoinedLength(typed);
+  if (directoryLength > 0 && !typed.empty()) ++length;
+  return length;
+}
+
+// A typed absolute name is measured whole; a relative one from the working
+// directory.
 int CheckFullPathLength(HostFiles& files, const DosNameParts& split) {
-  std::vector<std::string> start;
+  WorkingDirectory start;
   if (!split.absolute) {
-    if (int error = WorkingDirectoryParts(files, start)) return error;
+    if (int error = ReadWorkingDirectory(files, start)) return error;
   }
   if (FullPathLength(std::move(start), split.parts) > kMaxFullPathLength) {
     return error_number::kBadFileName;
@@ -144,8 +178,10 @@ int CheckFullPathLength(HostFiles& files, const DosNameParts& split) {
 }
 
 // The entry a typed part names: the one equal in exact case, else the first
-// in byte order equal ignoring case, else the first whose DOS form equals it.
-std::optional<std::string> MatchEntry(const std::vector<std::string>& names, const std::string& typed) {
+// in byte order equal ignoring case, else (kDosForms) the first whose DOS
+// form equals it.
+std::optional<std::string> MatchEntry(const std::vector<std::string>& names, const std::string& typed,
+                                      NameMatch match) {
   const std::string* ignoringCase = nullptr;
   const std::string* byDosForm = nullptr;
   std::optional<std::string> typedForm = DosForm(typed);
@@ -155,6 +191,7 @@ std::optional<std::string> MatchEntry(const std::vector<std::string>& names, con
       if (!ignoringCase || name < *ignoringCase) ignoringCase = &name;
       continue;
     }
+    if (match == NameMatch::kWholeNames) continue;
     std::optional<std::string> form = DosForm(name);
     if (form && typedForm && *form == *typedForm && (!byDosForm || name < *byDosForm)) {
       byDosForm = &name;
@@ -182,23 +219,23 @@ int ListingErrorNumber(int error) {
 
 // The Linux spelling of one part inside directory, or the typed one.
 int ResolvePart(HostFiles& files, const std::string& directory, const std::string& typed,
-                std::string& resolved) {
+                NameMatch match, std::string& resolved) {
   resolved = typed;
   if (IsDotPart(typed)) return 0;
   std::vector<std::string> names;
   int result = files.ListDirectory(directory.empty() ? "." : directory, names);
   if (result < 0) return ListingErrorNumber(-result);
-  if (std::optional<std::string> match = MatchEntry(names, typed)) resolved = *match;
+  if (std::optional<std::string> entry = MatchEntry(names, typed, match)) resolved = *entry;
   return 0;
 }
 
-int ResolveParts(HostFiles& files, const DosNameParts& split, std::string& path) {
+int ResolveParts(HostFiles& files, const DosNameParts& split, NameMatch match, std::string& path) {
   path.clear();
   if (split.absolute) path.push_back('/');
   std::size_t directories = split.trailingSeparator ? split.parts.size() : split.parts.size() - 1;
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
     std::string resolved;
-    if (int error = ResolvePart(files, path, split.parts[i], resolved)) return error;
+    if (int error = ResolvePart(files, path, split.parts[i], match, resolved)) return error;
     path = JoinPath(path, resolved);
     if (i < directories && !IsDotPart(resolved)) {
       if (files.Status(path).kind != EntryKind::kDirectory) return error_number::kPathNotFound;
@@ -236,7 +273,7 @@ std::optional<DeviceWord> DeviceNameWord(std::string_view name) {
   return std::nullopt;
 }
 
-HostPath ResolveDosName(HostFiles& files, std::string_view dosName) {
+HostPath ResolveDosName(HostFiles& files, std::string_view dosName, NameMatch match) {
   HostPath result;
   if (dosName.empty()) {
     result.errorNumber = error_number::kBadFileNumber;
@@ -255,7 +292,7 @@ HostPath ResolveDosName(HostFiles& files, std::string_view dosName) {
     result.path.assign(1, split.absolute ? '/' : '.');
     return result;
   }
-  result.errorNumber = ResolveParts(files, split, result.path);
+  result.errorNumber = ResolveParts(files, split, match, result.path);
   if (result.errorNumber) result.path.clear();
   return result;
 }

@@ -22,6 +22,15 @@ struct HostPath {
   int errorNumber = 0;  // the run-time error number when the name cannot be used
 };
 
+// How a part of the name is matched against the entries of its directory.
+// Both take an entry equal in exact case first, then the first in byte
+// order that is equal ignoring case. kDosForms then also takes the first
+// entry whose DOS form equals the part: the view of a typed name. With
+// kWholeNames an entry is only ever found by its whole name, so that a
+// file such as VORNALIX.RPT1 never stands for VORNALIX.RPT: the view of
+// the output files, which are replaced.
+enum class NameMatch { kDosForms, kWholeNames };
+
 // Turns a DOS name into the Linux path to open or create. The last part
 // keeps its typed spelling (after the 8.3 cut) when no entry matches it, so
 // that a new file is created under the name as given. Relative names give
@@ -29,10 +38,13 @@ struct HostPath {
 // checks: 52 for an empty name; 68 for a drive other than C:; 64 for a bad
 // character, a part with two periods after the cut, or a full path longer
 // than kMaxFullPathLength; 68 for an unreadable working directory (relative
-// names only); 76 for a directory on the path that is missing or not a
-// directory; a failed listing of a directory on the path is numbered as an
-// open for reading, except that a refused listing passes the typed spelling.
-HostPath ResolveDosName(HostFiles& files, std::string_view dosName);
+// names only; one whose path is too long for the system to give counts as
+// kMaxCurrentDirectoryLength characters and is no error); 76 for a
+// directory on the path that is missing or not a directory; a failed
+// listing of a directory on the path is numbered as an open for reading,
+// except that a refused listing passes the typed spelling.
+HostPath ResolveDosName(HostFiles& files, std::string_view dosName,
+                        NameMatch match = NameMatch::kDosForms);
 
 // Device names: at least 5 characters, the fifth a colon, the first four one
 // of these words in any case. Whatever follows the colon does not matter.
@@ -43,6 +55,10 @@ std::optional<DeviceWord> DeviceNameWord(std::string_view name);
 
 // The longest full DOS path ("C:\" and the parts) that a name may build.
 constexpr std::size_t kMaxFullPathLength = 129;
+// The most that the working directory counts in that length after "C:\":
+// under DOS a current directory is never longer, so a deep Linux working
+// directory does not shorten the names that may be typed in it.
+constexpr std::size_t kMaxCurrentDirectoryLength = 64;
 
 // One name part cut to 8.3: a base longer than 8 characters gets a period
 // after its eighth, and an extension longer than 3 loses the rest. Nothing

@@ -21,6 +21,7 @@ enum class HostCondition {
   kMediaUnknown,
   kDeviceFailure,
   kBadName,
+  kNoMemory,
   kOther,
 };
 
@@ -62,15 +63,19 @@ HostCondition ClassifyError(int error) {
       return HostCondition::kDeviceFailure;
     case ENAMETOOLONG:
       return HostCondition::kBadName;
+    case ENOMEM:
+      return HostCondition::kNoMemory;
     default:
       return HostCondition::kOther;
   }
 }
 
-// The numbers that a disk or device failure raises in any operation; 0 when
-// the condition is not such a failure.
+// The numbers that a disk or device failure, or a lack of memory in the
+// system's own work, raises in any operation; 0 for any other condition.
 int DiskFailureNumber(HostCondition condition) {
   switch (condition) {
+    case HostCondition::kNoMemory:
+      return error_number::kOutOfMemory;
     case HostCondition::kSharingViolation:
     case HostCondition::kWriteProtected:
       return error_number::kPermissionDenied;

@@ -7,6 +7,7 @@ namespace vornalix {
 namespace error_number {
 constexpr int kArgumentOutOfRange = 5;
 constexpr int kOverflow = 6;
+constexpr int kOutOfMemory = 7;
 constexpr int kOutOfStringSpace = 14;
 constexpr int kStringFormulaTooComplex = 16;
 constexpr int kDeviceTimeout = 24;

@@ -24,11 +24,16 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
 
-  // Open an existing file; the result is a handle >= 0 or -errno.
+  // Open an existing regular file (a link to one is followed); the result
+  // is a handle >= 0 or -errno. Nothing else is opened for long, and no
+  // open waits: a directory is refused with -EISDIR, a FIFO, a socket or a
+  // device with -ENODEV.
   virtual int OpenForReading(const std::string& path) = 0;
-  // Open an existing file for writing from its start, without cutting it.
-  // A file whose owner-write permission bit is clear is read-only in the DOS
-  // sense and refused with -EACCES, also when the process runs as root.
+  // Open an existing regular file for writing from its start, without
+  // cutting it; a missing one (a dangling link too) gives -ENOENT, other
+  // objects are refused as for reading. A file whose owner-write permission
+  // bit is clear is read-only in the DOS sense and refused with -EACCES,
+  // also when the process runs as root.
   virtual int OpenExistingForWriting(const std::string& path) = 0;
   // Create a new file for writing; fails with -EEXIST when it exists.
   virtual int CreateForWriting(const std::string& path) = 0;
@@ -59,6 +64,10 @@ class HostFiles {
   // with reading (forWriting false) or writing (forWriting true): a flock on
   // another open file description, or a record lock on any part of the file.
   virtual bool LockedByOther(int handle, bool forWriting) = 0;
+  // Take an exclusive lock on the open file (a flock), held until the handle
+  // is closed or the process ends: 0, -EWOULDBLOCK when another open file
+  // holds a lock on it, another -errno when the file system keeps no locks.
+  virtual int LockForWriting(int handle) = 0;
 };
 
 }  // namespace vornalix

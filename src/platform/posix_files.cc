@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,33 @@ int CloseAndFail(int fd, int error) {
   return -error;
 }
 
+// Linux opens a directory for reading; DOS refuses it as a file. Anything
+// else that is no regular file (a FIFO, a socket, a device) is a device
+// that cannot be used here.
+int NotARegularFileError(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return ENODEV;
+}
+
+// Opens path only when it leads to a regular file: opening a FIFO waits for
+// the other end, and opening a device may act on it. The kind is checked
+// before the open and again on the handle, since the object may be swapped
+// in between; the open does not wait and takes no controlling terminal, in
+// case it meets such an object all the same. The handle then blocks again
+// as usual. info is what the handle refers to.
+int OpenRegularFile(const std::string& path, int accessMode, struct stat& info) {
+  if (::stat(path.c_str(), &info) < 0) return -errno;
+  if (int error = NotARegularFileError(info)) return -error;
+  int fd = OpenRetrying(path, accessMode | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fd;
+  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
+  if (int error = NotARegularFileError(info)) return CloseAndFail(fd, error);
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return CloseAndFail(fd, errno);
+  return fd;
+}
+
 bool IsFullDiskError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // A flock held on another open file description that conflicts: probed
@@ -80,20 +108,14 @@ bool RecordLockHeldByOther(int fd, bool forWriting) {
 }  // namespace
 
 int PosixFiles::OpenForReading(const std::string& path) {
-  int fd = OpenRetrying(path, O_RDONLY);
-  if (fd < 0) return fd;
   struct stat info {};
-  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
-  // Linux opens a directory for reading; DOS refuses it as a file.
-  if (S_ISDIR(info.st_mode)) return CloseAndFail(fd, EISDIR);
-  return fd;
+  return OpenRegularFile(path, O_RDONLY, info);
 }
 
 int PosixFiles::OpenExistingForWriting(const std::string& path) {
-  int fd = OpenRetrying(path, O_WRONLY);
-  if (fd < 0) return fd;
   struct stat info {};
-  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
+  int fd = OpenRegularFile(path, O_WRONLY, info);
+  if (fd < 0) return fd;
   // A clear owner-write bit makes the file read-only, even for root.
   if ((info.st_mode & S_IWUSR) == 0) return CloseAndFail(fd, EACCES);
   return fd;
@@ -191,6 +213,21 @@ int PosixFiles::CurrentDirectory(std::string& path) {
 
 bool PosixFiles::LockedByOther(int handle, bool forWriting) {
   return FlockHeldByOther(handle, forWriting) || RecordLockHeldByOther(handle, forWriting);
+}
+
+int PosixFiles::LockForWriting(int handle) {
+  int result;
+  do {
+    result = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  return result < 0 ? -errno : 0;
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace vornalix

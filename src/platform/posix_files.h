@@ -20,6 +20,11 @@ class PosixFiles : public HostFiles {
   EntryStatus HandleStatus(int handle) override;
   int CurrentDirectory(std::string& path) override;
   bool LockedByOther(int handle, bool forWriting) override;
+  int LockForWriting(int handle) override;
 };
+
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG, a
+// full disk, instead of ending the process with SIGXFSZ.
+void IgnoreFileSizeSignal();
 
 }  // namespace vornalix

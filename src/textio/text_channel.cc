@@ -108,8 +108,8 @@ int DeviceRefusal(DeviceWord word, bool forWriting) {
   return error_number::kDeviceNotSupported;
 }
 
-std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name) {
-  HostPath resolved = ResolveDosName(*table.files, name);
+std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name, NameMatch match) {
+  HostPath resolved = ResolveDosName(*table.files, name, match);
   if (resolved.errorNumber != 0) Fail(resolved.errorNumber);
   return resolved.path;
 }
@@ -117,6 +117,33 @@ std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name) {
 // Gives the handle back when another program holds the file locked.
 void RefuseIfLocked(ChannelTable& table, int handle, bool forWriting) {
   if (!table.files->LockedByOther(handle, forWriting)) return;
+  table.files->Close(handle);
+  Fail(error_number::kPermissionDenied);
+}
+
+// Opens the file that path leads to for writing, creating it when it is
+// missing.
+int OpenOrCreateForWriting(HostFiles& files, const std::string& path) {
+  int handle = files.OpenExistingForWriting(path);
+  if (handle == -ENOENT) {
+    handle = files.CreateForWriting(path);
+    if (handle >= 0) return handle;
+    if (handle != -EEXIST) Fail(CreateErrorNumber(-handle));
+    // Another program created the file between the two calls (another run
+    // of this one, say): it is opened, and the lock decides which run
+    // writes it. A dangling link is missing to the first call and there to
+    // the second; it stays a refused creation.
+    handle = files.OpenExistingForWriting(path);
+    if (handle == -ENOENT) Fail(CreateErrorNumber(EEXIST));
+  }
+  if (handle < 0) Fail(OpenExistingForWritingErrorNumber(-handle));
+  return handle;
+}
+
+// The lock of this run on a file opened for writing, held until the channel
+// closes it. A file system that keeps no locks leaves the file unlocked.
+void LockOrFail(ChannelTable& table, int handle) {
+  if (table.files->LockForWriting(handle) != -EWOULDBLOCK) return;
   table.files->Close(handle);
   Fail(error_number::kPermissionDenied);
 }
@@ -226,7 +253,7 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
     TakeHandle(table, target, ChannelMode::kReading, name, handle);
     return;
   }
-  std::string path = ResolvedPathOrFail(table, name);
+  std::string path = ResolvedPathOrFail(table, name, NameMatch::kDosForms);
   RefuseIfHeld(table, channel, name, path, true);
   int handle = table.files->OpenForReading(path);
   if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
@@ -241,16 +268,12 @@ void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
     if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
     Fail(DeviceRefusal(*word, true));
   }
-  std::string path = ResolvedPathOrFail(table, name);
+  std::string path = ResolvedPathOrFail(table, name, NameMatch::kWholeNames);
   RefuseIfHeld(table, channel, name, path, false);
-  int handle = table.files->OpenExistingForWriting(path);
-  if (handle == -ENOENT) {
-    handle = table.files->CreateForWriting(path);
-    if (handle < 0) Fail(CreateErrorNumber(-handle));
-  } else if (handle < 0) {
-    Fail(OpenExistingForWritingErrorNumber(-handle));
-  }
+  int handle = OpenOrCreateForWriting(*table.files, path);
+  // The probe first: it would give back a lock of this run's own.
   RefuseIfLocked(table, handle, true);
+  LockOrFail(table, handle);
   TakeHandle(table, target, ChannelMode::kWriting, name, handle);
 }
 

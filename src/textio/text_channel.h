@@ -49,7 +49,11 @@ struct ChannelTable {
 // only "KYBD:", which reads standard input; every other device is refused
 // with its number. A file fails with 55 when another open channel holds it,
 // under the same name text or under any spelling of the same file (for
-// reading, only a channel that writes it counts).
+// reading, only a channel that writes it counts), and with 70 when another
+// program holds it locked. A file opened for writing is found by its whole
+// name only (never through the DOS form of another entry), and it stays
+// locked against other programs while its channel is open, so that a
+// second run at the same time meets 70 before it writes or cuts anything.
 void OpenForReading(ChannelTable& table, int channel, const std::string& name);
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name);
 // Writes out a writing channel's buffer, then closes it. A closed channel is

@@ -8,11 +8,17 @@
 
 #include <cctype>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/memory_reserve.h"
+#include "support/address_space.h"
+#include "support/child_process.h"
 #include "support/driver_run.h"
+#include "support/sanitizers.h"
 
 namespace vornalix {
 namespace {
@@ -65,9 +71,19 @@ class FailureTest : public DriverRunTest {
 
 struct Injection {
   FakeOperation operation;
-  int error;
-  int skip;  // calls of the operation that succeed first
+  int error;  // 0: the operation runs out of memory
+  int skip;   // calls of the operation that succeed first
 };
+
+constexpr int kOutOfMemory = 0;
+
+void Inject(FakeFiles& files, const Injection& injection) {
+  if (injection.error == kOutOfMemory) {
+    files.RunOutOfMemory(injection.operation, injection.skip);
+  } else {
+    files.FailNext(injection.operation, injection.error, injection.skip);
+  }
+}
 
 struct OperationCase {
   const char* title;
@@ -87,8 +103,8 @@ class OperationFailureTest : public FailureTest, public ::testing::WithParamInte
 TEST_P(OperationFailureTest, EndsWithTheMessageOfItsRegion) {
   const OperationCase& c = GetParam();
   files_.AddFile("PROG.BAS", c.source);
-  if (c.first) files_.FailNext(c.first->operation, c.first->error, c.first->skip);
-  if (c.second) files_.FailNext(c.second->operation, c.second->error, c.second->skip);
+  if (c.first) Inject(files_, *c.first);
+  if (c.second) Inject(files_, *c.second);
   EXPECT_EQ(Run("prog\r"), c.exitStatus);
   EXPECT_EQ(output_.text, c.screen);
   EXPECT_EQ(files_.Content("VORNALIX.RPT"), c.report);
@@ -152,7 +168,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Injection{FakeOperation::kClose, EIO, 2}, 255,
                       Start("prog") + kScanAndSummary + Untrapped(57) +
                           "\r\nError 57 occurred in line 301 of module VORNALIX at address 012D:0039\r\n",
-                      kHeader + kConflicts, ""}),
+                      kHeader + kConflicts, ""},
+        // Memory that runs out is number 7 in every region.
+        OperationCase{"SourceOpenRunsOutOfMemory", kSource, Injection{FakeOperation::kListDirectory, kOutOfMemory, 0},
+                      {}, 1, Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
+        OperationCase{"ReportOpenRunsOutOfMemory", kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 0}, {}, 1,
+                      Start("prog") + kReportMessage, kOldReport, kOldBatch},
+        OperationCase{"ScanRunsOutOfMemory", kSource, Injection{FakeOperation::kRead, kOutOfMemory, 0}, {}, 1,
+                      Start("prog") + Untrapped(7), kHeader, kOldBatch},
+        OperationCase{"BatchRunsOutOfMemory", kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 1}, {}, 1,
+                      Start("prog") + kScanAndSummary + Untrapped(7), kHeader + kConflicts, kOldBatch},
+        OperationCase{"FinalWriteRunsOutOfMemory", kSource, Injection{FakeOperation::kWrite, kOutOfMemory, 1}, {},
+                      1, kWholeRun + Untrapped(7), "", kBatch},
+        // Inside the handler's end it is a second failure like any other.
+        OperationCase{"HandlerRunsOutOfMemory", kSource, Injection{FakeOperation::kRead, EIO, 0},
+                      Injection{FakeOperation::kWrite, kOutOfMemory, 0}, 255,
+                      Start("prog") + Untrapped(57) +
+                          "\r\nError 07 occurred in line 301 of module VORNALIX at address 012D:0007\r\n",
+                      "", kOldBatch}),
     [](const testing::TestParamInfo<OperationCase>& info) { return info.param.title; });
 
 // ---- The report typed as the source, under other spellings.
@@ -217,6 +252,30 @@ TEST_F(FailureTest, KeyWaitFollowsTheLastResortReportOnlyOnAnInteractiveConsole)
   EXPECT_EQ(output_.text, report + "\r\nHit any key to return to system\r\n");
   EXPECT_EQ(consumed_, 6u);
   EXPECT_EQ(files_.OpenHandles(), 0u);
+}
+
+// Memory that ran out before the run, where no one could report it: the
+// run fails with 7 at once and touches no file. Made real in a child whose
+// address space is lowered until an allocation fails.
+TEST_F(FailureTest, MemoryThatRanOutBeforeTheRunIsItsFirstFailure) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  constexpr int kCannotLimit = 10;
+  files_.AddFile("PROG.BAS", kSource);
+  int status = RunInChild([this] {
+    if (!TakeMemoryReserve() || !LeaveAddressSpace(1 << 20)) return kCannotLimit;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.reserve(1000);
+    while (!MemoryRanOut() && blocks.size() < blocks.capacity()) blocks.emplace_back(new char[16 * 1024]);
+    blocks.clear();
+    if (!MemoryRanOut() || !LiftAddressSpaceLimit()) return kCannotLimit;
+    ThrowFailedAllocations(true);
+    if (Run("prog\r") != 1) return 2;
+    if (output_.text != Untrapped(7)) return 3;
+    if (files_.Content("VORNALIX.RPT") != kOldReport || files_.OpenHandles() != 0) return 4;
+    return 0;
+  });
+  if (status == kCannotLimit) GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
+  EXPECT_EQ(status, 0) << "2: exit status, 3: screen, 4: files";
 }
 
 TEST(LastResortText, NamesOnlyTheNumbersThatHaveAText) {

@@ -1,5 +1,9 @@
 // Which files a run reads and writes: names matched ignoring case, sources
-// in other directories, the object base name, and output files replaced whole.
+// in other directories, the object base name, output files replaced whole
+// and found by their whole name only, and output files that are links.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,109 @@ TEST(E2eOutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
                         "vornalix.rpt"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("Stub.Bat"), StubBat("PROG", kAllUsable), "Stub.Bat"));
+}
+
+// Files whose DOS form is VORNALIX.RPT or STUB.BAT are no output files:
+// they stay as they are, and the output files are created beside them.
+TEST(E2eOutputFiles, FilesThatOnlyLookLikeOutputFilesAreLeftAlone) {
+  const Names aliases = {"STUB.BATCH", "VORNALIX.RPT1", "stub.bat~", "vornalix.rpt~"};
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  for (const std::string& alias : aliases) {
+    dir.WriteFile(alias, "keep " + alias + "\r\n");
+    dir.AgeFile(alias);
+  }
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+  for (const std::string& alias : aliases) {
+    EXPECT_EQ(dir.ReadFile(alias), "keep " + alias + "\r\n");
+    EXPECT_TRUE(dir.IsAged(alias)) << alias << " was written";
+  }
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
+  EXPECT_EQ(dir.Entries().size(), aliases.size() + 3);
+}
+
+// ---- Output files that are links.
+
+bool IsLink(const TempDir& dir, const std::string& name) {
+  struct stat info {};
+  return lstat(dir.PathOf(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The source is closed before the batch file is written, so a STUB.BAT that
+// is the source under another name replaces it, as a source named STUB.BAT.
+TEST(E2eOutputLinks, BatchFileLinkedToTheSourceReplacesTheSource) {
+  for (bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    TempDir dir;
+    dir.WriteFile("PROG.BAS", "input a$\r\n" + std::string(500, ' ') + "\r\n");
+    int linked = symbolic ? symlink("PROG.BAS", dir.PathOf("STUB.BAT").c_str())
+                          : link(dir.PathOf("PROG.BAS").c_str(), dir.PathOf("STUB.BAT").c_str());
+    ASSERT_EQ(linked, 0);
+
+    ChildResult run = RunVornalix(dir, "prog\r");
+
+    EXPECT_TRUE(EndedWith(run, 0));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 2, kInputUsed, "PROG"), "standard output"));
+    EXPECT_TRUE(SameBytes(dir.ReadFile("PROG.BAS"), StubBat("PROG", kInputUsed), "PROG.BAS"));
+    EXPECT_EQ(IsLink(dir, "STUB.BAT"), symbolic);
+    EXPECT_EQ(dir.ReadFile("STUB.BAT"), dir.ReadFile("PROG.BAS"));
+  }
+}
+
+// A link to a regular file is followed: the file it leads to is replaced,
+// and the link stays.
+TEST(E2eOutputLinks, LinksToRegularFilesAreFollowed) {
+  TempDir dir;
+  dir.MakeDirectory("kept");
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+  dir.WriteFile("kept/last.rpt", std::string(3000, 'r'));
+  dir.WriteFile("kept/last.bat", std::string(3000, 's'));
+  ASSERT_EQ(symlink("kept/last.rpt", dir.PathOf("VORNALIX.RPT").c_str()), 0);
+  ASSERT_EQ(symlink("kept/last.bat", dir.PathOf("STUB.BAT").c_str()), 0);
+
+  ChildResult run = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("kept/last.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
+                        "kept/last.rpt"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("kept/last.bat"), StubBat("PROG", kAllUsable), "kept/last.bat"));
+  EXPECT_TRUE(IsLink(dir, "VORNALIX.RPT"));
+  EXPECT_TRUE(IsLink(dir, "STUB.BAT"));
+}
+
+// A link that leads nowhere is not created through: the report's is the
+// report error, STUB.BAT's the untrapped error 67; nothing is made.
+TEST(E2eOutputLinks, DanglingLinksAreRefused) {
+  TempDir dir;
+  dir.WriteFile("PROG.BAS", "x = 1\r\n");
+  ASSERT_EQ(symlink("nowhere.rpt", dir.PathOf("VORNALIX.RPT").c_str()), 0);
+
+  ChildResult report = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(report, 1));
+  EXPECT_TRUE(SameBytes(report.out, Accepted("prog") + Line(kReportError), "standard output"));
+  EXPECT_EQ(dir.Entries(), (Names{"PROG.BAS", "VORNALIX.RPT"}));
+
+  ASSERT_EQ(unlink(dir.PathOf("VORNALIX.RPT").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.bat", dir.PathOf("STUB.BAT").c_str()), 0);
+
+  ChildResult batch = RunVornalix(dir, "prog\r");
+
+  EXPECT_TRUE(EndedWith(batch, 1));
+  EXPECT_TRUE(SameBytes(batch.out,
+                        Accepted("prog") + Spinner(1) + Summary(1, kAllUsable) +
+                            Line(std::string(kUntrapped) + " 67 " + std::string(kSorry)),
+                        "standard output"));
+  EXPECT_EQ(dir.Entries(), (Names{"PROG.BAS", "STUB.BAT", "VORNALIX.RPT"}));
+  EXPECT_TRUE(IsLink(dir, "STUB.BAT"));
 }
 
 // Which of several files that differ only in case is opened as the source.

@@ -27,6 +27,7 @@
 
 #include "e2e/expected_text.h"
 #include "platform/posix_files.h"
+#include "support/sanitizers.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
 
@@ -35,17 +36,6 @@ namespace {
 
 // The sanitizer runtimes open files of their own while a program runs, so
 // under them a run with hardly a free handle fails inside the runtime.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 constexpr std::string_view kNoHandlesUnderSanitizers =
     "the sanitizer runtime needs file handles of its own, so a lowered open-file limit fails inside it";
 
@@ -360,52 +350,6 @@ TEST(E2eSourceReadFails, IoErrorIsAnUntrappedError57) {
   EXPECT_FALSE(dir.Exists("STUB.BAT"));
 }
 
-// ---- A deep working directory.
-
-// The length of "C:\" and the parts of a Linux path joined by "\", for
-// parts that are their own DOS forms in length (at most 8 characters, no
-// period).
-std::size_t DosPathLength(std::string_view path) {
-  std::size_t length = 3;
-  std::size_t parts = 0;
-  for (std::size_t start = 0; start < path.size();) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) {
-      length += end - start;
-      ++parts;
-    }
-    start = end + 1;
-  }
-  return length + (parts > 1 ? parts - 1 : 0);
-}
-
-// The working directory counts in the 129 characters of a full path: here
-// C:\...\PROG.BAS is exactly 129 characters long and opens, while
-// C:\...\VORNALIX.RPT is 133 long, a bad name (64) in region 200.
-TEST(E2eDeepWorkingDirectory, LeavesNoRoomForTheReportName) {
-  constexpr std::size_t kDirectoryLength = 129 - 1 - std::string_view("PROG.BAS").size();
-  TempDir dir;
-  std::size_t length = DosPathLength(dir.Path());
-  std::string deep;
-  while (length + 9 <= kDirectoryLength) {
-    deep += (deep.empty() ? "" : "/") + std::string("DEEPPATH");
-    length += 9;
-  }
-  std::size_t last = kDirectoryLength - length - 1;
-  ASSERT_TRUE(last >= 1 && last <= 8) << last;
-  deep += "/" + std::string(last, 'D');
-  dir.MakeDirectory(deep);
-  ASSERT_EQ(DosPathLength(dir.PathOf(deep)), kDirectoryLength);
-  dir.WriteFile(deep + "/PROG.BAS", "input a$\r\n");
-
-  ChildResult run = RunVornalix(dir, "prog\r", deep);
-
-  EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
-  EXPECT_EQ(dir.Entries(deep), (std::vector<std::string>{"PROG.BAS"}));
-}
-
 // ---- Too few file handles.
 
 struct FileLimitCase {
@@ -428,7 +372,9 @@ TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
   dir.WriteFile("VORNALIX.RPT", kOldReport);
   dir.AgeFile("VORNALIX.RPT");
 
-  ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", ChildLimits{GetParam().openFiles});
+  ChildLimits limits;
+  limits.openFiles = GetParam().openFiles;
+  ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
   if (GetParam().reportOpens) {
     EXPECT_TRUE(EndedWith(run, 0));

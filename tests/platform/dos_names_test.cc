@@ -26,9 +26,9 @@ class ResolveDosNameTest : public ::testing::Test {
     files.AddFile("/etc/hosts", "");
   }
 
-  void ExpectCases(const std::vector<NameCase>& cases) {
+  void ExpectCases(const std::vector<NameCase>& cases, NameMatch match = NameMatch::kDosForms) {
     for (const NameCase& c : cases) {
-      HostPath resolved = ResolveDosName(files, c.name);
+      HostPath resolved = ResolveDosName(files, c.name, match);
       EXPECT_EQ(resolved.errorNumber, c.errorNumber) << "name [" << c.name << "]";
       EXPECT_EQ(resolved.path, c.path) << "name [" << c.name << "]";
     }
@@ -170,6 +170,40 @@ TEST_F(ResolveDosNameTest, AMatchIgnoringCaseBeatsADosFormMatch) {
   ExpectCases({{"FORMS\\DATA.BAS", "Forms/DATA.bas"}});
 }
 
+// The output files' view: a name never stands for an entry through that
+// entry's DOS form, while a typed name still does.
+TEST_F(ResolveDosNameTest, WholeNamesIgnoreTheDosFormsOfOtherEntries) {
+  for (const char* alias : {"VORNALIX.RPT1", "vornalix.rpt~", "STUB.BATCH", "stub.bat~"}) {
+    files.AddFile(std::string("/work/Aliases/") + alias, "");
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"ALIASES\\VORNALIX.RPT", "Aliases/VORNALIX.RPT"},
+      {"ALIASES\\STUB.BAT", "Aliases/STUB.BAT"},
+  };
+  for (const auto& [name, path] : cases) {
+    HostPath whole = ResolveDosName(files, name, NameMatch::kWholeNames);
+    EXPECT_EQ(whole.errorNumber, 0) << name;
+    EXPECT_EQ(whole.path, path) << name;
+    EXPECT_NE(ResolveDosName(files, name, NameMatch::kDosForms).path, path) << name << " has no alias";
+  }
+}
+
+TEST_F(ResolveDosNameTest, WholeNamesStillIgnoreCase) {
+  files.AddFile("/work/Out/VORNALIX.RPT1", "");
+  files.AddFile("/work/Out/vornalix.RPT", "");
+  files.AddFile("/work/Out/Vornalix.rpt", "");
+  files.AddFile("/work/Out/STUB.BAT", "");
+  files.AddFile("/work/Out/stub.bat", "");
+  files.ListInReverse(true);
+  ExpectCases(
+      {
+          {"OUT\\VORNALIX.RPT", "Out/Vornalix.rpt"},  // the first in byte order
+          {"OUT\\STUB.BAT", "Out/STUB.BAT"},          // exact case first
+          {"OUT\\stub.bat", "Out/stub.bat"},
+      },
+      NameMatch::kWholeNames);
+}
+
 TEST(DosForm, UpperCasesCutsAndRejectsInvalidNames) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"prog.bas", "PROG.BAS"},
@@ -214,6 +248,53 @@ TEST_F(ResolveDosNameTest, TheWorkingDirectoryCountsUnderItsDosForm) {
   // The 8.3 cut comes before the count.
   EXPECT_EQ(ResolveDosName(files, PartsOfLength(103) + "\\A.BASIC").errorNumber, 64);
   EXPECT_EQ(ResolveDosName(files, PartsOfLength(102) + "\\A.BASIC").errorNumber, 76);
+}
+
+// A working directory whose DOS path is "C:\\" and 70 characters: it counts
+// as 64 of them, so a relative name may have 129 - 3 - 64 - 1 = 61.
+class DeepWorkingDirectoryTest : public ResolveDosNameTest {
+ protected:
+  DeepWorkingDirectoryTest() {
+    std::string deep = "/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHH";
+    files.AddDirectory(deep);
+    files.SetWorkingDirectory(deep);
+  }
+};
+
+TEST_F(DeepWorkingDirectoryTest, CountsAsSixtyFourCharacters) {
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(61)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(62)).errorNumber, 64);
+  // A short name is created in the working directory.
+  EXPECT_EQ(ResolveDosName(files, "VORNALIX.RPT", NameMatch::kWholeNames).path, "VORNALIX.RPT");
+  // An absolute name is measured whole: 3 + 70 + 1 + 55 characters.
+  const std::string absolute = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHH\\";
+  EXPECT_EQ(ResolveDosName(files, absolute + PartsOfLength(55)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, absolute + PartsOfLength(56)).errorNumber, 64);
+}
+
+// What is left of the working directory after the ".." parts counts, and
+// no more than 64: one step up from 70 characters leaves 62, two leave 53.
+TEST_F(DeepWorkingDirectoryTest, ParentPartsShortenWhatIsLeft) {
+  EXPECT_EQ(ResolveDosName(files, "..\\" + PartsOfLength(63)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, "..\\" + PartsOfLength(64)).errorNumber, 64);
+  EXPECT_EQ(ResolveDosName(files, "..\\..\\" + PartsOfLength(72)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, "..\\..\\" + PartsOfLength(73)).errorNumber, 64);
+  // A ".." after a typed part takes that part away first.
+  EXPECT_EQ(ResolveDosName(files, "X\\..\\" + PartsOfLength(61)).errorNumber, 76);
+  EXPECT_EQ(ResolveDosName(files, "X\\..\\" + PartsOfLength(62)).errorNumber, 64);
+}
+
+// A working directory too long for the system to give counts as the cap,
+// whatever ".." parts follow; one that was removed stays 68.
+TEST_F(ResolveDosNameTest, AWorkingDirectoryTooLongToReadCountsAsTheCap) {
+  files.FailNext(FakeOperation::kCurrentDirectory, ENAMETOOLONG);
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(61)).errorNumber, 76);
+  files.FailNext(FakeOperation::kCurrentDirectory, ENAMETOOLONG);
+  EXPECT_EQ(ResolveDosName(files, PartsOfLength(62)).errorNumber, 64);
+  files.FailNext(FakeOperation::kCurrentDirectory, ENAMETOOLONG);
+  EXPECT_EQ(ResolveDosName(files, "..\\..\\" + PartsOfLength(62)).errorNumber, 64);
+  files.FailNext(FakeOperation::kCurrentDirectory, ENAMETOOLONG);
+  EXPECT_EQ(ResolveDosName(files, "PROG.BAS").path, "prog.bas");
 }
 
 TEST_F(ResolveDosNameTest, AnUnreadableWorkingDirectoryGives68ForRelativeNames) {

@@ -49,6 +49,8 @@ TEST(ErrorNumbers, EachOperationNumbersEachHostError) {
       {ENODEV, 68, 68, 68, 68, 68, 68},
       {ENOMEDIUM, 71, 71, 71, 71, 71, 71},
       {EMEDIUMTYPE, 72, 72, 72, 72, 72, 72},
+      // The system short of memory for its own work (opendir, say).
+      {ENOMEM, 7, 7, 7, 7, 7, 7},
       // A name the system finds too long.
       {ENAMETOOLONG, 64, 64, 64, 57, 57, 75},
       // A refusal that no row names.

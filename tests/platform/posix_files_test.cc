@@ -6,18 +6,20 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace vornalix {
@@ -44,16 +46,6 @@ class PosixFilesTest : public ::testing::Test {
   PosixFiles files;
   std::vector<int> opened;
 };
-
-// Runs job in a child process; the child's exit status, or -1 when it did
-// not exit normally.
-int RunInChild(const std::function<int()>& job) {
-  pid_t child = ::fork();
-  if (child == 0) ::_exit(job());
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool IsCloseOnExec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
@@ -143,6 +135,83 @@ TEST_F(PosixFilesTest, AClearOwnerWriteBitRefusesWritingEvenForRoot) {
   EXPECT_FALSE(files.Status(Path("readonly.bat")).ownerWritable);
   // Reading it is still allowed.
   EXPECT_GE(Keep(files.OpenForReading(Path("readonly.bat"))), 0);
+}
+
+// No open of these waits: a FIFO without its other end, a socket, devices
+// (opening some of them acts on them), and links to them. A child does the
+// opens, so that one that waits shows as the child's alarm.
+TEST_F(PosixFilesTest, ObjectsThatAreNoRegularFileAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(Path("fifo").c_str(), Path("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", Path("link-to-null").c_str()), 0);
+  std::string socketPath = Path("socket");
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socketFd, 0);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  ::close(socketFd);
+  const std::string refused[] = {Path("fifo"), Path("link-to-fifo"), Path("link-to-null"), socketPath,
+                                 "/dev/zero", "/dev/null", "/dev/tty"};
+  int status = RunInChild([&] {
+    ::alarm(10);
+    for (const std::string& path : refused) {
+      if (files.OpenForReading(path) != -ENODEV) return 2;
+      if (files.OpenExistingForWriting(path) != -ENODEV) return 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "an open was not refused (2 reading, 3 writing) or waited (-1)";
+  // Nothing was opened at the other end of the FIFO, and a directory stays
+  // a directory.
+  EXPECT_EQ(files.OpenForReading(root), -EISDIR);
+  EXPECT_EQ(files.OpenExistingForWriting(root), -EISDIR);
+}
+
+// The opens do not wait, yet the handles they give do.
+TEST_F(PosixFilesTest, HandlesOfRegularFilesBlock) {
+  WriteFile("file", "x");
+  ASSERT_EQ(::symlink("file", Path("link").c_str()), 0);
+  for (int fd : {Keep(files.OpenForReading(Path("file"))), Keep(files.OpenExistingForWriting(Path("link")))}) {
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  }
+}
+
+// A link that leads nowhere: missing to an open, there to a creation,
+// which makes nothing at its target.
+TEST_F(PosixFilesTest, DanglingLinkIsMissingButCannotBeCreated) {
+  ASSERT_EQ(::symlink("target", Path("dangling").c_str()), 0);
+  EXPECT_EQ(files.OpenForReading(Path("dangling")), -ENOENT);
+  EXPECT_EQ(files.OpenExistingForWriting(Path("dangling")), -ENOENT);
+  EXPECT_EQ(Keep(files.CreateForWriting(Path("dangling"))), -EEXIST);
+  EXPECT_FALSE(directory.Exists("target"));
+}
+
+// The lock belongs to the open file: a second open of the same file cannot
+// take it, and the probe sees it, until the first handle is closed or its
+// process ends.
+TEST_F(PosixFilesTest, LockForWritingIsExclusiveUntilTheHandleGoes) {
+  WriteFile("out", "");
+  int first = files.OpenExistingForWriting(Path("out"));
+  int second = Keep(files.OpenExistingForWriting(Path("out")));
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(files.LockForWriting(first), 0);
+  EXPECT_EQ(files.LockForWriting(second), -EWOULDBLOCK);
+  EXPECT_TRUE(files.LockedByOther(second, true));
+  EXPECT_TRUE(files.LockedByOther(second, false));
+  EXPECT_EQ(files.Close(first), 0);
+  EXPECT_FALSE(files.LockedByOther(second, true));
+
+  int status = RunInChild([&] {
+    int held = files.OpenExistingForWriting(Path("out"));
+    return held >= 0 && files.LockForWriting(held) == 0 ? 0 : 2;  // ends without a close
+  });
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(files.LockForWriting(second), 0);
 }
 
 TEST_F(PosixFilesTest, CloseReleasesTheHandle) {
@@ -337,8 +406,9 @@ TEST_F(PosixFilesTest, AFileSizeLimitMakesARealShortWrite) {
   int fd = Keep(files.CreateForWriting(path));
   ASSERT_GE(fd, 0);
   // Exit 0: the first write stopped at the limit, the next wrote nothing.
+  // Without IgnoreFileSizeSignal the write ends the child with SIGXFSZ.
   int status = RunInChild([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
     limit.rlim_cur = 100;
@@ -353,8 +423,9 @@ TEST_F(PosixFilesTest, AFileSizeLimitMakesARealShortWrite) {
   EXPECT_EQ(ReadFile("limited").size(), 100u);
 }
 
+// A device is no file to open, so the handle comes from the system itself.
 TEST_F(PosixFilesTest, AFullDeviceBeforeAnyByteGivesNoSpace) {
-  int fd = Keep(files.OpenExistingForWriting("/dev/full"));
+  int fd = Keep(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   if (fd < 0) GTEST_SKIP() << "/dev/full cannot be opened for writing here";
   EXPECT_EQ(files.Write(fd, "abc", 3), -ENOSPC);
 }

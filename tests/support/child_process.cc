@@ -39,21 +39,32 @@ void ClosePipe(Pipe& pipe) {
   CloseFd(pipe.write);
 }
 
-// In the child: wire the pipes to the standard streams and exec. Only
-// async-signal-safe calls are made here. On failure the errno goes back
-// through `report` and the child ends with status 127.
-// Marks every descriptor from 3 below `end` to close at the exec, then
-// lowers the soft open-file limit; 0 on success, else errno.
+// Sets one soft limit; 0 on success, else errno.
+int LowerLimit(int resource, rlim_t value) {
+  struct rlimit limit {};
+  if (getrlimit(resource, &limit) != 0) return errno;
+  limit.rlim_cur = value;
+  if (setrlimit(resource, &limit) != 0) return errno;
+  return 0;
+}
+
+// With an open-file limit, marks every descriptor from 3 below `end` to
+// close at the exec. Then lowers the soft limits asked for; 0 on success,
+// else errno.
 int ApplyLimits(const ChildLimits& limits, rlim_t end) {
-  if (limits.openFiles == 0) return 0;
-  for (rlim_t fd = STDERR_FILENO + 1; fd < end; ++fd) {
-    int flags = fcntl(static_cast<int>(fd), F_GETFD);
-    if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  if (limits.openFiles != 0) {
+    for (rlim_t fd = STDERR_FILENO + 1; fd < end; ++fd) {
+      int flags = fcntl(static_cast<int>(fd), F_GETFD);
+      if (flags >= 0) fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+    if (int error = LowerLimit(RLIMIT_NOFILE, static_cast<rlim_t>(limits.openFiles))) return error;
   }
-  struct rlimit files {};
-  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return errno;
-  files.rlim_cur = static_cast<rlim_t>(limits.openFiles);
-  if (setrlimit(RLIMIT_NOFILE, &files) != 0) return errno;
+  if (limits.fileSize) {
+    if (int error = LowerLimit(RLIMIT_FSIZE, static_cast<rlim_t>(*limits.fileSize))) return error;
+  }
+  if (limits.addressSpace) {
+    if (int error = LowerLimit(RLIMIT_AS, static_cast<rlim_t>(*limits.addressSpace))) return error;
+  }
   return 0;
 }
 
@@ -66,9 +77,14 @@ rlim_t DescriptorEnd() {
   return std::min(files.rlim_cur, kFallback);
 }
 
+// In the child: wire the pipes to the standard streams and exec. Only
+// async-signal-safe calls are made here. On failure the errno goes back
+// through `report` and the child ends with status 127.
 [[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in, const Pipe& out,
                             const Pipe& err, int report, const ChildLimits& limits, rlim_t descriptorEnd) {
-  signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would survive the exec
+  // Ignored signals would survive the exec and hide what the program does.
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
       chdir(directory.c_str()) != 0) {
     int error = errno;
@@ -121,28 +137,28 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 // Moves bytes between the pipes until both output pipes are at their end or
 // the deadline passes. Returns false on timeout.
-bool Exchange(Pipe& in, Pipe& out, Pipe& err, std::string_view input, ChildResult& result,
+bool Exchange(int& in, int& out, int& err, std::string_view input, ChildResult& result,
               std::chrono::steady_clock::time_point deadline) {
   std::size_t written = 0;
-  if (input.empty()) CloseFd(in.write);
-  while (out.read >= 0 || err.read >= 0) {
+  if (input.empty()) CloseFd(in);
+  while (out >= 0 || err >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     std::vector<pollfd> fds;
-    if (in.write >= 0) fds.push_back({in.write, POLLOUT, 0});
-    if (out.read >= 0) fds.push_back({out.read, POLLIN, 0});
-    if (err.read >= 0) fds.push_back({err.read, POLLIN, 0});
+    if (in >= 0) fds.push_back({in, POLLOUT, 0});
+    if (out >= 0) fds.push_back({out, POLLIN, 0});
+    if (err >= 0) fds.push_back({err, POLLIN, 0});
     int ready = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) return false;
     if (ready <= 0) continue;
     for (const pollfd& entry : fds) {
       if (entry.revents == 0) continue;
-      if (entry.fd == in.write) {
-        if (!Feed(in.write, input, written)) CloseFd(in.write);
-      } else if (entry.fd == out.read) {
-        if (!Drain(out.read, result.out)) CloseFd(out.read);
-      } else if (entry.fd == err.read) {
-        if (!Drain(err.read, result.err)) CloseFd(err.read);
+      if (entry.fd == in) {
+        if (!Feed(in, input, written)) CloseFd(in);
+      } else if (entry.fd == out) {
+        if (!Drain(out, result.out)) CloseFd(out);
+      } else if (entry.fd == err) {
+        if (!Drain(err, result.err)) CloseFd(err);
       }
     }
   }
@@ -150,12 +166,12 @@ bool Exchange(Pipe& in, Pipe& out, Pipe& err, std::string_view input, ChildResul
 }
 
 // Waits for the child until the deadline; kills it when the time is up.
-void Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point deadline) {
+int Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point deadline) {
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return;
+    if (done < 0 && errno != EINTR) return 0;
     if (std::chrono::steady_clock::now() >= deadline) {
       result.timedOut = true;
       kill(pid, SIGKILL);
@@ -164,11 +180,81 @@ void Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point 
     }
     usleep(1000);
   }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return status;
 }
 
 }  // namespace
+
+StartedChild::StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits) {
+  rlim_t descriptorEnd = DescriptorEnd();
+  signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
+  Pipe in, out, err, report;
+  if (!OpenPipe(in) || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(report)) {
+    ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
+    result_.err = "cannot create pipes";
+    return;
+  }
+  result_.startedAt = std::chrono::system_clock::now();
+  pid_ = fork();
+  if (pid_ == 0) ExecChild(program, directory, in, out, err, report.write, limits, descriptorEnd);
+  CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
+  if (pid_ < 0) {
+    ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
+    result_.err = "fork failed";
+    return;
+  }
+  int execError = 0;
+  result_.started = read(report.read, &execError, sizeof execError) != sizeof execError;
+  CloseFd(report.read);
+  if (!result_.started) result_.err = std::string("cannot start ") + program + ": " + std::strerror(execError);
+  in_ = in.write;
+  out_ = out.read;
+  err_ = err.read;
+  SetNonBlocking(out_), SetNonBlocking(err_);
+}
+
+StartedChild::~StartedChild() {
+  CloseFd(in_), CloseFd(out_), CloseFd(err_);
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void StartedChild::Write(std::string_view bytes) {
+  while (in_ >= 0 && !bytes.empty()) {
+    ssize_t put = write(in_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+bool StartedChild::Ended() {
+  if (out_ >= 0 && !Drain(out_, result_.out)) CloseFd(out_);
+  if (err_ >= 0 && !Drain(err_, result_.err)) CloseFd(err_);
+  if (pid_ <= 0 || reaped_) return true;
+  reaped_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+  return reaped_;
+}
+
+ChildResult StartedChild::Finish(std::string_view input, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  if (pid_ > 0) {
+    if (in_ >= 0) SetNonBlocking(in_);
+    if (!Exchange(in_, out_, err_, input, result_, deadline)) {
+      result_.timedOut = true;
+      if (!reaped_) kill(pid_, SIGKILL);
+    }
+    CloseFd(in_), CloseFd(out_), CloseFd(err_);
+    if (!reaped_) status_ = Reap(pid_, result_, deadline);
+    reaped_ = true;
+    if (WIFEXITED(status_)) result_.exitStatus = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) result_.signal = WTERMSIG(status_);
+  }
+  result_.endedAt = std::chrono::system_clock::now();
+  return result_;
+}
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      std::chrono::milliseconds timeout) {
@@ -177,39 +263,16 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout) {
-  ChildResult result;
-  rlim_t descriptorEnd = DescriptorEnd();
-  signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
-  Pipe in, out, err, report;
-  if (!OpenPipe(in) || !OpenPipe(out) || !OpenPipe(err) || !OpenPipe(report)) {
-    ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
-    result.err = "cannot create pipes";
-    return result;
-  }
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  result.startedAt = std::chrono::system_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) ExecChild(program, directory, in, out, err, report.write, limits, descriptorEnd);
-  CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
-  if (pid < 0) {
-    ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
-    result.err = "fork failed";
-    return result;
-  }
-  int execError = 0;
-  result.started = read(report.read, &execError, sizeof execError) != sizeof execError;
-  CloseFd(report.read);
-  if (!result.started) result.err = std::string("cannot start ") + program + ": " + std::strerror(execError);
+  StartedChild child(program, directory, limits);
+  return child.Finish(input, timeout);
+}
 
-  SetNonBlocking(in.write), SetNonBlocking(out.read), SetNonBlocking(err.read);
-  if (!Exchange(in, out, err, input, result, deadline)) {
-    result.timedOut = true;
-    kill(pid, SIGKILL);
-  }
-  ClosePipe(in), ClosePipe(out), ClosePipe(err);
-  Reap(pid, result, deadline);
-  result.endedAt = std::chrono::system_clock::now();
-  return result;
+int RunInChild(const std::function<int()>& job) {
+  pid_t child = fork();
+  if (child == 0) _exit(job());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string DescribeEnd(const ChildResult& result) {

@@ -3,7 +3,11 @@
 // bytes go to its standard input, its standard output and standard error are
 // collected, and it is killed when it outlives the timeout.
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,10 +36,47 @@ struct ChildLimits {
   // limit, every inherited descriptor above the standard streams is closed
   // at the exec, so the program starts with exactly fds 0 to 2 open.
   unsigned long openFiles = 0;
+  // The soft file-size limit (RLIMIT_FSIZE) in bytes.
+  std::optional<unsigned long long> fileSize;
+  // The soft address-space limit (RLIMIT_AS) in bytes.
+  std::optional<unsigned long long> addressSpace;
 };
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// A child that is started at once and then fed and ended when the test
+// decides, for runs that must overlap: several can be started, and all of
+// them are running (waiting for input, say) before any is fed.
+class StartedChild {
+ public:
+  StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits = {});
+  ~StartedChild();
+  StartedChild(const StartedChild&) = delete;
+  StartedChild& operator=(const StartedChild&) = delete;
+
+  // Writes the bytes to the child's standard input, waiting while the pipe
+  // is full; nothing happens once the child has stopped reading.
+  void Write(std::string_view bytes);
+  // Whether the child has ended by itself; collects its output meanwhile.
+  bool Ended();
+  // Writes the rest of the input and closes it, collects the output to its
+  // end and reaps the child, killing it when it outlives the timeout.
+  ChildResult Finish(std::string_view input = "", std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+ private:
+  ChildResult result_;
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// Runs job in a forked child process of the test itself; the child's exit
+// status, or -1 when it did not exit normally.
+int RunInChild(const std::function<int()>& job);
 
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace vornalix {
 
@@ -57,8 +58,22 @@ void FakeFiles::AddFile(const std::string& path, const std::string& content, boo
   nodes_[normalized] = Node{EntryKind::kFile, content, ownerWritable, false, nextInode_++};
 }
 
+void FakeFiles::AddDevice(const std::string& path) {
+  AddFile(path, "");
+  nodes_.at(Normalize(path)).kind = EntryKind::kOther;
+}
+
+void FakeFiles::AddDanglingLink(const std::string& path) {
+  AddFile(path, "");
+  nodes_.at(Normalize(path)).dangling = true;
+}
+
 void FakeFiles::FailNext(FakeOperation operation, int error, int skip) {
-  injections_[operation] = Injection{error, skip};
+  injections_[operation] = Injection{error, skip, false};
+}
+
+void FakeFiles::RunOutOfMemory(FakeOperation operation, int skip) {
+  injections_[operation] = Injection{0, skip, true};
 }
 
 std::optional<int> FakeFiles::Injected(FakeOperation operation) {
@@ -69,9 +84,10 @@ std::optional<int> FakeFiles::Injected(FakeOperation operation) {
     --found->second.skip;
     return std::nullopt;
   }
-  int error = found->second.error;
+  Injection injection = found->second;
   injections_.erase(found);
-  return -error;
+  if (injection.outOfMemory) throw std::bad_alloc();
+  return -injection.error;
 }
 
 int FakeFiles::Calls(FakeOperation operation) const {
@@ -97,24 +113,27 @@ int FakeFiles::NewHandle(const std::string& path, bool writing) {
   return handle;
 }
 
+int FakeFiles::OpenRefusal(const std::string& normalized) const {
+  if (int error = CheckParents(normalized)) return error;
+  auto found = nodes_.find(normalized);
+  if (found == nodes_.end() || found->second.dangling) return -ENOENT;
+  if (found->second.kind == EntryKind::kDirectory) return -EISDIR;
+  if (found->second.kind == EntryKind::kOther) return -ENODEV;
+  return 0;
+}
+
 int FakeFiles::OpenForReading(const std::string& path) {
   if (auto error = Injected(FakeOperation::kOpenForReading)) return *error;
   std::string normalized = Normalize(path);
-  if (int error = CheckParents(normalized)) return error;
-  auto found = nodes_.find(normalized);
-  if (found == nodes_.end()) return -ENOENT;
-  if (found->second.kind == EntryKind::kDirectory) return -EISDIR;
+  if (int error = OpenRefusal(normalized)) return error;
   return NewHandle(normalized, false);
 }
 
 int FakeFiles::OpenExistingForWriting(const std::string& path) {
   if (auto error = Injected(FakeOperation::kOpenExistingForWriting)) return *error;
   std::string normalized = Normalize(path);
-  if (int error = CheckParents(normalized)) return error;
-  auto found = nodes_.find(normalized);
-  if (found == nodes_.end()) return -ENOENT;
-  if (found->second.kind == EntryKind::kDirectory) return -EISDIR;
-  if (!found->second.ownerWritable) return -EACCES;
+  if (int error = OpenRefusal(normalized)) return error;
+  if (!nodes_.at(normalized).ownerWritable) return -EACCES;
   return NewHandle(normalized, true);
 }
 
@@ -181,6 +200,10 @@ int FakeFiles::Truncate(int handle) {
 int FakeFiles::Close(int handle) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) return -EBADF;
+  if (!found->second.keyboard) {
+    Node& node = nodes_.at(found->second.path);
+    if (node.lockHolder == handle) node.lockHolder = 0;
+  }
   handles_.erase(found);
   if (auto error = Injected(FakeOperation::kClose)) return *error;
   return 0;
@@ -213,7 +236,7 @@ EntryStatus FakeFiles::Status(const std::string& path) {
     return status;
   }
   auto found = nodes_.find(normalized);
-  if (found == nodes_.end()) {
+  if (found == nodes_.end() || found->second.dangling) {
     status.error = ENOENT;
     return status;
   }
@@ -248,9 +271,23 @@ int FakeFiles::CurrentDirectory(std::string& path) {
   return 0;
 }
 
+bool FakeFiles::LockedAgainst(const Node& node, int handle) {
+  return node.locked || (node.lockHolder != 0 && node.lockHolder != handle);
+}
+
 bool FakeFiles::LockedByOther(int handle, bool) {
   auto found = handles_.find(handle);
-  return found != handles_.end() && !found->second.keyboard && nodes_.at(found->second.path).locked;
+  return found != handles_.end() && !found->second.keyboard && LockedAgainst(nodes_.at(found->second.path), handle);
+}
+
+int FakeFiles::LockForWriting(int handle) {
+  if (auto error = Injected(FakeOperation::kLockForWriting)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.keyboard) return -EBADF;
+  Node& node = nodes_.at(found->second.path);
+  if (LockedAgainst(node, handle)) return -EWOULDBLOCK;
+  node.lockHolder = handle;
+  return 0;
 }
 
 }  // namespace vornalix

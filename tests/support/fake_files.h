@@ -1,6 +1,7 @@
 #pragma once
-// An in-memory HostFiles for unit tests: a tree of files and directories,
-// a working directory, a disk capacity, and failures injected per operation.
+// An in-memory HostFiles for unit tests: a tree of files, directories,
+// devices and dangling links, a working directory, a disk capacity, locks,
+// and failures (an errno, or running out of memory) injected per operation.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@ enum class FakeOperation {
   kListDirectory,
   kCurrentDirectory,
   kOpenKeyboard,
+  kLockForWriting,
 };
 
 class FakeFiles : public HostFiles {
@@ -33,11 +35,19 @@ class FakeFiles : public HostFiles {
   // Set-up. Paths are absolute or relative to the working directory.
   void AddDirectory(const std::string& path);
   void AddFile(const std::string& path, const std::string& content, bool ownerWritable = true);
+  // Something that is neither a file nor a directory: a FIFO, a socket, a
+  // device. Opening it is refused as the real host refuses it.
+  void AddDevice(const std::string& path);
+  // A symbolic link that leads nowhere: listed, but missing to every open.
+  void AddDanglingLink(const std::string& path);
   void SetWorkingDirectory(const std::string& path) { cwd_ = Normalize(path); }
   // Writes beyond this many bytes in all files fail as a full disk.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   // The given operation fails with errno `error`, after `skip` calls succeed.
   void FailNext(FakeOperation operation, int error, int skip = 0);
+  // The given operation throws std::bad_alloc, after `skip` calls succeed.
+  void RunOutOfMemory(FakeOperation operation, int skip = 0);
+  // Another program holds the file locked.
   void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
   // The bytes that OpenKeyboard's handles read, shared by all of them like
   // the position of standard input.
@@ -67,6 +77,7 @@ class FakeFiles : public HostFiles {
   EntryStatus HandleStatus(int handle) override;
   int CurrentDirectory(std::string& path) override;
   bool LockedByOther(int handle, bool forWriting) override;
+  int LockForWriting(int handle) override;
 
  private:
   struct Node {
@@ -75,6 +86,8 @@ class FakeFiles : public HostFiles {
     bool ownerWritable = true;
     bool locked = false;
     std::uint64_t inode = 0;
+    bool dangling = false;
+    int lockHolder = 0;  // the handle that holds its LockForWriting lock
   };
   struct Handle {
     std::string path;
@@ -85,6 +98,7 @@ class FakeFiles : public HostFiles {
   struct Injection {
     int error = 0;
     int skip = 0;
+    bool outOfMemory = false;
   };
 
   std::string Normalize(const std::string& path) const;
@@ -92,6 +106,10 @@ class FakeFiles : public HostFiles {
   // -errno when the path's directories do not lead to where it points.
   int CheckParents(const std::string& path) const;
   std::optional<int> Injected(FakeOperation operation);
+  // -errno when the path is not a file that an open can use; 0 when it is.
+  int OpenRefusal(const std::string& normalized) const;
+  // Whether a handle other than `handle` holds a lock on the node.
+  static bool LockedAgainst(const Node& node, int handle);
   std::size_t UsedBytes() const;
   int NewHandle(const std::string& path, bool writing);
 

@@ -1,6 +1,6 @@
-// The refusals that an open meets before the host is asked to open a file:
-// device names, and files that another channel already holds under any
-// spelling.
+// The refusals that an open meets: device names, files that another
+// channel already holds under any spelling, objects that are no file, and
+// output files that another run holds; and which file an output name finds.
 
 #include <gtest/gtest.h>
 
@@ -180,6 +180,128 @@ TEST_F(ChannelOpenTest, ClosedChannelHoldsNothing) {
   OpenForWriting(table, 2, "OUT.TXT");
   CloseChannel(table, 2);
   EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, ".\\OUT.TXT"); }), 0);
+}
+
+// ---- Which file a name finds.
+
+// An output name finds an entry only by its whole name; a typed source name
+// still finds one through its DOS form.
+TEST_F(ChannelOpenTest, OutputFilesAreFoundByTheirWholeNameOnly) {
+  files.AddFile("VORNALIX.RPT1", "alias of the report");
+  files.AddFile("STUB.BATCH", "alias of the batch file");
+  for (const char* name : {"VORNALIX.RPT", "STUB.BAT"}) {
+    OpenForWriting(table, 1, name);
+    WriteToChannel(table, 1, "new");
+    CloseChannel(table, 1);
+    EXPECT_EQ(files.Content(name), "new");
+  }
+  EXPECT_EQ(files.Content("VORNALIX.RPT1"), "alias of the report");
+  EXPECT_EQ(files.Content("STUB.BATCH"), "alias of the batch file");
+
+  files.AddFile("SOURCE.BASIC", "CLS\r\n");
+  OpenForReading(table, 1, "SOURCE.BAS");
+  EXPECT_EQ(PeekInput(table, 1), "CLS\r\n");
+}
+
+// ---- Objects that are no file.
+
+struct NoFileCase {
+  const char* label;
+  void (FakeFiles::*add)(const std::string&);
+  int number;
+};
+
+void PrintTo(const NoFileCase& c, std::ostream* os) { *os << c.label; }
+
+class NoFileTest : public ChannelOpenTest, public testing::WithParamInterface<NoFileCase> {};
+
+TEST_P(NoFileTest, IsRefusedForReadingAndWriting) {
+  (files.*GetParam().add)("THING.BAS");
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(table, 1, "THING.BAS"); }), GetParam().number);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "THING.BAS"); }), GetParam().number);
+  EXPECT_FALSE(ChannelIsOpen(table, 1));
+  EXPECT_FALSE(ChannelIsOpen(table, 2));
+  EXPECT_EQ(files.OpenHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NoFileTest,
+                         testing::Values(NoFileCase{"Device", &FakeFiles::AddDevice, 68},
+                                         NoFileCase{"Directory", &FakeFiles::AddDirectory, 75}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A dangling link cannot be created through; nothing is made for it.
+TEST_F(ChannelOpenTest, DanglingLinkAsAnOutputFileIs67) {
+  files.AddDanglingLink("STUB.BAT");
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "STUB.BAT"); }), 67);
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(files.Calls(FakeOperation::kCreateForWriting), 1);
+}
+
+// ---- Output files held by another run.
+
+// A second run over the same files: its own channel table.
+class TwoRunsTest : public ChannelOpenTest {
+ protected:
+  TwoRunsTest() {
+    other.files = &files;
+    files.AddFile("VORNALIX.RPT", "old report");
+  }
+  ChannelTable other;
+};
+
+TEST_F(TwoRunsTest, SecondRunMeets70BeforeItWritesOrCuts) {
+  OpenForWriting(table, 2, "VORNALIX.RPT");
+  for (const char* spelling : {"VORNALIX.RPT", "vornalix.rpt", ".\\VORNALIX.RPT"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(FailureNumber([&] { OpenForWriting(other, 2, spelling); }), 70);
+    EXPECT_FALSE(ChannelIsOpen(other, 2));
+  }
+  // Nor may it read the file that the first run writes.
+  EXPECT_EQ(FailureNumber([&] { OpenForReading(other, 1, "VORNALIX.RPT"); }), 70);
+  EXPECT_EQ(files.Content("VORNALIX.RPT"), "old report");
+  EXPECT_EQ(files.Calls(FakeOperation::kTruncate), 0);
+  EXPECT_EQ(files.OpenHandles(), 1u);
+}
+
+TEST_F(TwoRunsTest, TheLockGoesWithTheClose) {
+  OpenForWriting(table, 2, "VORNALIX.RPT");
+  WriteToChannel(table, 2, "first");
+  CloseChannel(table, 2);
+  OpenForWriting(other, 2, "VORNALIX.RPT");
+  WriteToChannel(other, 2, "second");
+  CloseAllChannels(other);
+  EXPECT_EQ(files.Content("VORNALIX.RPT"), "second");
+}
+
+// The lock itself refused, though the probe before it saw none: the file
+// was locked in between.
+TEST_F(TwoRunsTest, RefusedLockIs70AndGivesTheHandleBack) {
+  files.FailNext(FakeOperation::kLockForWriting, EWOULDBLOCK);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "VORNALIX.RPT"); }), 70);
+  EXPECT_EQ(files.OpenHandles(), 0u);
+  EXPECT_EQ(files.Content("VORNALIX.RPT"), "old report");
+}
+
+// A file system that keeps no locks.
+TEST_F(TwoRunsTest, LockThatCannotBeKeptLeavesTheFileUnlocked) {
+  files.FailNext(FakeOperation::kLockForWriting, ENOLCK);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "VORNALIX.RPT"); }), 0);
+  EXPECT_TRUE(ChannelIsOpen(table, 2));
+}
+
+// The other run created the report between this run's two calls: this run
+// opens the file made, and the other run's lock refuses it.
+TEST_F(TwoRunsTest, ReportCreatedInBetweenIsOpenedAndItsLockDecides) {
+  OpenForWriting(other, 2, "VORNALIX.RPT");
+  files.FailNext(FakeOperation::kOpenExistingForWriting, ENOENT);
+  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 2, "VORNALIX.RPT"); }), 70);
+  EXPECT_EQ(files.Calls(FakeOperation::kCreateForWriting), 1);
+  CloseAllChannels(other);
+
+  files.FailNext(FakeOperation::kOpenExistingForWriting, ENOENT);
+  OpenForWriting(table, 2, "VORNALIX.RPT");
+  CloseAllChannels(table);
+  EXPECT_EQ(files.Content("VORNALIX.RPT"), "");
 }
 
 }  // namespace

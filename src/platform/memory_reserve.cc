@@ -1,0 +1,43 @@
+#include "platform/memory_reserve.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace vornalix {
+
+namespace {
+
+// Enough for the exception, the failure message and the closing of the
+// files. It is taken from the allocator's heap, where a freed block serves
+// the next small allocations at once; its pages are never touched.
+constexpr std::size_t kReserveSize = 64 * 1024;
+
+void* reserve = nullptr;
+bool throwing = false;
+bool ranOut = false;
+
+// The new-handler: called by operator new each time the allocator fails;
+// operator new tries again when it returns.
+void AnswerFailedAllocation() {
+  ranOut = true;
+  bool hadReserve = reserve != nullptr;
+  std::free(reserve);
+  reserve = nullptr;
+  if (throwing || !hadReserve) throw std::bad_alloc();
+}
+
+}  // namespace
+
+bool TakeMemoryReserve() {
+  if (reserve == nullptr) reserve = std::malloc(kReserveSize);
+  if (reserve == nullptr) return false;
+  std::set_new_handler(AnswerFailedAllocation);
+  return true;
+}
+
+void ThrowFailedAllocations(bool throwingNow) { throwing = throwingNow; }
+
+bool MemoryRanOut() { return ranOut; }
+
+}  // namespace vornalix

@@ -1,0 +1,22 @@
+#pragma once
+// A reserve of memory taken before the program's own start-up code and
+// given back at the first allocation that fails, so that the failure can
+// still be thrown and reported: the exception, the failure message and the
+// closing of the files need a little memory of their own.
+
+namespace vornalix {
+
+// Takes the reserve, unless it is held, and makes it the answer to every
+// failed allocation from then on; false when the reserve cannot be had.
+bool TakeMemoryReserve();
+
+// During the run a failed allocation gives the reserve back and throws
+// std::bad_alloc. Before and after it, where no one could report the
+// failure, it only gives the reserve back and the allocation is tried
+// again; MemoryRanOut then tells the run that it starts short of memory.
+void ThrowFailedAllocations(bool throwing);
+
+// Whether an allocation has failed since the reserve was taken.
+bool MemoryRanOut();
+
+}  // namespace vornalix
