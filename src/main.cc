@@ -2,15 +2,49 @@
 
 #include <unistd.h>
 
+#include <string>
+
+#include "driver/command_line.h"
 #include "driver/make_console.h"
 #include "driver/run_program.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
 #include "platform/posix_files.h"
 #include "platform/std_streams.h"
+#include "platform/terminal.h"
+#include "version.h"
 
-int main() {
+namespace {
+
+constexpr int kExitAnswered = 0;
+
+// The answer to --help or --version: standard output only, before the
+// terminal or any file is touched.
+int Answer(std::string_view text) {
+  vornalix::FdOutput output(STDOUT_FILENO);
+  output.Write(text);
+  output.Flush();
+  return kExitAnswered;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
   using namespace vornalix;
+  // Lines for standard error that wait until the run is over.
+  std::string afterRun;
+  switch (ReadCommandLine(argc, argv)) {
+    case CommandLineRequest::kShowUsage:
+      return Answer(kUsageText);
+    case CommandLineRequest::kShowVersion:
+      return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
+    case CommandLineRequest::kRunWithNotice:
+      afterRun += kArgumentsIgnoredNotice;
+      break;
+    case CommandLineRequest::kRun:
+      break;
+  }
+
   IgnoreBrokenPipes();
   BreakKeySettings breakKeys = DisableBreakKeys();
 
@@ -18,13 +52,23 @@ int main() {
   SystemClock clock;
   FdInput input(STDIN_FILENO);
   FdOutput output(STDOUT_FILENO);
+  FdOutput errorOutput(STDERR_FILENO);
   bool inputIsTerminal = IsTerminal(STDIN_FILENO);
   bool outputIsTerminal = IsTerminal(STDOUT_FILENO);
-  ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal);
+  // Keys typed on a terminal while standard output goes elsewhere are not
+  // echoed by the terminal in raw mode; the name entry shows on standard
+  // error instead, when that is a terminal too.
+  bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
+  ConsoleParts parts =
+      MakeConsole(input, output, inputIsTerminal, outputIsTerminal, echoOnErrorOutput ? &errorOutput : nullptr);
   Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal};
 
   int status = RunProgram(environment);
   parts.console->Finish();
+  EndTerminalSession();
   RestoreBreakKeys(breakKeys);
+  // Below the final screen, with the terminal back in its own mode.
+  errorOutput.Write(afterRun);
+  errorOutput.Flush();
   return status;
 }

@@ -66,8 +66,9 @@ rlim_t DescriptorEnd() {
   return std::min(files.rlim_cur, kFallback);
 }
 
-[[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in, const Pipe& out,
-                            const Pipe& err, int report, const ChildLimits& limits, rlim_t descriptorEnd) {
+[[noreturn]] void ExecChild(const std::string& program, char* const argv[], const std::string& directory,
+                            const Pipe& in, const Pipe& out, const Pipe& err, int report, const ChildLimits& limits,
+                            rlim_t descriptorEnd) {
   signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would survive the exec
   if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
       chdir(directory.c_str()) != 0) {
@@ -79,7 +80,6 @@ rlim_t DescriptorEnd() {
     (void)!write(report, &error, sizeof error);
     _exit(127);
   }
-  char* argv[] = {const_cast<char*>("vornalix"), nullptr};
   execv(program.c_str(), argv);
   int error = errno;
   (void)!write(report, &error, sizeof error);
@@ -168,15 +168,16 @@ void Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point 
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
-}  // namespace
+// The one way to run a child: `arguments` follow the program name.
+ChildResult Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory,
+                std::string_view input, const ChildLimits& limits, std::chrono::milliseconds timeout) {
+  // Built before the fork: the child may not allocate.
+  std::string name = "vornalix";
+  std::vector<char*> argv = {name.data()};
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
-                     std::chrono::milliseconds timeout) {
-  return RunChild(program, directory, input, ChildLimits{}, timeout);
-}
-
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
-                     const ChildLimits& limits, std::chrono::milliseconds timeout) {
   ChildResult result;
   rlim_t descriptorEnd = DescriptorEnd();
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
@@ -189,7 +190,7 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
   auto deadline = std::chrono::steady_clock::now() + timeout;
   result.startedAt = std::chrono::system_clock::now();
   pid_t pid = fork();
-  if (pid == 0) ExecChild(program, directory, in, out, err, report.write, limits, descriptorEnd);
+  if (pid == 0) ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, descriptorEnd);
   CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
   if (pid < 0) {
     ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
@@ -210,6 +211,24 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
   Reap(pid, result, deadline);
   result.endedAt = std::chrono::system_clock::now();
   return result;
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
+                     std::chrono::milliseconds timeout) {
+  return Run(program, {}, directory, input, ChildLimits{}, timeout);
+}
+
+ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
+                     const ChildLimits& limits, std::chrono::milliseconds timeout) {
+  return Run(program, {}, directory, input, limits, timeout);
+}
+
+ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& directory, std::string_view input,
+                                  std::chrono::milliseconds timeout) {
+  return Run(program, arguments, directory, input, ChildLimits{}, timeout);
 }
 
 std::string DescribeEnd(const ChildResult& result) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornalix {
 
@@ -36,6 +37,11 @@ struct ChildLimits {
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Runs `program` with these arguments after its name, otherwise as above.
+ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& directory, std::string_view input,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);
