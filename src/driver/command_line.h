@@ -45,6 +45,6 @@ constexpr std::string_view kVersionPrefix = "vornalix ";
 // The notice for an argument that is ignored; written on standard error
 // once the run is over, below the final screen.
 constexpr std::string_view kArgumentsIgnoredNotice =
-    "vornalix takes no arguments; it asks for the source name (see vornalix --help)\n";
+    "vornalix takes no arguments; it asks for the source name (see --help)\n";
 
 }  // namespace vornalix

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--help | --version]";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
-constexpr std::string_view kNotice = "vornalix takes no arguments; it asks for the source name (see vornalix --help)\n";
+constexpr std::string_view kNotice = "vornalix takes no arguments; it asks for the source name (see --help)\n";
 
 ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments, std::string_view typed) {
   return RunChildWithArguments(std::string(kBinary), arguments, dir.Path(), typed);

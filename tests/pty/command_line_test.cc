@@ -59,7 +59,7 @@ TEST(PtyCommandLine, TheNoticeForAnIgnoredArgumentStandsBelowTheFinalScreen) {
   // The banner on rows 1 to 3, the prompt, the rule line, then the notice.
   EXPECT_EQ(session.Screen().RowText(2), "\u2500\u2500 VORNALIX parses .BAS for stub file conflicts \u2500\u2500");
   EXPECT_EQ(session.Screen().RowText(6),
-            "vornalix takes no arguments; it asks for the source name (see vornalix --help)")
+            "vornalix takes no arguments; it asks for the source name (see --help)")
       << ScreenDump(session);
   EXPECT_EQ(session.Screen().RowText(7), "");
   EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
