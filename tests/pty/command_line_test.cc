@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kExitNormal = 0;
 
-std::string ScreenDump(const PtySession& session) {
-  std::string dump;
-  for (int row = 1; row <= session.Screen().Rows(); ++row) dump += session.Screen().RowText(row) + "|\n";
-  return dump;
-}
-
 TEST(PtyCommandLine, AnswersAsPlainLinesWithoutClearingTheScreen) {
   struct Case {
     std::vector<std::string> arguments;
@@ -51,7 +45,7 @@ TEST(PtyCommandLine, TheNoticeForAnIgnoredArgumentStandsBelowTheFinalScreen) {
   PtyOptions options;
   options.arguments = {"prog.bas"};
   PtySession session(VORNALIX_BINARY, dir.Path(), options);
-  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:")) << ScreenDump(session);
+  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:")) << ScreenDump(session.Screen());
   session.Type("\r");
   PtyEnd end = session.WaitForEnd();
   ASSERT_FALSE(end.timedOut);
@@ -60,7 +54,7 @@ TEST(PtyCommandLine, TheNoticeForAnIgnoredArgumentStandsBelowTheFinalScreen) {
   EXPECT_EQ(session.Screen().RowText(2), "\u2500\u2500 VORNALIX parses .BAS for stub file conflicts \u2500\u2500");
   EXPECT_EQ(session.Screen().RowText(6),
             "vornalix takes no arguments; it asks for the source name (see --help)")
-      << ScreenDump(session);
+      << ScreenDump(session.Screen());
   EXPECT_EQ(session.Screen().RowText(7), "");
   EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
 }

@@ -186,4 +186,10 @@ bool SameMode(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+std::string ScreenDump(const EmulatedTerminal& screen) {
+  std::string dump;
+  for (int row = 1; row <= screen.Rows(); ++row) dump += screen.RowText(row) + "|\n";
+  return dump;
+}
+
 }  // namespace vornalix

@@ -80,4 +80,8 @@ class PtySession {
 
 bool SameMode(const termios& a, const termios& b);
 
+// Every row of the screen followed by "|" and a line end, for failure
+// messages.
+std::string ScreenDump(const EmulatedTerminal& screen);
+
 }  // namespace vornalix

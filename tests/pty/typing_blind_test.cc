@@ -42,11 +42,7 @@ class TypingBlind : public ::testing::Test {
     dir.WriteFile("PROG.BAS", kPlainSource);
     return RunChild(VORNALIX_BINARY, dir.Path(), typed).out;
   }
-  std::string ScreenDump() const {
-    std::string dump;
-    for (int row = 1; row <= session_->Screen().Rows(); ++row) dump += session_->Screen().RowText(row) + "|\n";
-    return dump;
-  }
+  std::string ScreenDump() const { return vornalix::ScreenDump(session_->Screen()); }
 
   TempDir dir_;
   std::unique_ptr<PtySession> session_;
