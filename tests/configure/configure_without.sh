@@ -30,7 +30,7 @@ expect_equal "configure lines that give the message" 1 "$(grep -cxF -- "-- $mess
 if grep -q 'CMake Warning\|CMake Error\|CMake Deprecation' "$scratch/configure.log"; then
   fail "configuring without $package warned: $(grep -A3 'CMake ' "$scratch/configure.log")"
 fi
-if "$cmake_program" --build "$build" --target help | grep -qw "$missing_target"; then
+if "$cmake_program" --build "$build" --target help | grep -w "$missing_target" >/dev/null; then
   fail "the target $missing_target is there without $package"
 fi
 

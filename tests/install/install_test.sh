@@ -23,7 +23,7 @@ expect_equal "installed files" \
 [ -x "$prefix/bin/vornalix" ] || fail "bin/vornalix is not executable"
 expect_compressed_copy "the installed manual page" "$manual_page" "$prefix/share/man/man1/vornalix.1.gz"
 if command -v man >/dev/null; then
-  MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man vornalix 2>/dev/null | grep -q '^NAME' ||
+  MANPATH="$prefix/share/man" MANPAGER=cat MANWIDTH=80 man vornalix 2>/dev/null | grep '^NAME' >/dev/null ||
     fail "man does not find the installed manual page under $prefix/share/man"
 fi
 

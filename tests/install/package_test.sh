@@ -51,5 +51,7 @@ cmp -s "$(dirname "$manual_page")/copyright" "$root/usr/share/doc/vornalix/copyr
   fail "the packaged copyright file differs from its source"
 expect_equal "the version in the packaged change log" "vornalix ($version)" \
   "$(gzip -dc "$root/usr/share/doc/vornalix/changelog.gz" | head -n 1 | cut -d' ' -f1-2)"
+gzip -dc "$root/usr/share/man/man1/vornalix.1.gz" | grep "^\.TH VORNALIX 1 [0-9-]* \"vornalix $version\"" >/dev/null ||
+  fail "the manual page's .TH line does not name vornalix $version"
 run_over_pipes "$root/usr/bin/vornalix"
 finish
