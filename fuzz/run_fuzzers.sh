@@ -9,7 +9,8 @@
 # Targets: scan_source name_entry dos_names key_decoder (default: all, one
 # after the other). VORNALIX_FUZZ_BUILD sets the build directory (default
 # build-fuzz); VORNALIX_FUZZ_JOBS runs that many fuzzing processes per
-# target (libFuzzer's fork mode; default 1, a single process). New inputs found are kept in <build>/fuzz-corpus, so a
+# target (libFuzzer's fork mode; default 1, a single process); VORNALIX_JOBS
+# caps the parallel build jobs. New inputs found are kept in <build>/fuzz-corpus, so a
 # later run goes on from where this one stopped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ jobs=${VORNALIX_FUZZ_JOBS:-1}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORNALIX_FUZZ=ON -DVORNALIX_SANITIZE=ON -DVORNALIX_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzzers -j"$(nproc)"
+cmake --build "$build" --target fuzzers -j"${VORNALIX_JOBS:-$(nproc)}"
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"

@@ -2,10 +2,13 @@
 # Installs what the tests need, then builds and runs every test twice: once
 # with warnings as errors, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then runs each fuzz target for a short while.
+# VORNALIX_JOBS caps the parallel build and test jobs (default: all
+# processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db
-jobs=$(nproc)
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db lintian
+jobs=${VORNALIX_JOBS:-$(nproc)}
+export VORNALIX_JOBS=$jobs
 
 run_suite() {
   local dir=$1

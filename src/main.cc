@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+
+#include "driver/command_line.h"
 #include "driver/failure.h"
 #include "driver/make_console.h"
 #include "driver/run_program.h"
@@ -10,6 +13,8 @@
 #include "platform/memory_reserve.h"
 #include "platform/posix_files.h"
 #include "platform/std_streams.h"
+#include "platform/terminal.h"
+#include "version.h"
 
 namespace {
 
@@ -24,10 +29,35 @@ namespace {
   ::_exit(1);
 }
 
+constexpr int kExitAnswered = 0;
+
+// The answer to --help or --version: standard output only, before the
+// terminal or any file is touched.
+int Answer(std::string_view text) {
+  vornalix::FdOutput output(STDOUT_FILENO);
+  output.Write(text);
+  output.Flush();
+  return kExitAnswered;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   using namespace vornalix;
+  // Lines for standard error that wait until the run is over.
+  std::string afterRun;
+  switch (ReadCommandLine(argc, argv)) {
+    case CommandLineRequest::kShowUsage:
+      return Answer(kUsageText);
+    case CommandLineRequest::kShowVersion:
+      return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
+    case CommandLineRequest::kRunWithNotice:
+      afterRun += kArgumentsIgnoredNotice;
+      break;
+    case CommandLineRequest::kRun:
+      break;
+  }
+
   IgnoreBrokenPipes();
   IgnoreFileSizeSignal();
   BreakKeySettings breakKeys = DisableBreakKeys();
@@ -36,9 +66,15 @@ int main() {
   SystemClock clock;
   FdInput input(STDIN_FILENO);
   FdOutput output(STDOUT_FILENO);
+  FdOutput errorOutput(STDERR_FILENO);
   bool inputIsTerminal = IsTerminal(STDIN_FILENO);
   bool outputIsTerminal = IsTerminal(STDOUT_FILENO);
-  ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal);
+  // Keys typed on a terminal while standard output goes elsewhere are not
+  // echoed by the terminal in raw mode; the name entry shows on standard
+  // error instead, when that is a terminal too.
+  bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
+  ConsoleParts parts =
+      MakeConsole(input, output, inputIsTerminal, outputIsTerminal, echoOnErrorOutput ? &errorOutput : nullptr);
   Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal};
 
   ThrowFailedAllocations(true);
@@ -48,6 +84,10 @@ int main() {
   // that it stands behind the last writing of the screen too.
   TakeMemoryReserve();
   parts.console->Finish();
+  EndTerminalSession();
   RestoreBreakKeys(breakKeys);
+  // Below the final screen, with the terminal back in its own mode.
+  errorOutput.Write(afterRun);
+  errorOutput.Flush();
   return status;
 }

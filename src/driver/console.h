@@ -16,10 +16,6 @@ constexpr int kTextAreaRows = 24;
 
 class Console : public OutputDestination {
  public:
-  // False when standard output is redirected: typed characters are then
-  // not echoed one by one.
-  virtual bool IsScreen() const = 0;
-
   virtual void SetColours(int foreground, int background) = 0;
   virtual void ClearScreen() = 0;
   // The row on which the next written character will appear.
@@ -54,6 +50,19 @@ class Console : public OutputDestination {
       WriteTextItem(*this, std::string_view(&glyph, 1));
     }
   }
+
+  // The name entry's dialogue, from its first prompt to the accepted
+  // answer. A console may show the dialogue somewhere else as well while
+  // it lasts.
+  virtual void BeginDialogue() {}
+  virtual void EndDialogue() {}
+  // How the answer shows while it is typed: a character stored, the last
+  // one taken back by Backspace, and the end of the answer after Enter. A
+  // screen shows each character at the cursor and ends the row after
+  // Enter; these defaults do that.
+  virtual void EchoTyped(char character) { WriteText(std::string_view(&character, 1)); }
+  virtual void EchoErased() { EraseBack(); }
+  virtual void EndAnswer(std::string_view /*entryLine*/) { EndLine(); }
 
   void PutLineEnd() override { EndLine(); }
 };

@@ -8,7 +8,7 @@
 namespace vornalix {
 
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
-                         bool outputIsTerminal) {
+                         bool outputIsTerminal, ByteOutput* dialogueEcho) {
   ConsoleParts parts;
   // A terminal that refuses raw mode is used as it is.
   if (inputIsTerminal) {
@@ -28,7 +28,7 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
     parts.renderer = std::make_unique<TerminalRenderer>(*parts.port);
     parts.console = std::make_unique<ScreenConsole>(*parts.renderer, *parts.keys);
   } else {
-    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys);
+    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys, dialogueEcho);
   }
   return parts;
 }

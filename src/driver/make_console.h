@@ -28,8 +28,10 @@ struct ConsoleParts {
 // input and output are standard input and output (fd 0 and fd 1); they
 // must outlive the parts. A terminal is switched to raw mode here, and its
 // mode comes back at Console::Finish, at exit, or when a signal ends the
-// program.
+// program. dialogueEcho, when given, is where the redirected console also
+// shows the name entry (standard error, when it and standard input are
+// terminals); the screen ignores it.
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
-                         bool outputIsTerminal);
+                         bool outputIsTerminal, ByteOutput* dialogueEcho);
 
 }  // namespace vornalix

@@ -33,12 +33,12 @@ std::string CollectEntryLine(Console& console) {
     if (c == kBackspace) {
       if (!entry.empty()) {
         entry.pop_back();
-        if (console.IsScreen()) console.EraseBack();
+        console.EchoErased();
       }
     } else if (c >= kFirstStored && c <= kLastStored) {
       if (entry.size() < kLongestEntry) {
         entry.push_back(static_cast<char>(c));
-        if (console.IsScreen()) console.WriteText(std::string_view(&entry.back(), 1));
+        console.EchoTyped(entry.back());
       } else {
         console.Beep();
       }
@@ -46,6 +46,19 @@ std::string CollectEntryLine(Console& console) {
     // Every other character is ignored without a beep.
   }
 }
+
+// Keeps the console's dialogue open while the answer is asked for, and
+// closes it on every way out.
+class DialogueScope {
+ public:
+  explicit DialogueScope(Console& console) : console_(console) { console_.BeginDialogue(); }
+  ~DialogueScope() { console_.EndDialogue(); }
+  DialogueScope(const DialogueScope&) = delete;
+  DialogueScope& operator=(const DialogueScope&) = delete;
+
+ private:
+  Console& console_;
+};
 
 }  // namespace
 
@@ -81,11 +94,11 @@ std::string CompleteSourceFileName(std::string_view name) {
 }
 
 std::string AskSourceFileName(Console& console) {
+  DialogueScope dialogue(console);
   for (;;) {
     console.WriteText(kPrompt);
     std::string entry = CollectEntryLine(console);
-    if (!console.IsScreen()) console.WriteText(entry);
-    console.EndLine();
+    console.EndAnswer(entry);
     if (std::optional<std::string> value = TakeValueOut(entry)) return *value;
     console.EndLine();
     WriteTextItem(console, kRedoFromStart);

@@ -8,6 +8,8 @@ namespace vornalix {
 namespace {
 constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::string_view kBellByte = "\a";
+// Back one column, a blank over the character, back again.
+constexpr std::string_view kEraseOnTerminal = "\b \b";
 constexpr int kTabWidth = 8;
 
 // Whether WriteText puts the byte out as it is and counts one column for it.
@@ -28,13 +30,18 @@ void RedirectedConsole::MoveCursor(int row, int column) {
   }
 }
 
+void RedirectedConsole::Put(std::string_view bytes) {
+  output_.Write(bytes);
+  if (echoing_) dialogueEcho_->Write(bytes);
+}
+
 void RedirectedConsole::WriteText(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
-      output_.Write(text.substr(start, i - start));
-      output_.Write(kLineEndBytes);
+      Put(text.substr(start, i - start));
+      Put(kLineEndBytes);
       column_ = 0;
       start = i + 1;
     } else if (c == '\t') {
@@ -43,18 +50,19 @@ void RedirectedConsole::WriteText(std::string_view text) {
       ++column_;
     }
   }
-  output_.Write(text.substr(start));
+  Put(text.substr(start));
 }
 
 void RedirectedConsole::EndLine() {
-  output_.Write(kLineEndBytes);
+  Put(kLineEndBytes);
   column_ = 0;
 }
 
-void RedirectedConsole::Beep() { output_.Write(kBellByte); }
+void RedirectedConsole::Beep() { Put(kBellByte); }
 
 Key RedirectedConsole::ReadKey() {
   output_.Flush();
+  if (echoing_) dialogueEcho_->Flush();
   std::optional<Key> key;
   // Nothing to draw again here: a wait that ends without a key goes on.
   do {
@@ -73,6 +81,7 @@ void RedirectedConsole::PutItem(std::string_view bytes) {
     if (column_ >= kScreenColumns) EndLine();
     ++column_;
     output_.PutByte(bytes.front());
+    if (echoing_) dialogueEcho_->Write(bytes);
     return;
   }
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
@@ -95,10 +104,30 @@ void RedirectedConsole::PutGlyphsAt(int row, int column, std::string_view glyphs
     if (column_ >= kScreenColumns) EndLine();
     std::size_t room = static_cast<std::size_t>(kScreenColumns - column_);
     std::string_view part = glyphs.substr(0, room);
-    output_.Write(part);
+    Put(part);
     column_ += static_cast<int>(part.size());
     glyphs.remove_prefix(part.size());
   }
+}
+
+void RedirectedConsole::EndDialogue() {
+  if (echoing_) dialogueEcho_->Flush();
+  echoing_ = false;
+}
+
+void RedirectedConsole::EchoTyped(char character) {
+  if (echoing_) dialogueEcho_->Write(std::string_view(&character, 1));
+}
+
+void RedirectedConsole::EchoErased() {
+  if (echoing_) dialogueEcho_->Write(kEraseOnTerminal);
+}
+
+// The answer holds no line-end or tab byte, so it moves the column on by
+// its length; the line end that follows starts the count again.
+void RedirectedConsole::EndAnswer(std::string_view entryLine) {
+  output_.Write(entryLine);
+  EndLine();
 }
 
 std::optional<Key> ByteKeySource::NextKey() {

@@ -1,7 +1,13 @@
 #pragma once
 // The console when standard output is a file or a pipe: characters go out
 // as bytes, line ends as CR LF; clearing, colours and cursor moves write
-// nothing. The column count keeps the 80-column fit rule of items.
+// nothing. The column count keeps the 80-column fit rule of items. The
+// typed answer is written once, after Enter.
+//
+// With a dialogue echo (standard error, when it and standard input are a
+// terminal), the user sees the name entry there: while the dialogue lasts,
+// every byte written to the output goes to the echo too, except the
+// answer, which shows there as it is typed and is taken back by Backspace.
 
 #include <string_view>
 
@@ -13,9 +19,9 @@ namespace vornalix {
 
 class RedirectedConsole : public Console {
  public:
-  RedirectedConsole(ByteOutput& output, KeySource& keys) : output_(output), keys_(keys) {}
+  RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr)
+      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho) {}
 
-  bool IsScreen() const override { return false; }
   void SetColours(int, int) override {}
   void ClearScreen() override {}
   int CursorRow() const override { return 1; }
@@ -30,10 +36,20 @@ class RedirectedConsole : public Console {
   void DiscardTypedAhead() override {}
   void PutItem(std::string_view bytes) override;
   void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
+  void BeginDialogue() override { echoing_ = dialogueEcho_ != nullptr; }
+  void EndDialogue() override;
+  void EchoTyped(char character) override;
+  void EchoErased() override;
+  void EndAnswer(std::string_view entryLine) override;
 
  private:
+  // Writes to the output, and to the echo while the dialogue lasts.
+  void Put(std::string_view bytes);
+
   ByteOutput& output_;
   KeySource& keys_;
+  ByteOutput* dialogueEcho_;
+  bool echoing_ = false;
   int column_ = 0;  // columns written since the last line end
 };
 

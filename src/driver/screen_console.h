@@ -61,7 +61,6 @@ class ScreenConsole : public Console {
  public:
   ScreenConsole(ScreenRenderer& renderer, KeySource& keys) : renderer_(renderer), keys_(keys) {}
 
-  bool IsScreen() const override { return true; }
   void SetColours(int foreground, int background) override;
   void ClearScreen() override;
   int CursorRow() const override { return NextCharacterRow(screen_); }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/redirected_console.h"
 #include "support/byte_streams.h"
+#include "textio/items.h"
 #include "textio/run_time_error.h"
 
 namespace vornalix {
@@ -119,6 +121,109 @@ TEST_F(RedirectedEntry, InputEndingBeforeACarriageReturnFailsWith62) {
       EXPECT_EQ(failure.number, 62);
     }
   }
+}
+
+// Name entry over redirected output with the dialogue echo of a terminal
+// on standard error: the output keeps its bytes, the echo shows the
+// dialogue as it is typed.
+class EchoedEntry : public ::testing::Test {
+ protected:
+  // Keys from the typed bytes; each wait for a key notes how often the
+  // echo had been flushed by then.
+  class WatchedKeys : public KeySource {
+   public:
+    WatchedKeys(ByteInput& input, const CollectedOutput& echo) : bytes_(input), echo_(echo) {}
+    std::optional<Key> NextKey() override {
+      flushesAtKeyWait.push_back(echo_.flushes);
+      return bytes_.NextKey();
+    }
+    std::vector<int> flushesAtKeyWait;
+
+   private:
+    ByteKeySource bytes_;
+    const CollectedOutput& echo_;
+  };
+
+  std::string Ask(const std::string& typed) {
+    ScriptedInput input(typed);
+    WatchedKeys keys(input, echo_);
+    RedirectedConsole console(output_, keys, &echo_);
+    WriteTextItem(console, "before");
+    WriteLineEnd(console);
+    std::string value;
+    try {
+      value = AskSourceFileName(console);
+    } catch (const RunTimeError& failure) {
+      failureNumber_ = failure.number;
+    }
+    WriteTextItem(console, "after");
+    WriteLineEnd(console);
+    flushesAtKeyWait_ = keys.flushesAtKeyWait;
+    return value;
+  }
+  // The output as a run without the echo writes it.
+  static std::string OutputWithoutEcho(const std::string& typed) {
+    ScriptedInput input(typed);
+    ByteKeySource keys(input);
+    CollectedOutput output;
+    RedirectedConsole console(output, keys);
+    WriteTextItem(console, "before");
+    WriteLineEnd(console);
+    try {
+      AskSourceFileName(console);
+    } catch (const RunTimeError&) {
+    }
+    WriteTextItem(console, "after");
+    WriteLineEnd(console);
+    return output.text;
+  }
+
+  CollectedOutput output_;
+  CollectedOutput echo_;
+  int failureNumber_ = 0;
+  std::vector<int> flushesAtKeyWait_;
+};
+
+TEST_F(EchoedEntry, ShowsOnlyTheDialogueAsTypedAndLeavesTheOutputAsItIs) {
+  struct EchoCase {
+    std::string typed;
+    std::string value;
+    std::string echo;
+  };
+  const std::string prompt(kPrompt);
+  const EchoCase cases[] = {
+      {"prog\r", "prog", prompt + "prog\r\n"},
+      {"prx\bog\r", "prog", prompt + "prx\b \bog\r\n"},
+      // Backspace on an empty line and ignored bytes show nothing.
+      {"\b\ta\x1b\n\x80\r", "a", prompt + "a\r\n"},
+      {"\r", "", prompt + "\r\n"},
+      {"a,b\r  prog \r", "prog", prompt + "a,b\r\n\r\nRedo from start\r\n" + prompt + "  prog \r\n"},
+      // The bell of a character past the limit rings on the terminal too.
+      {std::string(256, 'x') + "\r", std::string(255, 'x'), prompt + std::string(255, 'x') + "\a\r\n"},
+  };
+  for (const EchoCase& c : cases) {
+    output_.text.clear();
+    echo_.text.clear();
+    EXPECT_EQ(Ask(c.typed), c.value);
+    EXPECT_EQ(echo_.text, c.echo) << "typed [" << c.typed << "]";
+    EXPECT_EQ(output_.text, OutputWithoutEcho(c.typed)) << "typed [" << c.typed << "]";
+  }
+}
+
+TEST_F(EchoedEntry, EveryKeyWaitFindsTheEchoFlushed) {
+  Ask("ab\bc\r");
+  ASSERT_EQ(flushesAtKeyWait_.size(), 5u);
+  for (std::size_t wait = 1; wait < flushesAtKeyWait_.size(); ++wait) {
+    EXPECT_GT(flushesAtKeyWait_[wait], flushesAtKeyWait_[wait - 1]) << "key wait " << wait;
+  }
+  EXPECT_GT(flushesAtKeyWait_.front(), 0) << "the prompt was not flushed before the first key";
+}
+
+TEST_F(EchoedEntry, InputEndingInsideTheDialogueEndsTheEcho) {
+  Ask("pro");
+  EXPECT_EQ(failureNumber_, 62);
+  EXPECT_EQ(echo_.text, std::string(kPrompt) + "pro");
+  EXPECT_EQ(output_.text, OutputWithoutEcho("pro"));
 }
 
 }  // namespace

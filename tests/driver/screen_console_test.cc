@@ -82,7 +82,6 @@ TEST_F(ScreenConsoleTest, ClearScreenBlanksInCurrentColoursAndHidesTheCursor) {
   EXPECT_EQ(Row(), 1);
   EXPECT_EQ(Column(), 1);
   EXPECT_FALSE(console_.Screen().cursorShown);
-  EXPECT_TRUE(console_.IsScreen());
 }
 
 TEST_F(ScreenConsoleTest, ColoursApplyOnlyToWhatIsWrittenOrBlankedAfterwards) {

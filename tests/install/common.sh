@@ -43,6 +43,44 @@ expect_file_bytes() {
   fi
 }
 
+# expect_compressed_copy what source file.gz: the file is the source
+# compressed by gzip at its best (header byte 8 is 2) and without a time
+# stamp (header bytes 4 to 7 are zero), as Debian wants it.
+expect_compressed_copy() {
+  local what=$1 source=$2 compressed=$3
+  if [ ! -f "$compressed" ]; then
+    fail "$what: no $compressed"
+    return
+  fi
+  gzip -dc "$compressed" | cmp -s "$source" - || fail "$what differs from its source once uncompressed"
+  expect_equal "$what: time stamp and compression level in the gzip header" "0 0 0 0 2" \
+    "$(od -An -tu1 -j4 -N5 "$compressed" | xargs)"
+}
+
+# build_package cpack-program build-directory version: makes the Debian
+# package of the build in the scratch directory and sets $deb to it; skips
+# when the tools are missing, fails when no package comes out.
+build_package() {
+  local cpack_program=$1 build=$2 version=$3
+  command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (Debian: dpkg)"
+  command -v dpkg >/dev/null || skip "dpkg is not installed"
+  [ -x "$cpack_program" ] || command -v "$cpack_program" >/dev/null || skip "cpack is not installed"
+  [ -f "$build/CPackConfig.cmake" ] || skip "no CPackConfig.cmake in $build"
+
+  local out="$scratch/out"
+  if ! "$cpack_program" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log" >&2
+    fail "cpack -G DEB failed"
+    finish
+  fi
+  arch=$(dpkg --print-architecture)
+  deb="$out/vornalix_${version}_${arch}.deb"
+  if [ ! -f "$deb" ]; then
+    fail "no package $deb; cpack made: $(ls "$out")"
+    finish
+  fi
+}
+
 # run_over_pipes program: one whole run in a fresh directory with a source
 # that rules out NOFLTIN, NOEDIT and NOLPT, checking the exit status and the
 # files written.

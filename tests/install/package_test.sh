@@ -11,24 +11,7 @@ build=$2
 manual_page=$3
 version=$4
 
-command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed (Debian: dpkg)"
-command -v dpkg >/dev/null || skip "dpkg is not installed"
-[ -x "$cpack_program" ] || command -v "$cpack_program" >/dev/null || skip "cpack is not installed"
-[ -f "$build/CPackConfig.cmake" ] || skip "no CPackConfig.cmake in $build"
-
-out="$scratch/out"
-if ! "$cpack_program" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  fail "cpack -G DEB failed"
-  finish
-fi
-
-arch=$(dpkg --print-architecture)
-deb="$out/vornalix_${version}_${arch}.deb"
-if [ ! -f "$deb" ]; then
-  fail "no package $deb; cpack made: $(ls "$out")"
-  finish
-fi
+build_package "$cpack_program" "$build" "$version"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_equal "Package" vornalix "$(field Package)"
@@ -54,12 +37,21 @@ done
 listing=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}')
 expect_equal "package contents" \
   "-rwxr-xr-x root/root ./usr/bin/vornalix
--rw-r--r-- root/root ./usr/share/man/man1/vornalix.1" \
+-rw-r--r-- root/root ./usr/share/doc/vornalix/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/vornalix/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/vornalix.1.gz" \
   "$(LC_ALL=C sort -k3 <<<"$listing")"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-cmp -s "$manual_page" "$root/usr/share/man/man1/vornalix.1" ||
-  fail "the packaged manual page differs from its source"
+expect_compressed_copy "the packaged manual page" "$manual_page" "$root/usr/share/man/man1/vornalix.1.gz"
+expect_compressed_copy "the packaged change log" "$(dirname "$manual_page")/changelog" \
+  "$root/usr/share/doc/vornalix/changelog.gz"
+cmp -s "$(dirname "$manual_page")/copyright" "$root/usr/share/doc/vornalix/copyright" ||
+  fail "the packaged copyright file differs from its source"
+expect_equal "the version in the packaged change log" "vornalix ($version)" \
+  "$(gzip -dc "$root/usr/share/doc/vornalix/changelog.gz" | head -n 1 | cut -d' ' -f1-2)"
+gzip -dc "$root/usr/share/man/man1/vornalix.1.gz" | grep "^\.TH VORNALIX 1 [0-9-]* \"vornalix $version\"" >/dev/null ||
+  fail "the manual page's .TH line does not name vornalix $version"
 run_over_pipes "$root/usr/bin/vornalix"
 finish

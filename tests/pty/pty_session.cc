@@ -41,8 +41,18 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  if (options.errorOnOwnTerminal && openpty(&errorMaster_, &errorSlave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  int inputPipe[2] = {-1, -1};
+  if (options.pipedInput && pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
   tcgetattr(slave_, &modeBefore_);
   Type(options.typedAhead);
+  // Built before the fork: the child may not allocate.
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -51,18 +61,39 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
     struct rlimit noCore {};
     setrlimit(RLIMIT_CORE, &noCore);
     for (int signalNumber : options.ignoredSignals) signal(signalNumber, SIG_IGN);
+    if (errorMaster_ >= 0) close(errorMaster_);
     if (login_tty(slave_) != 0) _exit(126);
     if (options.nonBlocking && fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
       _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (!options.inputFile.empty() && !Redirect(options.inputFile, O_RDONLY, STDIN_FILENO)) _exit(126);
+    if (inputPipe[0] >= 0) {
+      if (dup2(inputPipe[0], STDIN_FILENO) != STDIN_FILENO) _exit(126);
+      close(inputPipe[0]);
+      close(inputPipe[1]);
+    }
     if (!options.outputFile.empty() &&
         !Redirect(options.outputFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO)) {
       _exit(126);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (errorSlave_ >= 0) {
+      if (dup2(errorSlave_, STDERR_FILENO) != STDERR_FILENO) _exit(126);
+      close(errorSlave_);
+    }
+    execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (inputPipe[0] >= 0) {
+    close(inputPipe[0]);
+    // Small inputs fit in the pipe, so this does not wait for the program.
+    std::string_view bytes = *options.pipedInput;
+    while (!bytes.empty()) {
+      ssize_t written = write(inputPipe[1], bytes.data(), bytes.size());
+      if (written <= 0) break;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(inputPipe[1]);
   }
 }
 
@@ -73,6 +104,8 @@ PtySession::~PtySession() {
   }
   close(master_);
   close(slave_);
+  if (errorMaster_ >= 0) close(errorMaster_);
+  if (errorSlave_ >= 0) close(errorSlave_);
 }
 
 void PtySession::Type(std::string_view bytes) {
@@ -161,6 +194,18 @@ void PtySession::Resize(int rows, int columns) {
 
 void PtySession::SetMode(const termios& mode) { tcsetattr(slave_, TCSANOW, &mode); }
 
+std::string PtySession::ErrorTerminalOutput() {
+  std::string text;
+  pollfd wanted{errorMaster_, POLLIN, 0};
+  while (errorMaster_ >= 0 && poll(&wanted, 1, 0) > 0 && (wanted.revents & POLLIN)) {
+    char buffer[4096];
+    ssize_t count = read(errorMaster_, buffer, sizeof buffer);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
 termios PtySession::ModeNow() const {
   termios mode{};
   tcgetattr(slave_, &mode);
@@ -170,6 +215,12 @@ termios PtySession::ModeNow() const {
 bool SameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string ScreenDump(const EmulatedTerminal& screen) {
+  std::string dump;
+  for (int row = 1; row <= screen.Rows(); ++row) dump += screen.RowText(row) + "|\n";
+  return dump;
 }
 
 }  // namespace vornalix

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,17 @@ struct PtyOptions {
   bool nonBlocking = false;
   // Ignored when the program starts, as a parent may hand them down.
   std::vector<int> ignoredSignals;
+  // Standard input from a pipe that holds these bytes and then ends.
+  std::optional<std::string> pipedInput;
+  // Standard error on a second terminal of its own (ErrorTerminalOutput).
+  bool errorOnOwnTerminal = false;
+  // Arguments after the program name.
+  std::vector<std::string> arguments;
 };
 
 class PtySession {
  public:
-  // Starts `program` without arguments in `directory`.
+  // Starts `program` in `directory`.
   PtySession(const std::string& program, const std::string& directory, const PtyOptions& options = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
@@ -68,6 +75,8 @@ class PtySession {
   const EmulatedTerminal& Screen() const { return screen_; }
   EmulatedTerminal& Screen() { return screen_; }
   const std::string& Output() const { return output_; }
+  // What the program has written to the second terminal so far.
+  std::string ErrorTerminalOutput();
   const termios& ModeBefore() const { return modeBefore_; }
   termios ModeNow() const;
 
@@ -78,11 +87,17 @@ class PtySession {
   EmulatedTerminal screen_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the mode can be read after the program ends
+  int errorMaster_ = -1;
+  int errorSlave_ = -1;  // kept open, like slave_, so what was written stays readable
   pid_t child_ = -1;
   termios modeBefore_{};
   std::string output_;
 };
 
 bool SameMode(const termios& a, const termios& b);
+
+// Every row of the screen followed by "|" and a line end, for failure
+// messages.
+std::string ScreenDump(const EmulatedTerminal& screen);
 
 }  // namespace vornalix

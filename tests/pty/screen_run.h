@@ -145,11 +145,7 @@ class ScreenRun : public ::testing::Test {
     EXPECT_EQ(screen.CursorRow(), expected.cursorRow);
     EXPECT_EQ(screen.CursorColumn(), expected.cursorColumn);
   }
-  std::string ScreenDump() const {
-    std::string dump;
-    for (int row = 1; row <= session_->Screen().Rows(); ++row) dump += session_->Screen().RowText(row) + "|\n";
-    return dump;
-  }
+  std::string ScreenDump() const { return vornalix::ScreenDump(session_->Screen()); }
 
   TempDir dir_;
   std::unique_ptr<PtySession> session_;

@@ -202,26 +202,6 @@ TEST_F(ScreenRun, TheAnswerStopsAt255CharactersWithABeepForEachFurtherKey) {
   EXPECT_EQ(session_->Screen().Bells(), 5);
 }
 
-TEST_F(ScreenRun, WithOutputRedirectedKeysAreStillReadRawFromTheTerminal) {
-  dir_.WriteFile("PROG.BAS", kPlainSource);
-  PtyOptions options;
-  options.outputFile = "out.txt";
-  Start(options);
-  // Nothing reaches the terminal: the program is ready once it has
-  // switched the terminal to raw mode.
-  ASSERT_TRUE(session_->WaitUntil([&] { return (session_->ModeNow().c_lflag & ECHO) == 0; }));
-  session_->Type("prx\x7f\x1b[Aog\x03\r");
-  PtyEnd end = session_->WaitForEnd();
-  ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, kExitNormal);
-  // The beep of the arrow key, then the answer once Enter is pressed.
-  std::string out = dir_.ReadFile("out.txt");
-  EXPECT_NE(out.find(kPrompt + "\aprog\r\n"), std::string::npos) << out;
-  for (int row = 1; row <= kRows; ++row) EXPECT_EQ(session_->Screen().RowText(row), "") << "echo on row " << row;
-  EXPECT_EQ(session_->Output(), "");
-  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()));
-}
-
 TEST_F(ScreenRun, WithInputRedirectedTheScreenIsStillDrawn) {
   dir_.WriteFile("PROG.BAS", kPlainSource);
   dir_.WriteFile("in.txt", "prog\r");

@@ -80,8 +80,9 @@ rlim_t DescriptorEnd() {
 // In the child: wire the pipes to the standard streams and exec. Only
 // async-signal-safe calls are made here. On failure the errno goes back
 // through `report` and the child ends with status 127.
-[[noreturn]] void ExecChild(const std::string& program, const std::string& directory, const Pipe& in, const Pipe& out,
-                            const Pipe& err, int report, const ChildLimits& limits, rlim_t descriptorEnd) {
+[[noreturn]] void ExecChild(const std::string& program, char* const argv[], const std::string& directory,
+                            const Pipe& in, const Pipe& out, const Pipe& err, int report, const ChildLimits& limits,
+                            rlim_t descriptorEnd) {
   // Ignored signals would survive the exec and hide what the program does.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
@@ -95,7 +96,6 @@ rlim_t DescriptorEnd() {
     (void)!write(report, &error, sizeof error);
     _exit(127);
   }
-  char* argv[] = {const_cast<char*>("vornalix"), nullptr};
   execv(program.c_str(), argv);
   int error = errno;
   (void)!write(report, &error, sizeof error);
@@ -185,7 +185,14 @@ int Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point d
 
 }  // namespace
 
-StartedChild::StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits) {
+StartedChild::StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits,
+                           const std::vector<std::string>& arguments) {
+  // Built before the fork: the child may not allocate.
+  std::string name = "vornalix";
+  std::vector<char*> argv = {name.data()};
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   rlim_t descriptorEnd = DescriptorEnd();
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
   Pipe in, out, err, report;
@@ -196,7 +203,7 @@ StartedChild::StartedChild(const std::string& program, const std::string& direct
   }
   result_.startedAt = std::chrono::system_clock::now();
   pid_ = fork();
-  if (pid_ == 0) ExecChild(program, directory, in, out, err, report.write, limits, descriptorEnd);
+  if (pid_ == 0) ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, descriptorEnd);
   CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
   if (pid_ < 0) {
     ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
@@ -264,6 +271,13 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout) {
   StartedChild child(program, directory, limits);
+  return child.Finish(input, timeout);
+}
+
+ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& directory, std::string_view input,
+                                  std::chrono::milliseconds timeout) {
+  StartedChild child(program, directory, ChildLimits{}, arguments);
   return child.Finish(input, timeout);
 }
 

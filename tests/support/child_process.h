@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornalix {
 
@@ -50,7 +51,8 @@ ChildResult RunChild(const std::string& program, const std::string& directory, s
 // them are running (waiting for input, say) before any is fed.
 class StartedChild {
  public:
-  StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits = {});
+  StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits = {},
+               const std::vector<std::string>& arguments = {});
   ~StartedChild();
   StartedChild(const StartedChild&) = delete;
   StartedChild& operator=(const StartedChild&) = delete;
@@ -77,6 +79,10 @@ class StartedChild {
 // Runs job in a forked child process of the test itself; the child's exit
 // status, or -1 when it did not exit normally.
 int RunInChild(const std::function<int()>& job);
+// Runs `program` with these arguments after its name, otherwise as above.
+ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& directory, std::string_view input,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);
