@@ -17,7 +17,9 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
     parts.keys = std::make_unique<TerminalKeySource>(*parts.terminalInput, TerminalEraseCharacter(STDIN_FILENO),
                                                      TypedAheadInLineMode(STDIN_FILENO));
   } else {
-    parts.keys = std::make_unique<ByteKeySource>(input);
+    // Redirected input under a screen: its waits watch the terminal's events.
+    if (outputIsTerminal) parts.terminalInput = std::make_unique<FdTerminalInput>(STDIN_FILENO);
+    parts.keys = std::make_unique<ByteKeySource>(input, parts.terminalInput.get());
   }
   if (outputIsTerminal) {
     // Raw mode on the screen's terminal too, so that keys typed there

@@ -18,7 +18,7 @@ namespace vornalix {
 // Members are destroyed in reverse order: the console before what it
 // uses. The port and the renderer are there only for the screen.
 struct ConsoleParts {
-  std::unique_ptr<TerminalInput> terminalInput;  // only when input is a terminal
+  std::unique_ptr<TerminalInput> terminalInput;  // when input or the screen is a terminal
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<TerminalPort> port;
   std::unique_ptr<ScreenRenderer> renderer;

@@ -131,6 +131,7 @@ void RedirectedConsole::EndAnswer(std::string_view entryLine) {
 }
 
 std::optional<Key> ByteKeySource::NextKey() {
+  if (screenEvents_ != nullptr && screenEvents_->Wait(kWaitWithoutLimit) == TerminalWait::kEvent) return Key{};
   int byte = input_.ReadByte();
   if (byte < 0) return std::nullopt;
   return Key{KeyKind::kCharacter, static_cast<unsigned char>(byte)};

@@ -13,6 +13,7 @@
 
 #include "driver/console.h"
 #include "driver/key_source.h"
+#include "driver/terminal_key_source.h"
 #include "platform/std_streams.h"
 
 namespace vornalix {
@@ -53,14 +54,19 @@ class RedirectedConsole : public Console {
   int column_ = 0;  // columns written since the last line end
 };
 
-// Keys from redirected input: every byte is a character.
+// Keys from redirected input: every byte is a character. With the screen
+// on a terminal, the wait for a byte also watches for the terminal's events
+// (a continue after a stop, a change of size), so that a wait that one of
+// them ends gives no key and the screen is drawn again at once.
 class ByteKeySource : public KeySource {
  public:
-  explicit ByteKeySource(ByteInput& input) : input_(input) {}
+  explicit ByteKeySource(ByteInput& input, TerminalInput* screenEvents = nullptr)
+      : input_(input), screenEvents_(screenEvents) {}
   std::optional<Key> NextKey() override;
 
  private:
   ByteInput& input_;
+  TerminalInput* screenEvents_;
 };
 
 }  // namespace vornalix

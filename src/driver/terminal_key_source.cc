@@ -9,7 +9,6 @@ namespace {
 // The bytes of one escape sequence arrive together; after this long
 // without a byte, an Esc stands alone.
 constexpr int kSequencePauseMilliseconds = 50;
-constexpr int kNoTimeLimit = -1;
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kEnter = 13;
 
@@ -30,7 +29,7 @@ TerminalKeySource::TerminalKeySource(TerminalInput& input, unsigned char eraseCh
 
 TerminalKeySource::InputStep TerminalKeySource::FillBuffer() {
   for (;;) {
-    int limit = SequencePending(decoder_) ? kSequencePauseMilliseconds : kNoTimeLimit;
+    int limit = SequencePending(decoder_) ? kSequencePauseMilliseconds : kWaitWithoutLimit;
     TerminalWait wait = input_.Wait(limit);
     if (wait == TerminalWait::kTimeout) return InputStep{InputEvent::kPause, 0};
     if (wait == TerminalWait::kEvent) return InputStep{InputEvent::kTerminalEvent, 0};

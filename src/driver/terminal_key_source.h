@@ -11,6 +11,9 @@
 
 namespace vornalix {
 
+// The time limit of a wait that waits as long as it takes.
+constexpr int kWaitWithoutLimit = -1;
+
 // What the key source needs of the terminal, so that tests can stand in
 // for it.
 class TerminalInput {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/byte_streams.h"
 #include "textio/items.h"
@@ -47,6 +48,36 @@ TEST(RedirectedConsoleReadKey, WaitsOnAfterAWaitEndedWithoutAKey) {
   EXPECT_EQ(key.character, 'k');
   EXPECT_EQ(keys.calls, 3);
   EXPECT_EQ(output.text, "prompt");
+}
+
+// Waits of the byte input under a screen: the first ends by a terminal
+// event, the others by input.
+class EventThenInput : public TerminalInput {
+ public:
+  TerminalWait Wait(int milliseconds) override {
+    waitLimits.push_back(milliseconds);
+    return waitLimits.size() == 1 ? TerminalWait::kEvent : TerminalWait::kInput;
+  }
+  long Read(unsigned char*, std::size_t) override { return 0; }
+  void Discard() override {}
+  std::vector<int> waitLimits;
+};
+
+// A wait that a terminal event ends gives no key and takes no byte, so that
+// the screen is drawn again before the byte is waited for once more.
+TEST(ByteKeySource, AWaitEndedByATerminalEventGivesNoKeyAndKeepsTheByte) {
+  ScriptedInput input("p");
+  EventThenInput events;
+  ByteKeySource keys(input, &events);
+  std::optional<Key> first = keys.NextKey();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->kind, KeyKind::kNothing);
+  std::optional<Key> second = keys.NextKey();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->kind, KeyKind::kCharacter);
+  EXPECT_EQ(second->character, 'p');
+  EXPECT_FALSE(keys.NextKey());
+  EXPECT_EQ(events.waitLimits, (std::vector<int>{kWaitWithoutLimit, kWaitWithoutLimit, kWaitWithoutLimit}));
 }
 
 struct GlyphCase {

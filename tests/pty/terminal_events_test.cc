@@ -35,7 +35,10 @@ class TerminalEvents : public ScreenRun {
     for (int row = 1; row <= 3; ++row) {
       if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)])) return false;
     }
-    return screen.RowText(4) == ShownAs(kPrompt + typed) && screen.CursorVisible() && screen.CursorRow() == 4 &&
+    // The emulator's rows end at their last character that is no blank.
+    std::string row = ShownAs(kPrompt + typed);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return screen.RowText(4) == row && screen.CursorVisible() && screen.CursorRow() == 4 &&
            screen.CursorColumn() == 38 + static_cast<int>(typed.size());
   }
   void WaitForKeyWait(const std::string& typed, const std::string& when) {
@@ -205,6 +208,28 @@ TEST_F(TerminalEvents, AResizeInAKeyWaitIsDrawnAtOnce) {
   session_->Resize(kRows, kColumns);
   WaitForKeyWait("pro", "back at 25x80");
   session_->Type("g\r");
+  ExpectTypicalEnd();
+}
+
+// The answer comes from a FIFO while the screen is the terminal: the wait
+// for its first byte watches the terminal's events too.
+TEST_F(TerminalEvents, AResizeWhileRedirectedInputIsAwaitedIsDrawnAtOnce) {
+  dir_.WriteFile("PROG.BAS", kPlainSource);
+  ASSERT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
+  PtyOptions options;
+  options.inputFile = "in.fifo";
+  Start(options);
+  signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
+  int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(answer, 0);
+  WaitForKeyWait("", "before the resize");
+  session_->Screen().Feed("\x1b[H\x1b[2J");
+  session_->Resize(30, 100);
+  WaitForKeyWait("", "after growing to 30x100");
+  session_->Resize(kRows, kColumns);
+  WaitForKeyWait("", "back at 25x80");
+  EXPECT_EQ(write(answer, "prog\r", 5), 5);
+  close(answer);
   ExpectTypicalEnd();
 }
 
