@@ -177,8 +177,10 @@ time_tools() {  # kind target-tool target-ratio
   local kind=$1 target_tool=$2 target=$3
   generate_source "$kind" 100M
   compare_with_base "$kind 100M"
+  remove_outputs
   run_vornalix
   report_bytes=$(stat -c %s VORNALIX.RPT)
+  local conflict_lines=$(($(wc -l <VORNALIX.RPT) - 5))
   local bytes tools tool r m f
   bytes=$(stat -c %s BENCH.BAS)
   tools=(vornalix)
@@ -195,7 +197,7 @@ time_tools() {  # kind target-tool target-ratio
   done
   echo
   echo "-- $kind: $(size_text "$bytes"), $(awk '{print $1}' wc.out) CR LF lines; grep counts $(cat grep.out) matching lines;" \
-    "report: $(($(wc -l <VORNALIX.RPT) - 5)) conflict lines, $(size_text "$report_bytes")"
+    "report: $conflict_lines conflict lines, $(size_text "$report_bytes")"
   printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
   local vx_median
   vx_median=$(echo "${times[vornalix]}" | median)
