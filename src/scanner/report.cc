@@ -41,11 +41,12 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
   WriteLine(report, kColumnRules);
 }
 
-void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
+void WriteConflictLine(ScanState& state, std::string_view lineField, std::string_view stubColumnText,
                        std::string_view workingLine) {
+  std::size_t size = lineField.size() + stubColumnText.size() + kBeforeStatement.size() + workingLine.size();
+  if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
   state.region = ErrorRegion::kConflictLine;
-  CountField countField = CountFieldOf(state.lineCounter);
-  state.report.PutItemLine({countField.View(), stubColumnText, kBeforeStatement, workingLine});
+  state.report.PutItemLine({lineField, stubColumnText, kBeforeStatement, workingLine});
   state.region = ErrorRegion::kConflictLineReturn;
 }
 
