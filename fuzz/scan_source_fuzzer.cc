@@ -63,16 +63,16 @@ void ExpectConflict(ExpectedScan& expected, StubKind kind, std::string_view stub
 
 void ExpectRules(ExpectedScan& expected, std::string_view line) {
   if (!Holds(line, "FOR INPUT ") && Holds(line, "INPUT ")) {
-    ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
-    ExpectConflict(expected, StubKind::kNoedit, "  NOEDIT   ", line);
+    ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
+    ExpectConflict(expected, StubNamed("NOEDIT"), "  NOEDIT   ", line);
   }
-  if (Holds(line, "VAL(")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
-  if (Holds(line, "READ ")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
+  if (Holds(line, "VAL(")) ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
+  if (Holds(line, "READ ")) ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
   if (Holds(line, "LPT1: ") || Holds(line, "LPRINT")) {
-    ExpectConflict(expected, StubKind::kNolpt, "  NOLPT    ", line);
+    ExpectConflict(expected, StubNamed("NOLPT"), "  NOLPT    ", line);
   }
   if (Holds(line, "COM1:") || Holds(line, "COM2:")) {
-    ExpectConflict(expected, StubKind::kNocom, "  NOCOM    ", line);
+    ExpectConflict(expected, StubNamed("NOCOM"), "  NOCOM    ", line);
   }
 }
 

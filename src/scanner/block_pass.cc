@@ -141,13 +141,16 @@ struct PlaceWords {
   std::uint64_t earlierPlaces;
 };
 
-// A marked working line, which ends at end in the chunk in hand, kept in
-// capitals when it holds patterns. The maps' places are used when the line
+// A marked working line, which ends at end in the chunk in hand: put in
+// capitals, and kept when it holds patterns. The maps' places are used when the line
 // begins in the chunk or the one before it; a longer line is looked at
 // whole.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end, const PlaceWords& words,
                      PlainStretch& stretch) {
-  std::string_view text = block.substr(line.first, end - line.first);
+  std::size_t size = end - line.first;
+  std::size_t start = stretch.capitalsSize;
+  CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
+  std::string_view text(stretch.capitals.data() + start, size);
   FoundPatterns found = 0;
   std::size_t base = words.base;
   std::uint64_t below = BitsBelow(end - base);
@@ -162,10 +165,8 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
     found = FindPatterns(text);
   }
   if (found == 0) return;
-  std::size_t start = stretch.capitalsSize;
-  CopyUpperCased(text.data(), text.size(), stretch.capitals.data() + start);
-  stretch.capitalsSize += text.size();
-  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, text.size()});
+  stretch.capitalsSize += size;
+  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, size});
 }
 
 // The line ends of a chunk one by one, for a chunk where a marked line

@@ -16,20 +16,6 @@ constexpr std::array<std::size_t, kPatternCount> PatternPlaces() {
 }
 constexpr std::array<std::size_t, kPatternCount> kPlaceInPattern = PatternPlaces();
 
-constexpr bool IsCapital(char byte) { return byte >= 'A' && byte <= 'Z'; }
-
-// Whether text, which is as long as the pattern, upper-cases to it: a
-// letter of the pattern matches its letter in either case, any other byte
-// only itself.
-bool UpperCasesTo(const char* text, std::string_view pattern) {
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char byte = IsCapital(pattern[i]) ? FoldedCase(text[i]) : text[i];
-    char wanted = IsCapital(pattern[i]) ? FoldedCase(pattern[i]) : pattern[i];
-    if (byte != wanted) return false;
-  }
-  return true;
-}
-
 FoundPatterns PatternsAtMarkedPlaces(std::string_view line, std::size_t chunkStart, std::uint64_t places) {
   FoundPatterns found = 0;
   for (; places != 0; places &= places - 1) {
@@ -48,7 +34,7 @@ FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place) {
     if (place < offset) continue;
     std::size_t start = place - offset;
     if (line.size() - start < pattern.size()) continue;
-    if (UpperCasesTo(line.data() + start, pattern)) found |= FoundPatterns{1} << id;
+    if (line.substr(start, pattern.size()) == pattern) found |= FoundPatterns{1} << id;
   }
   return found;
 }

@@ -85,11 +85,11 @@ constexpr std::array<BytePair, CountPlacePairs()> ListPlacePairs() {
 }
 constexpr auto kPlacePairs = ListPlacePairs();
 
-// The patterns that occur in the line, its letters taken in either case,
-// with their pair at place: those that its upper-cased form holds there.
+// The patterns that occur in the line, byte for byte, with their pair at
+// place. A working line is upper-cased, and so are the patterns.
 FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place);
 
-// Every pattern that the upper-cased form of the line holds.
+// Every pattern that occurs in the line, byte for byte.
 FoundPatterns FindPatterns(std::string_view line);
 
 }  // namespace vornalix

@@ -41,8 +41,13 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
   WriteLine(report, kColumnRules);
 }
 
-void WriteConflictLine(ScanState& state, std::string_view lineField, std::string_view stubColumnText,
-                       std::string_view workingLine) {
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::string_view workingLine) {
+  // A line's conflict lines share its number, built once.
+  if (state.lineFieldNumber != state.lineCounter) {
+    state.lineField = CountFieldOf(state.lineCounter);
+    state.lineFieldNumber = state.lineCounter;
+  }
+  std::string_view lineField = state.lineField.View();
   std::size_t size = lineField.size() + stubColumnText.size() + kBeforeStatement.size() + workingLine.size();
   if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
   state.region = ErrorRegion::kConflictLine;

@@ -2,7 +2,6 @@
 
 #include "scanner/pattern_finder.h"
 #include "scanner/report.h"
-#include "textio/items.h"
 
 namespace vornalix {
 
@@ -49,9 +48,9 @@ constexpr bool EveryRuleIsWhole() {
 }
 static_assert(EveryRuleIsWhole(), "a rule has no pattern, no stub, or names a stub that is not in the table");
 
-void ReportConflict(ScanState& state, const CountField& lineField, StubKind kind, std::string_view workingLine) {
+void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLine) {
   state.flags[kind] = false;
-  WriteConflictLine(state, lineField.View(), StubColumnText(kind), workingLine);
+  WriteConflictLine(state, StubColumnText(kind), workingLine);
   state.region = ErrorRegion::kScan;
 }
 
@@ -59,10 +58,9 @@ void ReportConflict(ScanState& state, const CountField& lineField, StubKind kind
 
 void ApplyRules(ScanState& state, FoundPatterns found, std::string_view workingLine) {
   if (found == 0) return;
-  CountField lineField = CountFieldOf(state.lineCounter);
   for (const CompiledRule& rule : kCompiledRules) {
     if ((found & rule.patterns) == 0 || (found & rule.exception) != 0) continue;
-    for (std::size_t i = 0; i < rule.stubCount; ++i) ReportConflict(state, lineField, rule.stubs[i], workingLine);
+    for (std::size_t i = 0; i < rule.stubCount; ++i) ReportConflict(state, rule.stubs[i], workingLine);
   }
 }
 

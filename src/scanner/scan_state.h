@@ -8,6 +8,7 @@
 
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
+#include "textio/items.h"
 #include "textio/output_destination.h"
 #include "textio/text_channel.h"
 
@@ -34,6 +35,10 @@ struct ScanState {
   // The source's first byte, when it has one.
   std::optional<unsigned char> firstByte{};
   std::string rawLine{};        // reused for every line
+  // The count field of the line counter for the conflict lines, and the
+  // counter it was built for; -1 before the first.
+  CountField lineField{};
+  std::int32_t lineFieldNumber = -1;
 };
 
 inline void PutPendingTurns(ScanState& state) {

@@ -18,16 +18,16 @@ bool IsWorkingText(std::string_view line) {
 }  // namespace
 
 // Eight bytes at a time; the bytes of a last part word go through a word
-// of their own.
+// of their own, moved a byte at a time, which beats a call to memcpy for
+// so few.
 void CopyUpperCased(const char* source, std::size_t size, char* target) {
   std::size_t i = 0;
   for (; size - i >= kWordBytes; i += kWordBytes) StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
-  if (i < size) {
-    char rest[kWordBytes] = {};
-    std::memcpy(rest, source + i, size - i);
-    StoreWord(rest, UpperCaseWord(LoadWord(rest)));
-    std::memcpy(target + i, rest, size - i);
-  }
+  if (i == size) return;
+  char rest[kWordBytes] = {};
+  for (std::size_t k = 0; i + k < size; ++k) rest[k] = source[i + k];
+  StoreWord(rest, UpperCaseWord(LoadWord(rest)));
+  for (std::size_t k = 0; i + k < size; ++k) target[i + k] = rest[k];
 }
 
 std::optional<std::string_view> PrepareWorkingLine(std::string& rawLine) {

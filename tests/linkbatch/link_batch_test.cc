@@ -32,12 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
     Flags, BuildLinkListTest,
     testing::Values(
         LinkListCase{{}, "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNolpt}, "+NOEDIT+NOCOM+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNoedit, StubKind::kNocom, StubKind::kNolpt},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOLPT")}, "+NOEDIT+NOCOM+SMALLERR"},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT")},
                      "+SMALLERR"},
-        LinkListCase{{StubKind::kNoedit, StubKind::kNocom}, "+NOFLTIN+NOLPT+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNoedit, StubKind::kNocom, StubKind::kNolpt,
-                      StubKind::kSmallerr},
+        LinkListCase{{StubNamed("NOEDIT"), StubNamed("NOCOM")}, "+NOFLTIN+NOLPT+SMALLERR"},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT"),
+                      StubNamed("SMALLERR")},
                      ""}));
 
 struct BaseNameCase {

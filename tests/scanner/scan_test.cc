@@ -43,11 +43,11 @@ TEST(ScanSourceTest, CountsEveryLineButTurnsAndChecksOnlyFilteredOnes) {
             "   7  NOFLTIN    INPUT A$  \r\n"
             "   7  NOEDIT     INPUT A$  \r\n"
             "   8  NOLPT      LPRINT X\r\n");
-  EXPECT_FALSE(fixture.flags[StubKind::kNofltin]);
-  EXPECT_FALSE(fixture.flags[StubKind::kNoedit]);
-  EXPECT_TRUE(fixture.flags[StubKind::kNocom]);
-  EXPECT_FALSE(fixture.flags[StubKind::kNolpt]);
-  EXPECT_TRUE(fixture.flags[StubKind::kSmallerr]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOFLTIN")]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOEDIT")]);
+  EXPECT_TRUE(fixture.flags[StubNamed("NOCOM")]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOLPT")]);
+  EXPECT_TRUE(fixture.flags[StubNamed("SMALLERR")]);
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
 }
 

@@ -1,4 +1,4 @@
-#include "scanner/conflict_rules.h"
+#include "scanner/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ namespace vornalix {
 namespace {
 
 using Kinds = std::vector<StubKind>;
-constexpr StubKind kFltin = StubKind::kNofltin;
-constexpr StubKind kEdit = StubKind::kNoedit;
-constexpr StubKind kLpt = StubKind::kNolpt;
-constexpr StubKind kCom = StubKind::kNocom;
+constexpr StubKind kFltin = StubNamed("NOFLTIN");
+constexpr StubKind kEdit = StubNamed("NOEDIT");
+constexpr StubKind kLpt = StubNamed("NOLPT");
+constexpr StubKind kCom = StubNamed("NOCOM");
 
 struct RuleCase {
   std::string line;
