@@ -63,14 +63,6 @@ Key RedirectedConsole::ReadKey() {
 void RedirectedConsole::Finish() { output_.Flush(); }
 
 void RedirectedConsole::PutItem(std::string_view bytes) {
-  // One byte that moves on by one column, such as a spinner glyph: the
-  // general path below reduced to its outcome.
-  if (bytes.size() == 1 && IsSingleColumnByte(bytes.front())) {
-    if (column_ >= kScreenColumns) EndLine();
-    ++column_;
-    output_.PutByte(bytes.front());
-    return;
-  }
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
   if (bytes.size() > static_cast<std::size_t>(room) && column_ > 0) EndLine();
   WriteText(bytes);
