@@ -13,12 +13,11 @@ constexpr int kTabWidth = 8;
 // Whether WriteText puts the byte out as it is and counts one column for it.
 bool IsSingleColumnByte(char c) { return c != '\r' && c != '\n' && c != '\t'; }
 
+// Without an early way out, so that the compiler tests many bytes at once.
 bool AllSingleColumnBytes(std::string_view text) {
-  for (char c : text) {
-    // One test passes over every byte above the control bytes in question.
-    if (static_cast<unsigned char>(c) <= '\r' && !IsSingleColumnByte(c)) return false;
-  }
-  return true;
+  int others = 0;
+  for (char c : text) others |= static_cast<int>(!IsSingleColumnByte(c));
+  return others == 0;
 }
 }  // namespace
 

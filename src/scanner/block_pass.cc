@@ -130,7 +130,9 @@ void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std
 FoundPatterns PatternsAtPlaces(std::string_view line, std::uint64_t places, std::size_t base,
                                std::size_t first) {
   FoundPatterns found = 0;
-  for (; places != 0; places &= places - 1) found |= PatternsAtPlace(line, base + LowestBit(places) - first);
+  for (; places != 0; places &= places - 1) {
+    found |= PatternsAtPlace(line, base + LowestBit(places) - first, LetterCase::kEither);
+  }
   return found;
 }
 
@@ -141,16 +143,13 @@ struct PlaceWords {
   std::uint64_t earlierPlaces;
 };
 
-// A marked working line, which ends at end in the chunk in hand: put in
-// capitals, and kept when it holds patterns. The maps' places are used when the line
-// begins in the chunk or the one before it; a longer line is looked at
-// whole.
+// A marked working line, which ends at end in the chunk in hand, kept in
+// capitals when it conflicts. Its patterns are looked for in the block, in
+// either case; the maps' places are used when the line begins in the
+// chunk or the one before it, and a longer line is looked at whole.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end, const PlaceWords& words,
                      PlainStretch& stretch) {
-  std::size_t size = end - line.first;
-  std::size_t start = stretch.capitalsSize;
-  CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
-  std::string_view text(stretch.capitals.data() + start, size);
+  std::string_view text = block.substr(line.first, end - line.first);
   FoundPatterns found = 0;
   std::size_t base = words.base;
   std::uint64_t below = BitsBelow(end - base);
@@ -162,11 +161,13 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
                              line.first) |
             PatternsAtPlaces(text, words.places & below, base, line.first);
   } else {
-    found = FindPatterns(text);
+    found = FindPatterns(text, LetterCase::kEither);
   }
-  if (found == 0) return;
-  stretch.capitalsSize += size;
-  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, size});
+  if (!AnyRuleFires(found)) return;
+  std::size_t start = stretch.capitalsSize;
+  CopyUpperCased(text.data(), text.size(), stretch.capitals.data() + start);
+  stretch.capitalsSize += text.size();
+  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, text.size()});
 }
 
 // The line ends of a chunk one by one, for a chunk where a marked line
@@ -191,18 +192,22 @@ void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords
 
 // The same from the masks alone, for a chunk where no marked line ends.
 void CountLines(const ChunkMarks& marks, std::size_t base, std::uint64_t ends, OpenLine& line,
-                PlainStretch& stretch) {
+                std::int32_t& lines, std::int32_t& turns) {
   if (ends == 0) {
     TakeLinePart(line, marks, base, kAllBits);
     return;
   }
   std::uint64_t through = BitsThroughHighest(ends);
+  std::uint64_t above = ~through;
   // The open line's first byte is among this chunk's unless it was met
   // before.
-  stretch.lines += CountBits(ends);
-  stretch.turns += (line.firstSeen && line.working ? 1 : 0) + CountBits(marks.working & through);
-  line = OpenLine{NextLineStart(marks, base, HighestBit(ends))};
-  TakeLinePart(line, marks, base, ~through);
+  lines += CountBits(ends);
+  turns += (line.firstSeen && line.working ? 1 : 0) + CountBits(marks.working & through);
+  std::uint64_t first = marks.firsts & above;
+  line.start = NextLineStart(marks, base, HighestBit(ends));
+  line.firstSeen = first != 0;
+  line.working = (marks.working & above) != 0;
+  line.first = base + static_cast<std::size_t>(std::countr_zero(first));
 }
 
 }  // namespace
@@ -223,12 +228,17 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
   OpenLine line;
   std::uint64_t earlierPlaces = 0;
   ChunkMap maps[kMostChunksPerCall];
+  // The counts are kept here, where they can stay in registers, and stored
+  // in the stretch for the walk of a chunk and at the end.
+  std::int32_t lines = 0;
+  std::int32_t turns = 0;
   std::size_t due = 1;
   std::size_t base = 0;
   while (base < endLimit) {
     std::size_t mapped = MapNextChunks(block, base, due, maps);
     due = std::min(2 * due, kMostChunksPerCall);
-    for (std::size_t i = 0; i < mapped; ++i, base += kChunkBytes) {
+    std::size_t i = 0;
+    for (; i < mapped; ++i, base += kChunkBytes) {
       ChunkMarks marks = MarksOf(maps[i], carry);
       std::uint64_t ends = marks.lineEnds;
       bool lastChunk = false;
@@ -244,27 +254,25 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
       // Only the chunk's first line can have begun long before it.
       if (line.start + kLongestLine < base + kChunkBytes) {
         std::size_t reach = ends != 0 ? base + LowestBit(ends) : base + kChunkBytes;
-        if (reach - line.start > kLongestLine) {
-          stretch.taken = line.start;
-          return;
-        }
+        if (reach - line.start > kLongestLine) break;
       }
-      if (stretch.lines > roomyLines && CountBits(ends) > mostLines - stretch.lines) {
-        stretch.taken = line.start;
-        return;
-      }
+      if (lines > roomyLines && CountBits(ends) > mostLines - lines) break;
       if (marks.places != 0 || line.marked) {
+        stretch.lines = lines;
+        stretch.turns = turns;
         WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, stretch);
+        lines = stretch.lines;
+        turns = stretch.turns;
       } else {
-        CountLines(marks, base, ends, line, stretch);
+        CountLines(marks, base, ends, line, lines, turns);
       }
       earlierPlaces = marks.places;
-      if (lastChunk) {
-        stretch.taken = line.start;
-        return;
-      }
+      if (lastChunk) break;
     }
+    if (i < mapped) break;
   }
+  stretch.lines = lines;
+  stretch.turns = turns;
   stretch.taken = line.start;
 }
 

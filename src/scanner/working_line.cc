@@ -17,17 +17,22 @@ bool IsWorkingText(std::string_view line) {
 
 }  // namespace
 
-// Eight bytes at a time; the bytes of a last part word go through a word
-// of their own, moved a byte at a time, which beats a call to memcpy for
-// so few.
+// Eight bytes at a time. A line of eight bytes or more ends with a word
+// that may overlap the one before it: it is read before that one is
+// stored, and upper-casing a byte twice gives the same byte. The bytes of
+// a shorter line go one by one, each through a word of its own.
 void CopyUpperCased(const char* source, std::size_t size, char* target) {
-  std::size_t i = 0;
-  for (; size - i >= kWordBytes; i += kWordBytes) StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
-  if (i == size) return;
-  char rest[kWordBytes] = {};
-  for (std::size_t k = 0; i + k < size; ++k) rest[k] = source[i + k];
-  StoreWord(rest, UpperCaseWord(LoadWord(rest)));
-  for (std::size_t k = 0; i + k < size; ++k) target[i + k] = rest[k];
+  if (size < kWordBytes) {
+    for (std::size_t i = 0; i < size; ++i) {
+      target[i] = static_cast<char>(UpperCaseWord(static_cast<unsigned char>(source[i])));
+    }
+    return;
+  }
+  std::uint64_t lastWord = UpperCaseWord(LoadWord(source + size - kWordBytes));
+  for (std::size_t i = 0; size - i >= kWordBytes; i += kWordBytes) {
+    StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
+  }
+  StoreWord(target + size - kWordBytes, lastWord);
 }
 
 std::optional<std::string_view> PrepareWorkingLine(std::string& rawLine) {
