@@ -130,9 +130,7 @@ void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std
 FoundPatterns PatternsAtPlaces(std::string_view line, std::uint64_t places, std::size_t base,
                                std::size_t first) {
   FoundPatterns found = 0;
-  for (; places != 0; places &= places - 1) {
-    found |= PatternsAtPlace(line, base + LowestBit(places) - first, LetterCase::kEither);
-  }
+  for (; places != 0; places &= places - 1) found |= PatternsAtPlace(line, base + LowestBit(places) - first);
   return found;
 }
 
@@ -143,13 +141,16 @@ struct PlaceWords {
   std::uint64_t earlierPlaces;
 };
 
-// A marked working line, which ends at end in the chunk in hand, kept in
-// capitals when it conflicts. Its patterns are looked for in the block, in
-// either case; the maps' places are used when the line begins in the
-// chunk or the one before it, and a longer line is looked at whole.
+// A marked working line, which ends at end in the chunk in hand: put in
+// capitals, and kept when it holds patterns. The maps' places are used when the line
+// begins in the chunk or the one before it; a longer line is looked at
+// whole.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end, const PlaceWords& words,
                      PlainStretch& stretch) {
-  std::string_view text = block.substr(line.first, end - line.first);
+  std::size_t size = end - line.first;
+  std::size_t start = stretch.capitalsSize;
+  CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
+  std::string_view text(stretch.capitals.data() + start, size);
   FoundPatterns found = 0;
   std::size_t base = words.base;
   std::uint64_t below = BitsBelow(end - base);
@@ -161,13 +162,11 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
                              line.first) |
             PatternsAtPlaces(text, words.places & below, base, line.first);
   } else {
-    found = FindPatterns(text, LetterCase::kEither);
+    found = FindPatterns(text);
   }
-  if (!AnyRuleFires(found)) return;
-  std::size_t start = stretch.capitalsSize;
-  CopyUpperCased(text.data(), text.size(), stretch.capitals.data() + start);
-  stretch.capitalsSize += text.size();
-  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, text.size()});
+  if (found == 0) return;
+  stretch.capitalsSize += size;
+  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, size});
 }
 
 // The line ends of a chunk one by one, for a chunk where a marked line

@@ -26,7 +26,7 @@
 
 namespace vornalix {
 
-// A working line of the stretch that conflicts.
+// A working line of the stretch that holds patterns of the rules.
 struct FoundLine {
   std::int32_t lines;   // lines of the stretch up to this one, with it
   std::int32_t turns;   // working lines of the stretch up to this one, with it

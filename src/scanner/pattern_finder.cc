@@ -16,29 +16,17 @@ constexpr std::array<std::size_t, kPatternCount> PatternPlaces() {
 }
 constexpr std::array<std::size_t, kPatternCount> kPlaceInPattern = PatternPlaces();
 
-FoundPatterns PatternsAtMarkedPlaces(std::string_view line, std::size_t chunkStart, std::uint64_t places,
-                                     LetterCase letters) {
+FoundPatterns PatternsAtMarkedPlaces(std::string_view line, std::size_t chunkStart, std::uint64_t places) {
   FoundPatterns found = 0;
   for (; places != 0; places &= places - 1) {
-    found |= PatternsAtPlace(line, chunkStart + static_cast<std::size_t>(std::countr_zero(places)), letters);
+    found |= PatternsAtPlace(line, chunkStart + static_cast<std::size_t>(std::countr_zero(places)));
   }
   return found;
 }
 
-constexpr bool IsCapital(char byte) { return byte >= 'A' && byte <= 'Z'; }
-
-// Whether text, which is as long as the pattern, upper-cases to it.
-bool UpperCasesTo(const char* text, std::string_view pattern) {
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    bool letter = IsCapital(pattern[i]);
-    if ((letter ? FoldedCase(text[i]) : text[i]) != (letter ? FoldedCase(pattern[i]) : pattern[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place, LetterCase letters) {
+FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place) {
   FoundPatterns found = 0;
   for (std::size_t id = 0; id < kPatternCount; ++id) {
     std::string_view pattern = kPatterns[id];
@@ -46,18 +34,16 @@ FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place, LetterCa
     if (place < offset) continue;
     std::size_t start = place - offset;
     if (line.size() - start < pattern.size()) continue;
-    bool holds = letters == LetterCase::kExact ? line.substr(start, pattern.size()) == pattern
-                                               : UpperCasesTo(line.data() + start, pattern);
-    if (holds) found |= FoundPatterns{1} << id;
+    if (line.substr(start, pattern.size()) == pattern) found |= FoundPatterns{1} << id;
   }
   return found;
 }
 
-FoundPatterns FindPatterns(std::string_view line, LetterCase letters) {
+FoundPatterns FindPatterns(std::string_view line) {
   FoundPatterns found = 0;
   std::size_t chunk = 0;
   for (; line.size() - chunk >= kPatternPlacesReach; chunk += kChunkBytes) {
-    found |= PatternsAtMarkedPlaces(line, chunk, PatternPlaces(line.data() + chunk), letters);
+    found |= PatternsAtMarkedPlaces(line, chunk, PatternPlaces(line.data() + chunk));
   }
   if (chunk < line.size()) {
     // The rest is mapped from a copy with blanks behind it; a blank starts
@@ -68,7 +54,7 @@ FoundPatterns FindPatterns(std::string_view line, LetterCase letters) {
     std::memcpy(rest, line.data() + chunk, size);
     std::uint64_t places = PatternPlaces(rest);
     if (size < kChunkBytes) places &= (std::uint64_t{1} << size) - 1;
-    found |= PatternsAtMarkedPlaces(line, chunk, places, letters);
+    found |= PatternsAtMarkedPlaces(line, chunk, places);
   }
   return found;
 }

@@ -85,16 +85,11 @@ constexpr std::array<BytePair, CountPlacePairs()> ListPlacePairs() {
 }
 constexpr auto kPlacePairs = ListPlacePairs();
 
-// How the letters of a line are compared with the patterns, which are in
-// capitals: byte for byte, as the rules do with a working line, or in
-// either case, for a line that is not upper-cased yet; both find what the
-// upper-cased line holds byte for byte.
-enum class LetterCase { kExact, kEither };
+// The patterns that occur in the line, byte for byte, with their pair at
+// place. A working line is upper-cased, and so are the patterns.
+FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place);
 
-// The patterns that occur in the line with their pair at place.
-FoundPatterns PatternsAtPlace(std::string_view line, std::size_t place, LetterCase letters = LetterCase::kExact);
-
-// Every pattern that occurs in the line.
-FoundPatterns FindPatterns(std::string_view line, LetterCase letters = LetterCase::kExact);
+// Every pattern that occurs in the line, byte for byte.
+FoundPatterns FindPatterns(std::string_view line);
 
 }  // namespace vornalix

@@ -56,13 +56,6 @@ void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLin
 
 }  // namespace
 
-bool AnyRuleFires(FoundPatterns found) {
-  for (const CompiledRule& rule : kCompiledRules) {
-    if ((found & rule.patterns) != 0 && (found & rule.exception) == 0) return true;
-  }
-  return false;
-}
-
 void ApplyRules(ScanState& state, FoundPatterns found, std::string_view workingLine) {
   if (found == 0) return;
   for (const CompiledRule& rule : kCompiledRules) {

@@ -73,9 +73,6 @@ constexpr std::array<std::string_view, kPatternCount> kPatterns = RulePatterns()
 using FoundPatterns = std::uint32_t;
 static_assert(kPatternCount <= sizeof(FoundPatterns) * 8, "more patterns than FoundPatterns has bits");
 
-// Whether the patterns fire any rule, so that the line conflicts.
-bool AnyRuleFires(FoundPatterns found);
-
 // Applies the rules in order to a working line whose patterns are known,
 // clearing flags and writing one conflict line per stub ruled out.
 void ApplyRules(ScanState& state, FoundPatterns found, std::string_view workingLine);
