@@ -99,13 +99,16 @@ ChunkMarks MarksOf(const ChunkMap& map, ChunkCarry& carry) {
   return marks;
 }
 
-// The line that has begun and not yet ended.
+constexpr std::size_t kNotSeen = ~std::size_t{0};
+
+// The line that has begun and not yet ended. The spinner step of a working
+// line is counted as soon as its first byte that is no blank is met, and
+// taken back when the stretch ends before the line does.
 struct OpenLine {
   std::size_t start = 0;
-  bool firstSeen = false;  // its first byte that is no blank has been met
-  bool working = false;
-  bool marked = false;     // a pattern place lies in it
-  std::size_t first = 0;   // the place of that byte
+  std::size_t first = kNotSeen;  // the place of its first byte that is no blank
+  std::int32_t turn = 0;         // 1 when that byte is met and the line is working
+  bool marked = false;           // a pattern place lies in it
 };
 
 // The start of the line after the line end whose CR is at bit end.
@@ -114,13 +117,14 @@ std::size_t NextLineStart(const ChunkMarks& marks, std::size_t base, std::size_t
 }
 
 // Takes the part of the line that lies in the chunk at base within the
-// bits of segment.
-void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std::uint64_t segment) {
+// bits of segment, counting its step when its first byte is there.
+void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std::uint64_t segment,
+                  std::int32_t& turns) {
   std::uint64_t first = marks.firsts & segment;
-  if (!line.firstSeen && first != 0) {
-    line.firstSeen = true;
-    line.working = (marks.working & segment) != 0;
+  if (line.first == kNotSeen && first != 0) {
     line.first = base + LowestBit(first);
+    line.turn = (marks.working & segment) != 0 ? 1 : 0;
+    turns += line.turn;
   }
   line.marked = line.marked || (marks.places & segment) != 0;
 }
@@ -142,11 +146,11 @@ struct PlaceWords {
 };
 
 // A marked working line, which ends at end in the chunk in hand: put in
-// capitals, and kept when it holds patterns. The maps' places are used when the line
-// begins in the chunk or the one before it; a longer line is looked at
-// whole.
+// capitals, and kept when it holds patterns. The maps' places are used
+// when the line begins in the chunk or the one before it; a longer line is
+// looked at whole. lines and turns count the stretch up to this line.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end, const PlaceWords& words,
-                     PlainStretch& stretch) {
+                     std::int32_t lines, std::int32_t turns, PlainStretch& stretch) {
   std::size_t size = end - line.first;
   std::size_t start = stretch.capitalsSize;
   CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
@@ -166,54 +170,60 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
   }
   if (found == 0) return;
   stretch.capitalsSize += size;
-  stretch.foundLines.push_back(FoundLine{stretch.lines, stretch.turns, found, start, size});
+  stretch.foundLines.push_back(FoundLine{lines, turns, found, start, size});
 }
 
+// The counts of a stretch so far.
+struct StretchCounts {
+  std::int32_t lines = 0;
+  std::int32_t turns = 0;
+};
+
 // The line ends of a chunk one by one, for a chunk where a marked line
-// ends or may end.
+// ends or may end, or the last chunk of the stretch.
 void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords& words, std::uint64_t ends,
-               OpenLine& line, PlainStretch& stretch) {
+               OpenLine& line, StretchCounts& counts, PlainStretch& stretch) {
   const std::size_t base = words.base;
   std::size_t from = 0;
   for (; ends != 0; ends &= ends - 1) {
     std::size_t end = LowestBit(ends);
-    TakeLinePart(line, marks, base, BitsBelow(end + 1) & ~BitsBelow(from));
-    ++stretch.lines;
-    if (line.working) {
-      ++stretch.turns;
-      if (line.marked) CheckMarkedLine(block, line, base + end, words, stretch);
+    TakeLinePart(line, marks, base, BitsBelow(end + 1) & ~BitsBelow(from), counts.turns);
+    ++counts.lines;
+    if (line.turn != 0 && line.marked) {
+      CheckMarkedLine(block, line, base + end, words, counts.lines, counts.turns, stretch);
     }
     line = OpenLine{NextLineStart(marks, base, end)};
     from = end + 1;
   }
-  TakeLinePart(line, marks, base, ~BitsBelow(from));
+  TakeLinePart(line, marks, base, ~BitsBelow(from), counts.turns);
 }
 
-// The same from the masks alone, for a chunk where no marked line ends.
+// The same from the masks alone, for a chunk where no marked line ends:
+// every first byte of a working line in the chunk is a step.
 void CountLines(const ChunkMarks& marks, std::size_t base, std::uint64_t ends, OpenLine& line,
-                std::int32_t& lines, std::int32_t& turns) {
+                StretchCounts& counts) {
+  // A line has one first byte: when the open line's was met before, none
+  // of these is its.
+  std::uint64_t firsts = marks.firsts;
+  std::uint64_t working = marks.working;
+  counts.lines += CountBits(ends);
+  counts.turns += CountBits(working);
   if (ends == 0) {
-    TakeLinePart(line, marks, base, kAllBits);
+    if (firsts != 0) {
+      line.first = base + LowestBit(firsts);
+      line.turn = working != 0 ? 1 : 0;
+    }
     return;
   }
-  std::uint64_t through = BitsThroughHighest(ends);
-  std::uint64_t above = ~through;
-  // The open line's first byte is among this chunk's unless it was met
-  // before.
-  lines += CountBits(ends);
-  turns += (line.firstSeen && line.working ? 1 : 0) + CountBits(marks.working & through);
-  std::uint64_t first = marks.firsts & above;
+  std::uint64_t above = ~BitsThroughHighest(ends);
   line.start = NextLineStart(marks, base, HighestBit(ends));
-  line.firstSeen = first != 0;
-  line.working = (marks.working & above) != 0;
-  line.first = base + static_cast<std::size_t>(std::countr_zero(first));
+  line.first = (firsts & above) != 0 ? base + LowestBit(firsts & above) : kNotSeen;
+  line.turn = (working & above) != 0 ? 1 : 0;
 }
 
 }  // namespace
 
 void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStretch& stretch) {
-  stretch.lines = 0;
-  stretch.turns = 0;
   stretch.foundLines.clear();
   // The capitals of the found lines take no more room than the block.
   if (stretch.capitals.size() < block.size()) stretch.capitals.resize(block.size());
@@ -225,53 +235,51 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
   const std::int32_t roomyLines = mostLines - static_cast<std::int32_t>(kChunkBytes);
   ChunkCarry carry;
   OpenLine line;
+  StretchCounts counts;
   std::uint64_t earlierPlaces = 0;
   ChunkMap maps[kMostChunksPerCall];
-  // The counts are kept here, where they can stay in registers, and stored
-  // in the stretch for the walk of a chunk and at the end.
-  std::int32_t lines = 0;
-  std::int32_t turns = 0;
   std::size_t due = 1;
   std::size_t base = 0;
-  while (base < endLimit) {
+  // Set at the chunk that ends the stretch; a chunk that cannot be taken
+  // at all ends it before it is walked.
+  bool done = false;
+  while (!done && base < endLimit) {
     std::size_t mapped = MapNextChunks(block, base, due, maps);
     due = std::min(2 * due, kMostChunksPerCall);
-    std::size_t i = 0;
-    for (; i < mapped; ++i, base += kChunkBytes) {
+    for (std::size_t i = 0; i < mapped && !done; ++i, base += kChunkBytes) {
       ChunkMarks marks = MarksOf(maps[i], carry);
       std::uint64_t ends = marks.lineEnds;
-      bool lastChunk = false;
       if (base + kChunkBytes >= endLimit) {
         ends &= BitsBelow(endLimit - base);
-        lastChunk = true;
+        done = true;
       }
       if (marks.stops != 0) {
         // The line that holds the first stop is not plain, nor any after it.
         ends &= BitsBelow(LowestBit(marks.stops));
-        lastChunk = true;
+        done = true;
       }
       // Only the chunk's first line can have begun long before it.
+      bool tooLong = false;
       if (line.start + kLongestLine < base + kChunkBytes) {
         std::size_t reach = ends != 0 ? base + LowestBit(ends) : base + kChunkBytes;
-        if (reach - line.start > kLongestLine) break;
+        tooLong = reach - line.start > kLongestLine;
       }
-      if (lines > roomyLines && CountBits(ends) > mostLines - lines) break;
-      if (marks.places != 0 || line.marked) {
-        stretch.lines = lines;
-        stretch.turns = turns;
-        WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, stretch);
-        lines = stretch.lines;
-        turns = stretch.turns;
+      bool pastCounter = counts.lines > roomyLines && CountBits(ends) > mostLines - counts.lines;
+      if (tooLong || pastCounter) {
+        done = true;
+      } else if (marks.places != 0 || line.marked || done) {
+        // The last chunk is walked too: of its lines past the end of the
+        // stretch, only the open one may have been counted.
+        WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, counts, stretch);
       } else {
-        CountLines(marks, base, ends, line, lines, turns);
+        CountLines(marks, base, ends, line, counts);
       }
       earlierPlaces = marks.places;
-      if (lastChunk) break;
     }
-    if (i < mapped) break;
   }
-  stretch.lines = lines;
-  stretch.turns = turns;
+  // The open line is not in the stretch: its step is taken back.
+  stretch.lines = counts.lines;
+  stretch.turns = counts.turns - line.turn;
   stretch.taken = line.start;
 }
 
