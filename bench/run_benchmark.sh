@@ -101,8 +101,10 @@ run_vornalix_over_old() { run_vornalix; }
 # run first cuts it to length 0; ext4 then makes the report's close write
 # all of the new report to the disk at once (its guard for files being
 # replaced), and the cut waits while pages of the old one are still being
-# written. Section 1 times that case too, as "vornalix over old".
-remove_outputs() { rm -f VORNALIX.RPT STUB.BAT FLOOR.OUT; }
+# written. Section 1 times that case too, as "vornalix over old". The
+# sync puts what the run before wrote on the disk before the next run
+# starts, so that no write-back of it runs beside a timed run.
+remove_outputs() { rm -f VORNALIX.RPT STUB.BAT FLOOR.OUT; sync; }
 # grep's answer goes to a file: with its output on /dev/null, GNU grep stops
 # at the first match.
 run_grep() { grep -c -i -F "${patterns[@]}" BENCH.BAS >grep.out || true; }
