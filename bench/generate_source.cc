@@ -2,7 +2,7 @@
 //
 //   generate_source KIND SIZE SEED OUTPUT
 //
-// KIND   basic, long-lines, lone-crs, line-feeds, nuls or conflicts
+// KIND   basic, quiet, long-lines, lone-crs, line-feeds, nuls or conflicts
 //        (see source_text.h)
 // SIZE   bytes, with an optional K, M or G suffix (powers of 1024)
 // SEED   any unsigned number; the same seed gives the same bytes
@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: generate_source KIND SIZE SEED OUTPUT\n"
-    "  KIND  basic | long-lines | lone-crs | line-feeds | nuls | conflicts\n"
+    "  KIND  basic | quiet | long-lines | lone-crs | line-feeds | nuls | conflicts\n"
     "  SIZE  bytes, with an optional K, M or G suffix\n";
 constexpr std::size_t kLongestNumber = 18;
 

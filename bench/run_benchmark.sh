@@ -1,35 +1,48 @@
 #!/usr/bin/env bash
-# Times vornalix on generated BASIC sources against grep, wc and cat.
+# Times vornalix on generated BASIC sources against grep, wc, cat and a
+# write floor.
 #
-#   bench/run_benchmark.sh [--runs N] [--build DIR] [--quick]
+#   bench/run_benchmark.sh [--runs N] [--build DIR] [--base PROGRAM] [--quick]
 #
-# Builds vornalix and the source generator (Release) in DIR (default
-# build-bench), generates the sources into a temporary directory, which is
-# deleted at the end, and prints:
-#   1. on a 100 MB source, the median and fastest of N runs (default 5) of
-#      vornalix with redirected input and output (in a directory without
-#      the files of an earlier run, and again over them), grep -c -i -F with
-#      the eight patterns of the rules, wc -l and cat to /dev/null, run in
-#      turn as whole processes, and the ratio of vornalix's median to each;
-#   2. vornalix's time and peak resident memory on 10 MB, 100 MB and 1 GB
+# Builds vornalix, the source generator, the write floor and the terminal
+# timing (Release) in DIR (default build-bench), generates the sources into
+# a temporary directory, which is deleted at the end, and prints:
+#   1. on three sources of 100 MB (realistic text, quiet text with a
+#      conflict on fewer than 0.1% of lines, and a conflict on every line),
+#      the median and fastest of N runs (default 7) of vornalix with
+#      redirected input and output, grep -c -i -F with the eight patterns of
+#      the rules, wc -l, cat to /dev/null and the write floor (the source
+#      read in 64 KiB blocks and a file of the report's size written in
+#      512-byte writes), run in turn as whole processes, and the ratio of
+#      vornalix's median to each, with the targets; on the realistic source
+#      also vornalix over the files of the run before;
+#   2. vornalix on a pseudo-terminal of 80x25 against the redirected run,
+#      on the realistic and the quiet source;
+#   3. vornalix's time and peak resident memory on 10 MB, 100 MB and 1 GB
 #      sources, and the growth of its time against the growth of the input;
-#   3. time and peak memory on pathological sources (one line of 30,000
+#   4. time and peak memory on pathological sources (one line of 30,000
 #      bytes repeated, lone CRs, NULs, a conflict on every line, and 1 GB of
 #      LF bytes, which must fail at the line limit), with the system calls
 #      that strace counts when it is installed.
-# --quick leaves out the 1 GB sources.
+# --base PROGRAM times another vornalix (an earlier build) beside this one
+# in section 1 and checks on every source of the run that both write the
+# same standard output, STUB.BAT and VORNALIX.RPT (the header's date and
+# time left out). --quick leaves out the 1 GB sources.
+# Pin it to one idle processor for steadier figures: taskset -c N ...
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-bench"
-runs=5
+runs=7
 quick=0
+base=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
+    --base) base=$(realpath "$2"); shift 2 ;;
     --quick) quick=1; shift ;;
-    *) echo "usage: $0 [--runs N] [--build DIR] [--quick]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--build DIR] [--base PROGRAM] [--quick]" >&2; exit 2 ;;
   esac
 done
 
@@ -46,19 +59,24 @@ fi
 have_strace=0
 command -v strace >/dev/null && have_strace=1
 
-echo "== building vornalix and the generator (Release) in $build"
+echo "== building vornalix and the tools (Release) in $build"
 mkdir -p "$build"
 if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF &&
-       cmake --build "$build" -j"$(nproc)" --target vornalix generate_source; } >"$build/bench-build.log" 2>&1; then
+       cmake --build "$build" -j"$(nproc)" --target vornalix generate_source write_floor pty_timing; } \
+       >"$build/bench-build.log" 2>&1; then
   cat "$build/bench-build.log" >&2
   exit 1
 fi
 vornalix="$build/vornalix"
 generate="$build/bench/generate_source"
+floor="$build/bench/write_floor"
+pty_timing="$build/bench/pty_timing"
+echo "load: $(uptime | sed 's/.*load average/load average/')"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+printf '%s' "$answer" >answer.txt
 
 now() { echo "${EPOCHREALTIME:-$(date +%s.%N)}"; }
 calc() { awk "BEGIN {printf \"%.6f\", $1}"; }
@@ -74,7 +92,8 @@ seconds() {
 }
 
 # A run that fails (the LF-only source) is timed like any other.
-run_vornalix() { printf '%s' "$answer" | "$vornalix" >/dev/null || true; }
+run_vornalix() { "$vornalix" <answer.txt >/dev/null || true; }
+run_base() { "$base" <answer.txt >/dev/null || true; }
 # The same run over the files that the run before it left behind.
 run_vornalix_over_old() { run_vornalix; }
 # The files of the run before are removed before a run is timed, so that
@@ -82,13 +101,17 @@ run_vornalix_over_old() { run_vornalix; }
 # run first cuts it to length 0; ext4 then makes the report's close write
 # all of the new report to the disk at once (its guard for files being
 # replaced), and the cut waits while pages of the old one are still being
-# written. Section 1 times that case too, as "vornalix over old".
-remove_outputs() { rm -f VORNALIX.RPT STUB.BAT; }
+# written. Section 1 times that case too, as "vornalix over old". The
+# sync puts what the run before wrote on the disk before the next run
+# starts, so that no write-back of it runs beside a timed run.
+remove_outputs() { rm -f VORNALIX.RPT STUB.BAT FLOOR.OUT; sync; }
 # grep's answer goes to a file: with its output on /dev/null, GNU grep stops
 # at the first match.
 run_grep() { grep -c -i -F "${patterns[@]}" BENCH.BAS >grep.out || true; }
 run_wc() { wc -l BENCH.BAS >wc.out; }
 run_cat() { cat BENCH.BAS >/dev/null; }
+report_bytes=0
+run_floor() { "$floor" BENCH.BAS FLOOR.OUT "$report_bytes"; }
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 fastest() { tr ' ' '\n' | grep . | sort -g | head -1; }
@@ -101,10 +124,38 @@ generate_source() {  # kind size
   cat BENCH.BAS >/dev/null
 }
 
+# The report without the date and time of its title line.
+undated_report() { sed '2s/ as of .* at [0-9][0-9]:[0-9][0-9] o`clock\.$/ as of (date) at (time) o`clock./' "$1"; }
+
+# With --base: both programs on the source in place, each in a directory of
+# its own, must write the same bytes.
+compared=0
+differing=0
+compare_with_base() {  # what
+  [[ -z $base ]] && return 0
+  local program side
+  for side in new old; do
+    program=$vornalix
+    [[ $side == old ]] && program=$base
+    rm -rf "cmp-$side" && mkdir "cmp-$side"
+    (cd "cmp-$side" && ln -s ../BENCH.BAS BENCH.BAS && "$program" <../answer.txt >stdout.out || true)
+    [[ -f cmp-$side/VORNALIX.RPT ]] && undated_report "cmp-$side/VORNALIX.RPT" >"cmp-$side/report.out"
+  done
+  local same=1 file
+  for file in stdout.out report.out STUB.BAT; do
+    if [[ -e cmp-new/$file || -e cmp-old/$file ]]; then
+      cmp -s "cmp-new/$file" "cmp-old/$file" || { same=0; echo "  DIFFERENT from the base on $1: $file"; }
+    fi
+  done
+  compared=$((compared + 1))
+  [[ $same -eq 1 ]] || differing=$((differing + 1))
+  rm -rf cmp-new cmp-old
+}
+
 # Peak resident memory of one vornalix run, in kilobytes.
 peak_kb() {
   if [[ -z $gnu_time ]]; then echo "n/a"; return; fi
-  printf '%s' "$answer" | "$gnu_time" -f '%M' -o rss.out "$vornalix" >/dev/null || true
+  "$gnu_time" -f '%M' -o rss.out "$vornalix" <answer.txt >/dev/null || true
   tail -1 rss.out
 }
 
@@ -123,52 +174,78 @@ vornalix_median() {
 
 size_text() { awk -v b="$1" 'BEGIN {printf (b >= 1073741824 ? "%.1f GB" : "%.1f MB"), b / (b >= 1073741824 ? 1073741824 : 1048576)}'; }
 
-echo
-echo "== 1. one source of 100 MB, $runs runs of each, in turn"
-generate_source basic 100M
-bytes=$(stat -c %s BENCH.BAS)
-declare -A times=()
-tools=(vornalix vornalix_over_old grep wc cat)
-for tool in "${tools[@]}"; do "run_$tool"; done  # once each, not timed
-for ((r = 0; r < runs; r++)); do
-  for tool in "${tools[@]}"; do
-    [[ $tool == vornalix ]] && remove_outputs
-    times[$tool]+="$(seconds "run_$tool") "
+# Section 1 for one source: every tool in turn, runs times.
+time_tools() {  # kind target-tool target-ratio
+  local kind=$1 target_tool=$2 target=$3
+  generate_source "$kind" 100M
+  compare_with_base "$kind 100M"
+  remove_outputs
+  run_vornalix
+  report_bytes=$(stat -c %s VORNALIX.RPT)
+  local conflict_lines=$(($(wc -l <VORNALIX.RPT) - 5))
+  local bytes tools tool r m f
+  bytes=$(stat -c %s BENCH.BAS)
+  tools=(vornalix)
+  [[ -n $base ]] && tools+=(base)
+  [[ $kind == basic ]] && tools+=(vornalix_over_old)
+  tools+=(grep wc cat floor)
+  declare -A times=()
+  for tool in "${tools[@]}"; do remove_outputs; "run_$tool"; done  # once each, not timed
+  for ((r = 0; r < runs; r++)); do
+    for tool in "${tools[@]}"; do
+      [[ $tool != vornalix_over_old ]] && remove_outputs
+      times[$tool]+="$(seconds "run_$tool") "
+    done
   done
-done
-printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
-vx_median=$(echo "${times[vornalix]}" | median)
-declare -A medians=()
-for tool in "${tools[@]}"; do
-  m=$(echo "${times[$tool]}" | median)
-  medians[$tool]=$m
-  f=$(echo "${times[$tool]}" | fastest)
-  printf '%-18s %10.3f %10.3f %10.0f %16.2f\n' "${tool//_/ }" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
-    "$(calc "$vx_median / $m")"
-done
-echo "over its old report: vornalix over old / grep = $(calc "${medians[vornalix_over_old]} / ${medians[grep]}")"
-echo "source: $(size_text "$bytes"), $(cat wc.out | awk '{print $1}') CR LF lines; grep counts $(cat grep.out) matching lines;" \
-  "VORNALIX.RPT: $(($(wc -l <VORNALIX.RPT) - 5)) conflict lines, $(size_text "$(stat -c %s VORNALIX.RPT)")"
-peak100=$(peak_kb)
-echo "vornalix peak resident memory: $peak100 KB"
-echo "targets: vornalix/grep <= 1.0: $(met "$vx_median <= ${medians[grep]}");" \
-  "vornalix/wc <= 3.0: $(met "$vx_median <= 3 * ${medians[wc]}");" \
-  "peak memory < 8 MB: $(met "$peak100 < 8192")"
+  echo
+  echo "-- $kind: $(size_text "$bytes"), $(awk '{print $1}' wc.out) CR LF lines; grep counts $(cat grep.out) matching lines;" \
+    "report: $conflict_lines conflict lines, $(size_text "$report_bytes")"
+  printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
+  local vx_median
+  vx_median=$(echo "${times[vornalix]}" | median)
+  declare -A medians=()
+  for tool in "${tools[@]}"; do
+    m=$(echo "${times[$tool]}" | median)
+    medians[$tool]=$m
+    f=$(echo "${times[$tool]}" | fastest)
+    printf '%-18s %10.4f %10.4f %10.0f %16.3f\n' "${tool//_/ }" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
+      "$(calc "$vx_median / $m")"
+  done
+  echo "target: vornalix/$target_tool <= $target: $(met "$vx_median <= $target * ${medians[$target_tool]}")" \
+    "($(printf '%.3f' "$(calc "$vx_median / ${medians[$target_tool]}")"))"
+  if [[ -n $base ]]; then
+    echo "base/$target_tool: $(printf '%.3f' "$(calc "${medians[base]} / ${medians[$target_tool]}")")"
+  fi
+}
 
 echo
-echo "== 2. memory and growth of time (vornalix, median of $runs runs, 3 for 1 GB; 100 MB from above)"
+echo "== 1. sources of 100 MB, $runs runs of each tool, in turn"
+time_tools basic grep 0.45
+time_tools quiet wc 3.0
+time_tools conflicts floor 1.3
+
+echo
+echo "== 2. on a pseudo-terminal of 80x25 against redirected output, $runs runs each, in turn"
+for kind in basic quiet; do
+  generate_source "$kind" 100M
+  result=$("$pty_timing" "$vornalix" answer.txt "$runs" VORNALIX.RPT STUB.BAT | tail -1)
+  ratio=$(awk '{print $NF}' <<<"$result")
+  echo "$kind 100 MB: $result; target pty/redirected <= 1.05: $(met "$ratio <= 1.05")"
+done
+
+echo
+echo "== 3. memory and growth of time (vornalix, median of $runs runs, 3 for 1 GB)"
 printf '%-8s %10s %10s %12s %8s\n' source median/s peak/KB "time growth" linear
-declare -A scale=([100M]=$vx_median)
-declare -A peaks=([100M]=$peak100)
+declare -A scale=()
+declare -A peaks=()
 sizes=(10M 100M)
 [[ $quick -eq 0 ]] && sizes+=(1G)
 previous=""
 for size in "${sizes[@]}"; do
-  if [[ $size != 100M ]]; then
-    generate_source basic "$size"
-    scale[$size]=$(vornalix_median "$([[ $size == 1G ]] && echo 3 || echo "$runs")")
-    peaks[$size]=$(peak_kb)
-  fi
+  generate_source basic "$size"
+  [[ $size != 100M ]] && compare_with_base "basic $size"
+  scale[$size]=$(vornalix_median "$([[ $size == 1G ]] && echo 3 || echo "$runs")")
+  peaks[$size]=$(peak_kb)
   growth="-"
   linear="-"
   if [[ -n $previous ]]; then
@@ -176,46 +253,54 @@ for size in "${sizes[@]}"; do
     growth=$(printf 'x%.2f' "$ratio")
     linear=$(met "$ratio >= 8.5 && $ratio <= 11.5")
   fi
-  printf '%-8s %10.3f %10s %12s %8s\n' "$size" "${scale[$size]}" "${peaks[$size]}" "$growth" "$linear"
+  printf '%-8s %10.4f %10s %12s %8s\n' "$size" "${scale[$size]}" "${peaks[$size]}" "$growth" "$linear"
   previous=$size
 done
 echo "each step is 10 times the input: linear when the time grows by x8.50 to x11.50"
+echo "target: peak memory < 8 MiB at 10 MB: $(met "${peaks[10M]} < 8192")$([[ $quick -eq 0 ]] && echo ", at 1 GB: $(met "${peaks[1G]} < 8192")")"
 printf '10 PRINT\r\n' >BENCH.BAS
 echo "for comparison, a run on a one-line source: $(printf '%.4f' "$(vornalix_median "$runs")") s"
 rm -f BENCH.BAS VORNALIX.RPT
 
 echo
-echo "== 3. pathological sources (vornalix, median of 5 runs)"
+echo "== 4. pathological sources (vornalix, median of 5 runs)"
 printf '%-12s %8s %10s %10s %12s  %s\n' kind source median/s peak/KB "time growth" notes
 for kind in long-lines lone-crs nuls conflicts; do
   previous=""
   for size in 10M 100M; do
     generate_source "$kind" "$size"
+    [[ $kind != conflicts || $size != 100M ]] && compare_with_base "$kind $size"
     t=$(vornalix_median 5)
     peak=$(peak_kb)
     growth="-"
     [[ -n $previous ]] && growth=$(printf 'x%.2f' "$(calc "$t / $previous")")
     notes="report $(size_text "$(stat -c %s VORNALIX.RPT)")"
     if [[ $kind == conflicts && $size == 100M && $have_strace -eq 1 ]]; then
-      printf '%s' "$answer" | strace -f -c -e trace=write -o strace.out "$vornalix" >/dev/null
+      strace -f -c -e trace=write -o strace.out "$vornalix" <answer.txt >/dev/null
       calls=$(awk '$NF == "write" {print $4}' strace.out)
       notes+=", $calls write calls in all, $(($(stat -c %s VORNALIX.RPT) / calls)) bytes each on average"
     fi
-    printf '%-12s %8s %10.3f %10s %12s  %s\n' "$kind" "$size" "$t" "$peak" "$growth" "$notes"
+    printf '%-12s %8s %10.4f %10s %12s  %s\n' "$kind" "$size" "$t" "$peak" "$growth" "$notes"
     previous=$t
   done
 done
 lf_size=1G
 [[ $quick -eq 1 ]] && lf_size=100M
 generate_source line-feeds "$lf_size"
+compare_with_base "line-feeds $lf_size"
 t=$(vornalix_median 3)
 peak=$(peak_kb)
-message=$(printf '%s' "$answer" | "$vornalix" | tr -d '\r' | grep -o 'Untrapped error .*Sorry\.' || true)
+message=$("$vornalix" <answer.txt | tr -d '\r' | grep -o 'Untrapped error .*Sorry\.' || true)
 notes="\"$message\""
 if [[ $have_strace -eq 1 ]]; then
-  printf '%s' "$answer" | strace -f -c -e trace=read -o strace.out "$vornalix" >/dev/null || true
+  strace -f -c -e trace=read -o strace.out "$vornalix" <answer.txt >/dev/null || true
   notes+=", $(awk '$NF == "read" {print $4}' strace.out) read calls in all"
 fi
-printf '%-12s %8s %10.3f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-" "$notes"
+printf '%-12s %8s %10.4f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-" "$notes"
 [[ $have_strace -eq 0 ]] && echo "note: strace is not installed (Debian: apt-get install strace); system calls are not counted"
+if [[ -n $base ]]; then
+  echo
+  echo "== outputs against $base: $compared sources compared, $differing with different bytes"
+fi
+echo "load: $(uptime | sed 's/.*load average/load average/')"
 exit 0

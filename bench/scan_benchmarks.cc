@@ -1,6 +1,7 @@
 // Microbenchmarks of the scan's hot path: the line reader, the pre-filter,
-// the conflict rules and the whole scan loop (with its fast path for plain
-// lines), over generated sources of 8 MB held in memory. Each shows the
+// the conflict rules, the whole scan loop (with its fast path for plain
+// lines), and the fast path's maps and look at a block alone, over
+// generated sources of 8 MB held in memory. Each shows the
 // bytes of source handled per second; the report goes nowhere and the
 // spinner does not turn, so these are the scanner's own costs.
 //
@@ -15,8 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "scanner/conflict_rules.h"
+#include "scanner/block_pass.h"
+#include "scanner/chunk_maps.h"
 #include "scanner/line_reader.h"
+#include "scanner/rules.h"
 #include "scanner/scan.h"
 #include "scanner/working_line.h"
 #include "source_text.h"
@@ -33,8 +36,9 @@ constexpr std::string_view kSourcePath = "/work/BENCH.BAS";
 
 // The inputs worth timing apart: ordinary text, and the extremes of line
 // length and of conflicts. The other pathological kinds are single lines.
-constexpr std::array<std::string_view, 5> kKindNames = {"basic", "long-lines", "lone-crs", "nuls",
+constexpr std::array<std::string_view, 6> kKindNames = {"basic", "quiet", "long-lines", "lone-crs", "nuls",
                                                         "conflicts"};
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 class NullDestination : public OutputDestination {
  public:
@@ -74,8 +78,9 @@ std::vector<std::string> RawLines(const std::string& source) {
   input.Reopen();
   std::vector<std::string> lines;
   std::string rawLine;
+  std::uint64_t lineFeeds = 0;
   while (!SourceAtEnd(input.channels, kSourceChannel)) {
-    ReadSourceLine(input.channels, kSourceChannel, rawLine);
+    ReadSourceLine(input.channels, kSourceChannel, rawLine, lineFeeds);
     lines.push_back(rawLine);
   }
   return lines;
@@ -100,11 +105,12 @@ void BM_ReadSourceLine(benchmark::State& state) {
   std::string source = SampleSource(KindOf(state));
   SourceOnChannel input(source);
   std::string rawLine;
+  std::uint64_t lineFeeds = 0;
   for (auto _ : state) {
     input.Reopen();
     std::size_t lines = 0;
     while (!SourceAtEnd(input.channels, kSourceChannel)) {
-      ReadSourceLine(input.channels, kSourceChannel, rawLine);
+      ReadSourceLine(input.channels, kSourceChannel, rawLine, lineFeeds);
       ++lines;
     }
     benchmark::DoNotOptimize(lines);
@@ -133,7 +139,7 @@ void BM_CheckConflicts(benchmark::State& state) {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{channels, report, flags, lineCounter, region, [](void*, int) {}, nullptr, {}};
+  ScanState scan{channels, report, flags, lineCounter, region, [](int) {}};
   for (auto _ : state) {
     for (const std::string& line : lines) CheckConflicts(scan, line);
   }
@@ -147,12 +153,47 @@ void BM_ScanSource(benchmark::State& state) {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{input.channels, report, flags, lineCounter, region, [](void*, int) {}, nullptr, {}};
+  ScanState scan{input.channels, report, flags, lineCounter, region, [](int) {}};
   for (auto _ : state) {
     input.Reopen();
     lineCounter = 0;
     ScanSource(scan);
     benchmark::DoNotOptimize(lineCounter);
+  }
+  FinishState(state, source.size());
+}
+
+// The maps alone, 64 KiB at a time.
+void BM_MapChunks(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  source.append(2, ' ');
+  std::vector<ChunkMap> maps(kBlockSize / kChunkBytes);
+  std::size_t chunks = (source.size() - 2) / kChunkBytes;
+  for (auto _ : state) {
+    for (std::size_t chunk = 0; chunk < chunks; chunk += maps.size()) {
+      MapChunks(source.data() + chunk * kChunkBytes, std::min(maps.size(), chunks - chunk), maps.data());
+      benchmark::DoNotOptimize(maps.data());
+    }
+  }
+  FinishState(state, source.size());
+}
+
+// The fast path's look at the lines, block by block, without the channel
+// and without writing; each block's stretch ends before the line that
+// runs into the next block.
+void BM_FindPlainStretch(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  PlainStretch stretch;
+  for (auto _ : state) {
+    std::size_t position = 0;
+    std::int32_t lines = 0;
+    while (position < source.size()) {
+      std::string_view block = std::string_view(source).substr(position, kBlockSize);
+      FindPlainStretch(block, 1 << 30, stretch);
+      lines += stretch.lines;
+      position += stretch.taken > 0 ? stretch.taken : block.size();
+    }
+    benchmark::DoNotOptimize(lines);
   }
   FinishState(state, source.size());
 }
@@ -178,6 +219,8 @@ BENCHMARK(BM_ReadSourceLine)->Apply(EachKind);
 BENCHMARK(BM_PrepareWorkingLine)->Apply(KindsWithStatements);
 BENCHMARK(BM_CheckConflicts)->Apply(KindsWithStatements);
 BENCHMARK(BM_ScanSource)->Apply(EachKind);
+BENCHMARK(BM_MapChunks)->Apply(EachKind);
+BENCHMARK(BM_FindPlainStretch)->Apply(EachKind);
 
 }  // namespace
 

@@ -20,7 +20,8 @@ struct KindName {
   SourceKind kind;
 };
 
-constexpr std::array<KindName, 6> kKindNames = {{{"basic", SourceKind::kBasic},
+constexpr std::array<KindName, 7> kKindNames = {{{"basic", SourceKind::kBasic},
+                                                 {"quiet", SourceKind::kQuiet},
                                                  {"long-lines", SourceKind::kLongLines},
                                                  {"lone-crs", SourceKind::kLoneCrs},
                                                  {"line-feeds", SourceKind::kLineFeeds},
@@ -138,8 +139,14 @@ std::string WithCase(Random& random, std::string line) {
   return line;
 }
 
+// One statement in this many conflicts: about 2 percent of all lines hit
+// each rule in realistic text, and about one line in 2,500 in quiet text.
+constexpr std::size_t kConflictOneInRealistic = 8;
+constexpr std::size_t kConflictOneInQuiet = 2000;
+
 struct BasicWriter {
   Random random;
+  std::size_t conflictOneIn = kConflictOneInRealistic;
   std::size_t indent = 0;
   bool numbered = false;
   std::size_t sectionLeft = 0;
@@ -151,12 +158,11 @@ std::string Indentation(BasicWriter& writer) {
   return std::string(writer.indent * 4, ' ');
 }
 
-// The statement part of one line. One statement in eight conflicts, so
-// that each rule hits about 2 percent of all lines.
+// The statement part of one line.
 std::string StatementText(BasicWriter& writer) {
   Random& random = writer.random;
   std::string text;
-  if (Below(random, 8) == 0) {
+  if (Below(random, writer.conflictOneIn) == 0) {
     text = ConflictStatement(random, Below(random, 5));
   } else {
     text = PlainStatement(random);
@@ -252,6 +258,7 @@ bool AppendClosingLine(Output& output) {
 bool WriteTextSource(Output& output, SourceKind kind, Random random) {
   if (output.size == 0) return true;
   BasicWriter writer{random};
+  if (kind == SourceKind::kQuiet) writer.conflictOneIn = kConflictOneInQuiet;
   for (std::size_t lineIndex = 0;; ++lineIndex) {
     std::string line;
     switch (kind) {

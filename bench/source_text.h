@@ -11,6 +11,7 @@ namespace vornalix::bench {
 
 enum class SourceKind {
   kBasic,      // realistic program text, a few percent of lines hitting each rule
+  kQuiet,      // the same text with a conflict on fewer than one line in a thousand
   kLongLines,  // 30,000-byte statement lines, every fourth one conflicting
   kLoneCrs,    // nothing but CR bytes: one empty line per byte
   kLineFeeds,  // nothing but LF bytes: one line that never ends
@@ -18,7 +19,8 @@ enum class SourceKind {
   kConflicts,  // every line conflicts with at least one stub
 };
 
-// "basic", "long-lines", "lone-crs", "line-feeds", "nuls", "conflicts".
+// "basic", "quiet", "long-lines", "lone-crs", "line-feeds", "nuls",
+// "conflicts".
 std::optional<SourceKind> ParseSourceKind(std::string_view text);
 
 // Takes the next piece of the source; false stops the generation.

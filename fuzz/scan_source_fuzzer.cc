@@ -2,9 +2,10 @@
 // source file of any bytes. The first byte of the input sets how many bytes
 // each read of the file returns at most (0: all it asks for), so that line
 // ends, NULs and Ctrl-Z also fall on the edges of short reads; the rest is
-// the file. The scan must end as a plain reading of the DOS text rules
-// says: the same line count, spinner steps, flags and report bytes, or
-// failure 5 at the first line longer than 32,767 bytes.
+// the file. The scan, with its fast path, and the line-by-line step alone
+// must both end as a plain reading of the DOS text rules says: the same
+// line count, spinner steps, flags, report bytes, LFs read into lines and
+// first byte, or failure 5 at the first line longer than 32,767 bytes.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "fuzz/require.h"
+#include "scanner/line_reader.h"
 #include "scanner/scan.h"
 #include "support/capture_destination.h"
 #include "support/fake_files.h"
@@ -45,6 +47,7 @@ struct ExpectedScan {
   StubFlags flags;
   std::string report;
   int failure = 0;
+  std::uint64_t lineFeeds = 0;
 };
 
 bool Holds(std::string_view line, std::string_view pattern) {
@@ -63,16 +66,16 @@ void ExpectConflict(ExpectedScan& expected, StubKind kind, std::string_view stub
 
 void ExpectRules(ExpectedScan& expected, std::string_view line) {
   if (!Holds(line, "FOR INPUT ") && Holds(line, "INPUT ")) {
-    ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
-    ExpectConflict(expected, StubKind::kNoedit, "  NOEDIT   ", line);
+    ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
+    ExpectConflict(expected, StubNamed("NOEDIT"), "  NOEDIT   ", line);
   }
-  if (Holds(line, "VAL(")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
-  if (Holds(line, "READ ")) ExpectConflict(expected, StubKind::kNofltin, "  NOFLTIN  ", line);
+  if (Holds(line, "VAL(")) ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
+  if (Holds(line, "READ ")) ExpectConflict(expected, StubNamed("NOFLTIN"), "  NOFLTIN  ", line);
   if (Holds(line, "LPT1: ") || Holds(line, "LPRINT")) {
-    ExpectConflict(expected, StubKind::kNolpt, "  NOLPT    ", line);
+    ExpectConflict(expected, StubNamed("NOLPT"), "  NOLPT    ", line);
   }
   if (Holds(line, "COM1:") || Holds(line, "COM2:")) {
-    ExpectConflict(expected, StubKind::kNocom, "  NOCOM    ", line);
+    ExpectConflict(expected, StubNamed("NOCOM"), "  NOCOM    ", line);
   }
 }
 
@@ -94,6 +97,9 @@ ExpectedScan ExpectScan(std::string_view source) {
         afterLineFeed = false;
         continue;
       }
+      // The reader fails as the line grows past its limit, so only the LFs
+      // before it are read.
+      if (byte == '\n' && line.size() < kLongestReadLine) ++expected.lineFeeds;
       line.push_back(byte);
       afterLineFeed = byte == '\n';
     }
@@ -118,39 +124,57 @@ ExpectedScan ExpectScan(std::string_view source) {
 }  // namespace
 }  // namespace vornalix
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vornalix;
-  if (size == 0) return 0;
-  std::size_t readLimit = data[0];
-  std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
+namespace vornalix {
+namespace {
 
+// One scan of the source: with the fast path, or line by line.
+void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine, const ExpectedScan& expected) {
   ShortReadFiles files(readLimit);
   files.AddFile("/work/PROG.BAS", source);
   ChannelTable channels;
   channels.files = &files;
   OpenForReading(channels, 1, "PROG.BAS");
-
   CaptureDestination report;
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region,
-                  [](void* turns, int count) { *static_cast<int*>(turns) += count; }, &spinnerTurns, {}};
+  ScanState state{channels, report, flags, lineCounter, region, [&](int turns) { spinnerTurns += turns; }};
   int failure = 0;
   try {
-    ScanSource(state);
+    if (lineByLine) {
+      while (!SourceAtEnd(channels, kSourceChannel)) ScanNextLine(state);
+    } else {
+      ScanSource(state);
+    }
   } catch (const RunTimeError& error) {
     failure = error.number;
   }
-
-  ExpectedScan expected = ExpectScan(source);
   Require(failure == expected.failure, "the scan fails exactly on a line that is too long");
   Require(lineCounter == expected.lineCounter, "every line read is counted once");
   Require(spinnerTurns == expected.spinnerTurns, "the spinner turns once per line tested");
   Require(flags.usable == expected.flags.usable, "the flags are those of the rules");
   Require(report.text == expected.report, "the conflict lines are those of the rules");
+  Require(state.lineFeedsInLines == expected.lineFeeds, "every LF read into a line is counted");
+  if (!lineByLine) {
+    Require(source.empty() ? !state.firstByte.has_value()
+                           : state.firstByte == static_cast<unsigned char>(source.front()),
+            "the first byte of the source is kept");
+  }
   CloseAllChannels(channels);
   Require(files.OpenHandles() == 0, "closing all channels leaves no file open");
+}
+
+}  // namespace
+}  // namespace vornalix
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vornalix;
+  if (size == 0) return 0;
+  std::size_t readLimit = data[0];
+  std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
+  ExpectedScan expected = ExpectScan(source);
+  CheckScan(readLimit, source, false, expected);
+  CheckScan(readLimit, source, true, expected);
   return 0;
 }

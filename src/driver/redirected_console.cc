@@ -15,12 +15,11 @@ constexpr int kTabWidth = 8;
 // Whether WriteText puts the byte out as it is and counts one column for it.
 bool IsSingleColumnByte(char c) { return c != '\r' && c != '\n' && c != '\t'; }
 
+// Without an early way out, so that the compiler tests many bytes at once.
 bool AllSingleColumnBytes(std::string_view text) {
-  for (char c : text) {
-    // One test passes over every byte above the control bytes in question.
-    if (static_cast<unsigned char>(c) <= '\r' && !IsSingleColumnByte(c)) return false;
-  }
-  return true;
+  int others = 0;
+  for (char c : text) others |= static_cast<int>(!IsSingleColumnByte(c));
+  return others == 0;
 }
 }  // namespace
 
@@ -75,15 +74,6 @@ Key RedirectedConsole::ReadKey() {
 void RedirectedConsole::Finish() { output_.Flush(); }
 
 void RedirectedConsole::PutItem(std::string_view bytes) {
-  // One byte that moves on by one column, such as a spinner glyph: the
-  // general path below reduced to its outcome.
-  if (bytes.size() == 1 && IsSingleColumnByte(bytes.front())) {
-    if (column_ >= kScreenColumns) EndLine();
-    ++column_;
-    output_.PutByte(bytes.front());
-    if (echoing_) dialogueEcho_->Write(bytes);
-    return;
-  }
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
   if (bytes.size() > static_cast<std::size_t>(room) && column_ > 0) EndLine();
   WriteText(bytes);

@@ -25,17 +25,6 @@ constexpr int kExitNormal = 0;
 constexpr int kExitAfterFailureMessage = 1;
 constexpr int kExitAfterLastResort = 255;
 
-// What the scan turns the spinner of.
-struct SpinnerTarget {
-  RunState& state;
-  Console& console;
-};
-
-void TurnSpinnerOf(void* target, int turns) {
-  SpinnerTarget& spinner = *static_cast<SpinnerTarget*>(target);
-  TurnSpinner(spinner.state, spinner.console, turns);
-}
-
 // Everything up to the closing note, in the order of the run. Returns early
 // when the answer is empty.
 void RunSteps(RunState& state, Environment& environment) {
@@ -59,9 +48,8 @@ void RunSteps(RunState& state, Environment& environment) {
   state.region = ErrorRegion::kScan;
   ChannelDestination report(state.channels, kReportChannel);
   WriteReportHeader(report, state.sourceFileName, environment.clock);
-  SpinnerTarget spinner{state, console};
   ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
-                 TurnSpinnerOf, &spinner, {}};
+                 [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
   ScanSource(scan);
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);

@@ -7,7 +7,7 @@
 #include "driver/console.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
-#include "scanner/stub_flags.h"
+#include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"
 

@@ -153,4 +153,17 @@ void ScreenConsole::PutItem(std::string_view bytes) {
   renderer_.Changed(screen_);
 }
 
+void ScreenConsole::PutGlyphsAt(int row, int column, std::string_view glyphs) {
+  if (glyphs.empty()) return;
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
+    Fail(error_number::kArgumentOutOfRange);
+  }
+  // Each glyph is written over the one before it in the same cell, so the
+  // screen ends as the last one leaves it.
+  screen_.cursorRow = row;
+  screen_.cursorColumn = column;
+  PutScreenCharacter(screen_, static_cast<unsigned char>(glyphs.back()));
+  renderer_.Changed(screen_);
+}
+
 }  // namespace vornalix

@@ -76,6 +76,9 @@ class ScreenConsole : public Console {
   // An item that does not fit in the rest of a row that already holds
   // characters starts on the next row.
   void PutItem(std::string_view bytes) override;
+  // The last glyph in the cell, the cursor behind it, one change for the
+  // renderer.
+  void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
 
   const ConsoleScreen& Screen() const { return screen_; }
 

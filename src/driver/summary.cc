@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kLinesIn = "BASIC source file lines in.....: ";
 constexpr std::string_view kReportIsIn = "Conflict report is in file.....:  VORNALIX.RPT";
-constexpr std::array<std::string_view, 5> kUsableStubLines = {
-    "NOFLTIN   can be used.", "NOEDIT    can be used.", "NOCOM     can be used.",
-    "NOLPT     can be used.", "SMALLERR  can be used.",
-};
 constexpr std::array<std::string_view, 5> kClosingNote = {
     kRuleLine,
     "NOTE:",
@@ -40,7 +36,7 @@ void ShowSummary(const RunState& state, Console& console) {
   WriteLine(console, kReportIsIn);
   WriteLine(console, kRuleLine);
   for (StubKind kind : kStubKinds) {
-    if (state.flags[kind]) WriteLine(console, kUsableStubLines[static_cast<std::size_t>(kind)]);
+    if (state.flags[kind]) WriteLine(console, StubUsableLine(kind));
   }
   WriteLine(console, kRuleLine);
 }

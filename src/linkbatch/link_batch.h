@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "scanner/stub_flags.h"
+#include "scanner/stubs.h"
 #include "textio/output_destination.h"
 #include "textio/text_channel.h"
 

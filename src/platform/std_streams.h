@@ -22,24 +22,6 @@ class ByteOutput {
   // The same as Write of the one byte; outputs that buffer make it cheap.
   virtual void WriteByte(char byte) { Write(std::string_view(&byte, 1)); }
   virtual void Flush() = 0;
-
-  // The same as WriteByte, without a virtual call while the output's
-  // buffer has room; an output without such a buffer takes WriteByte.
-  void PutByte(char byte) {
-    if (next_ == end_) {
-      WriteByte(byte);
-      return;
-    }
-    *next_++ = byte;
-    if (next_ == end_) Flush();
-  }
-
- protected:
-  // The free room of a buffering output, which keeps it up to date. A
-  // full buffer is written out at once, so the room is empty only for
-  // outputs that do not buffer.
-  char* next_ = nullptr;
-  char* end_ = nullptr;
 };
 
 // Reads a file descriptor one byte per call, so that nothing beyond the
@@ -67,6 +49,9 @@ class FdOutput : public ByteOutput {
  private:
   int fd_;
   std::vector<char> buffer_;
+  // The free room of the buffer. A full buffer is written out at once.
+  char* next_ = nullptr;
+  char* end_ = nullptr;
 };
 
 bool IsTerminal(int fd);

@@ -45,74 +45,12 @@ void ConsumeLineFeedAfterEnd(ChannelTable& table, int channel) {
 
 }  // namespace
 
-// Sums rather than || so that the compiler tests many bytes at once.
-std::uint64_t ReaderSpecialBitsByteWise(const char* text) {
-  unsigned char flags[kChunkBytes];
-  for (std::size_t i = 0; i < kChunkBytes; ++i) {
-    const char byte = text[i];
-    flags[i] = static_cast<unsigned char>((byte == kCarriageReturn) + (byte == kLineFeed) +
-                                          (byte == kNul) + (byte == kEndOfFileMark));
-  }
-  return ChunkBits(flags);
-}
-
-namespace {
-
-#if defined(__SSE2__)
-std::uint64_t ReaderSpecialBitsSse2(const char* text) {
-  return ChunkBitsByVectors(text, [](const char* at) {
-    ByteVector bytes = LoadVector(at);
-    ByteVector lineEnds = _mm_or_si128(VectorBytesEqual(bytes, kCarriageReturn),
-                                       VectorBytesEqual(bytes, kLineFeed));
-    ByteVector others =
-        _mm_or_si128(VectorBytesEqual(bytes, kNul), VectorBytesEqual(bytes, kEndOfFileMark));
-    return _mm_or_si128(lineEnds, others);
-  });
-}
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) WideByteVector WideSpecialBytes(const char* at) {
-  WideByteVector bytes = LoadWideVector(at);
-  WideByteVector lineEnds = _mm256_or_si256(WideBytesEqual(bytes, kCarriageReturn),
-                                            WideBytesEqual(bytes, kLineFeed));
-  WideByteVector others =
-      _mm256_or_si256(WideBytesEqual(bytes, kNul), WideBytesEqual(bytes, kEndOfFileMark));
-  return _mm256_or_si256(lineEnds, others);
-}
-
-__attribute__((target("avx2"))) std::uint64_t ReaderSpecialBitsAvx2(const char* text) {
-  return WideChunkBits(WideSpecialBytes(text), WideSpecialBytes(text + kWideVectorBytes));
-}
-#endif
-
-std::vector<ChunkMapForm> AvailableSpecialForms() {
-  std::vector<ChunkMapForm> forms = {{"byte-wise", ReaderSpecialBitsByteWise}};
-#if defined(__SSE2__)
-  forms.push_back({"SSE2", ReaderSpecialBitsSse2});
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (MachineHasAvx2()) forms.push_back({"AVX2", ReaderSpecialBitsAvx2});
-#endif
-  return forms;
-}
-
-// The last form is the fastest; chosen once, before the program starts.
-const std::vector<ChunkMapForm> kSpecialForms = AvailableSpecialForms();
-const ChunkMapForm kFastestSpecialForm = kSpecialForms.back();
-
-}  // namespace
-
-std::uint64_t ReaderSpecialBits(const char* text) { return kFastestSpecialForm.map(text); }
-
-const std::vector<ChunkMapForm>& ReaderSpecialBitsForms() { return kSpecialForms; }
-
 bool SourceAtEnd(ChannelTable& table, int channel) {
   std::string_view next = PeekInput(table, channel);
   return next.empty() || next.front() == kEndOfFileMark;
 }
 
-void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine) {
+void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds) {
   rawLine.clear();
   ReaderState state = ReaderState::kNormal;
   for (;;) {
@@ -146,6 +84,7 @@ void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine) {
       } else {
         // A LF, or a CR directly after a collected LF, which stays in the line.
         Collect(rawLine, &byte, 1);
+        if (byte == kLineFeed) ++lineFeeds;
         state = byte == kLineFeed ? ReaderState::kAfterLineFeed : ReaderState::kNormal;
       }
     }

@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "scanner/byte_words.h"
 #include "textio/text_channel.h"
 
 namespace vornalix {
@@ -26,17 +24,10 @@ constexpr bool IsReaderSpecial(char byte) {
 
 // True when the channel has no byte left or its next byte is Ctrl-Z.
 bool SourceAtEnd(ChannelTable& table, int channel);
-// Reads one line into rawLine (replacing its content). A line longer than
-// kLongestLine fails with error 5 without reading the rest of it.
-void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine);
-
-// Bit i is set where text[i] is one of the reader's special bytes, for i
-// from 0 to 63; text holds at least 64 bytes. The fastest form that the
-// machine can run.
-std::uint64_t ReaderSpecialBits(const char* text);
-// The same one byte at a time, on any machine.
-std::uint64_t ReaderSpecialBitsByteWise(const char* text);
-// Every form the machine can run, the byte-wise one first.
-const std::vector<ChunkMapForm>& ReaderSpecialBitsForms();
+// Reads one line into rawLine (replacing its content) and adds the number
+// of LF bytes collected into it to lineFeeds. A line longer than
+// kLongestLine fails with error 5 without reading the rest of it; the LFs
+// collected until then are counted.
+void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds);
 
 }  // namespace vornalix

@@ -41,11 +41,17 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
   WriteLine(report, kColumnRules);
 }
 
-void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
-                       std::string_view workingLine) {
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::string_view workingLine) {
+  // A line's conflict lines share its number, built once.
+  if (state.lineFieldNumber != state.lineCounter) {
+    state.lineField = CountFieldOf(state.lineCounter);
+    state.lineFieldNumber = state.lineCounter;
+  }
+  std::string_view lineField = state.lineField.View();
+  std::size_t size = lineField.size() + stubColumnText.size() + kBeforeStatement.size() + workingLine.size();
+  if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
   state.region = ErrorRegion::kConflictLine;
-  CountField countField = CountFieldOf(state.lineCounter);
-  state.report.PutItemLine({countField.View(), stubColumnText, kBeforeStatement, workingLine});
+  state.report.PutItemLine({lineField, stubColumnText, kBeforeStatement, workingLine});
   state.region = ErrorRegion::kConflictLineReturn;
 }
 

@@ -10,9 +10,9 @@
 namespace vornalix {
 
 void WriteReportHeader(OutputDestination& report, std::string_view sourceFileName, Clock& clock);
-// Writes the conflict line for the current line; the region is 300 while
-// it is written and 301 when it returns.
-void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
-                       std::string_view workingLine);
+// Writes a conflict line for the current line; the region is 300 while it
+// is written and 301 when it returns. When the line may reach the disk,
+// and so fail, the pending spinner steps are handed on first.
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::string_view workingLine);
 
 }  // namespace vornalix

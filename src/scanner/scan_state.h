@@ -2,10 +2,13 @@
 // What the scan works on. The driver owns all of it and hands it over.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "scanner/stub_flags.h"
+#include "scanner/stubs.h"
 #include "textio/error_region.h"
+#include "textio/items.h"
 #include "textio/output_destination.h"
 #include "textio/text_channel.h"
 
@@ -20,16 +23,29 @@ struct ScanState {
   StubFlags& flags;
   std::int32_t& lineCounter;
   ErrorRegion& region;
-  // Turns the spinner once for each working line; a call may stand for
-  // several lines in a row. A plain pointer and its context, since the
-  // call is made for nearly every line of the source.
-  void (*turnSpinner)(void* context, int turns);
-  void* spinnerContext;
-  std::string rawLine;          // reused for every line
+  // Turns the spinner once for each of so many working lines in a row.
+  std::function<void(int turns)> turnSpinner;
+  // Spinner steps counted and not yet handed on: they go before anything
+  // that may fail, so the console shows the same glyphs as with one call
+  // per line.
+  int pendingTurns = 0;
+  // The LF bytes read into lines: every LF that is not the LF of a CR LF
+  // line end.
+  std::uint64_t lineFeedsInLines = 0;
+  // The source's first byte, when it has one.
+  std::optional<unsigned char> firstByte{};
+  std::string rawLine{};        // reused for every line
+  // The count field of the line counter for the conflict lines, and the
+  // counter it was built for; -1 before the first.
+  CountField lineField{};
+  std::int32_t lineFieldNumber = -1;
 };
 
-inline void StepSpinner(ScanState& state, int turns = 1) {
-  state.turnSpinner(state.spinnerContext, turns);
+inline void PutPendingTurns(ScanState& state) {
+  if (state.pendingTurns == 0) return;
+  int turns = state.pendingTurns;
+  state.pendingTurns = 0;
+  state.turnSpinner(turns);
 }
 
 }  // namespace vornalix

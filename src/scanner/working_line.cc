@@ -7,56 +7,41 @@ namespace vornalix {
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr std::size_t kShortestWorkingLine = 2;
 
-char UpperCaseByte(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+// Whether an upper-cased line that starts with no blank is a working line:
+// it has two bytes or more and is no comment.
+bool IsWorkingText(std::string_view line) {
+  using namespace working_text;
+  return line.size() >= kShortestWorkingLine && line.front() != kCommentMark && !line.starts_with(kRemark);
 }
 
 }  // namespace
 
-// Eight bytes at a time. The last word may overlap the one before it; it
-// is read before anything is stored, and upper-casing a byte twice gives
-// the same byte, so the overlap does no harm.
-void UpperCaseInPlace(char* text, std::size_t size) {
-  if (size < kWordBytes) {
-    for (std::size_t i = 0; i < size; ++i) text[i] = UpperCaseByte(text[i]);
-    return;
-  }
-  std::uint64_t lastWord = UpperCaseWord(LoadWord(text + size - kWordBytes));
-  for (std::size_t i = 0; size - i >= kWordBytes; i += kWordBytes) {
-    StoreWord(text + i, UpperCaseWord(LoadWord(text + i)));
-  }
-  StoreWord(text + size - kWordBytes, lastWord);
-}
-
-// The last word may overlap the one before it, as in UpperCaseInPlace.
+// Eight bytes at a time. A line of eight bytes or more ends with a word
+// that may overlap the one before it: it is read before that one is
+// stored, and upper-casing a byte twice gives the same byte. The bytes of
+// a shorter line go one by one, each through a word of its own.
 void CopyUpperCased(const char* source, std::size_t size, char* target) {
   if (size < kWordBytes) {
-    for (std::size_t i = 0; i < size; ++i) target[i] = UpperCaseByte(source[i]);
+    for (std::size_t i = 0; i < size; ++i) {
+      target[i] = static_cast<char>(UpperCaseWord(static_cast<unsigned char>(source[i])));
+    }
     return;
   }
+  std::uint64_t lastWord = UpperCaseWord(LoadWord(source + size - kWordBytes));
   for (std::size_t i = 0; size - i >= kWordBytes; i += kWordBytes) {
     StoreWord(target + i, UpperCaseWord(LoadWord(source + i)));
   }
-  StoreWord(target + size - kWordBytes, UpperCaseWord(LoadWord(source + size - kWordBytes)));
-}
-
-std::optional<std::string_view> TrimmedWorkingLine(std::string_view upperCasedLine) {
-  std::size_t start = upperCasedLine.find_first_not_of(kBlank);
-  if (start == std::string_view::npos) return std::nullopt;
-  std::string_view line = upperCasedLine.substr(start);
-  if (!IsWorkingText(line)) return std::nullopt;
-  return line;
+  StoreWord(target + size - kWordBytes, lastWord);
 }
 
 std::optional<std::string_view> PrepareWorkingLine(std::string& rawLine) {
   std::size_t start = rawLine.find_first_not_of(kBlank);
-  if (start == std::string::npos || rawLine.size() - start < kShortestWorkingLine) {
-    return std::nullopt;
-  }
-  UpperCaseInPlace(rawLine.data() + start, rawLine.size() - start);
-  return TrimmedWorkingLine(std::string_view(rawLine).substr(start));
+  if (start == std::string::npos) return std::nullopt;
+  CopyUpperCased(rawLine.data() + start, rawLine.size() - start, rawLine.data() + start);
+  std::string_view line = std::string_view(rawLine).substr(start);
+  if (!IsWorkingText(line)) return std::nullopt;
+  return line;
 }
 
 }  // namespace vornalix

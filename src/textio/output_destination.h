@@ -1,6 +1,7 @@
 #pragma once
 // Where output statements go: the console or a file channel.
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -22,6 +23,10 @@ class OutputDestination {
     }
     PutLineEnd();
   }
+  // Whether PutItemLine of items of so many bytes in all is sure to write
+  // nothing to the device, which is where a write can fail: true when a
+  // buffer takes the line whole.
+  virtual bool TakesLineWithoutWriting(std::size_t /*itemBytes*/) const { return false; }
 };
 
 }  // namespace vornalix

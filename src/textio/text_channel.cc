@@ -337,6 +337,13 @@ void ChannelDestination::PutItem(std::string_view bytes) { WriteToChannel(table_
 
 void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
 
+bool ChannelDestination::TakesLineWithoutWriting(std::size_t itemBytes) const {
+  if (!ChannelIsOpen(table_, channel_)) return false;
+  const TextChannel& target = table_.channels[static_cast<std::size_t>(channel_ - 1)];
+  return target.mode == ChannelMode::kWriting &&
+         itemBytes + kFileLineEnd.size() <= kChannelBufferSize - target.buffered;
+}
+
 void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> items) {
   TextChannel& target = WritingChannel(table_, channel_);
   std::size_t total = kFileLineEnd.size();

@@ -78,6 +78,7 @@ class ChannelDestination : public OutputDestination {
   void PutItem(std::string_view bytes) override;
   void PutLineEnd() override;
   void PutItemLine(std::initializer_list<std::string_view> items) override;
+  bool TakesLineWithoutWriting(std::size_t itemBytes) const override;
 
  private:
   ChannelTable& table_;

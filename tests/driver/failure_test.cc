@@ -19,23 +19,19 @@
 #include "support/child_process.h"
 #include "support/driver_run.h"
 #include "support/sanitizers.h"
+#include "support/expected_screen.h"
 
 namespace vornalix {
 namespace {
 
-const std::string kRule(50, '\xC4');
-const std::string kBanner = kRule + "\r\n\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4\r\n" +
-                            kRule + "\r\n";
-const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
-const std::string kReportMessage = "Error handling VORNALIX.RPT output file.  Halting.\r\n";
-const std::string kNotFound = " not found or error OPENing it.  Halting.\r\n";
-const std::string kClosingNote = kRule + "\r\nNOTE:\r\nReview VORNALIX.RPT report file.  It may\r\n"
-                                         "be possible to use additional stub files.\r\n" +
-                                 kRule + "\r\n";
-const std::string kHeader =
-    " \r\nPROG.BAS BASIC source file as of 03-07-2026 at 09:05 o`clock.\r\n \r\n"
-    "Line  --Stub--   Source statement which may conflict...\r\n"
-    "----  --------   --------------------------------------\r\n";
+using expected::Untrapped;
+
+const std::string kRule = expected::RuleLine();
+const std::string kReportMessage = expected::Line(expected::kReportError);
+const std::string kNotFound = expected::Line(expected::kNotFound);
+const std::string kClosingNote = expected::ClosingNote();
+// The fixed clock of the driver runs reads this date and time.
+const std::string kHeader = expected::ReportHead("PROG.BAS", "03-07-2026", "09:05");
 const std::string kSource = "INPUT A$\r\n";
 const std::string kConflicts = "   1  NOFLTIN    INPUT A$\r\n   1  NOEDIT     INPUT A$\r\n";
 const std::string kBatch =
@@ -45,19 +41,12 @@ const std::string kOldReport = "old report\r\n";
 const std::string kOldBatch = "old batch\r\n";
 
 // The screen up to the rule line below the answer.
-std::string Start(const std::string& entry) { return kBanner + kPrompt + entry + "\r\n" + kRule + "\r\n"; }
-
-std::string Untrapped(int number) {
-  return "Untrapped error  " + std::to_string(number) + "  in VORNALIX.EXE.  Sorry.\r\n";
-}
+std::string Start(const std::string& entry) { return expected::Accepted(entry); }
 
 // The screen of a run over kSource from the spinner glyph to the summary's
 // last rule line.
-const std::string kScanAndSummary =
-    "/\r\n" + kRule + "\r\nBASIC source file lines in.....:  1 \r\nConflict report is in file.....:  VORNALIX.RPT\r\n" +
-    kRule + "\r\nNOCOM     can be used.\r\nNOLPT     can be used.\r\nSMALLERR  can be used.\r\n" + kRule + "\r\n";
-const std::string kWholeRun =
-    Start("prog") + kScanAndSummary + "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote;
+const std::string kScanAndSummary = expected::Spinner(1) + expected::Summary(1, expected::Usable{false, false, true, true});
+const std::string kWholeRun = Start("prog") + kScanAndSummary + expected::Announcement("PROG") + kClosingNote;
 
 class FailureTest : public DriverRunTest {
  protected:
@@ -152,17 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"FinalCloseFails", kSource, Injection{FakeOperation::kClose, EIO, 2}, {}, 1,
                       kWholeRun + Untrapped(57), kHeader + kConflicts, kBatch},
         OperationCase{"FinalCutFails", "' only a comment\r\n", Injection{FakeOperation::kTruncate, EIO, 1}, {}, 1,
-                      Start("prog") +
-                          "\r\n" + kRule +
-                          "\r\nBASIC source file lines in.....:  1 \r\nConflict report is in file.....:  "
-                          "VORNALIX.RPT\r\n" +
-                          kRule +
-                          "\r\nNOFLTIN   can be used.\r\nNOEDIT    can be used.\r\nNOCOM     can be used.\r\n"
-                          "NOLPT     can be used.\r\nSMALLERR  can be used.\r\n" +
-                          kRule + "\r\nSTUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote + Untrapped(57),
-                      kOldReport,
-                      "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
-                      "  LINK /NOE PROG.OBJ+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR;\r\n"},
+                      Start("prog") + expected::NormalEnd(0, 1, expected::kAllUsable, "PROG") + Untrapped(57),
+                      kOldReport, expected::StubBat("PROG", expected::kAllUsable)},
         // The report's close inside the handler's end fails as well.
         OperationCase{"BatchAndReportFail", kSource, Injection{FakeOperation::kWrite, EIO, 0},
                       Injection{FakeOperation::kClose, EIO, 2}, 255,

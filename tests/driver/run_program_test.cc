@@ -6,21 +6,17 @@
 #include <string>
 
 #include "support/driver_run.h"
+#include "support/expected_screen.h"
 
 namespace vornalix {
 namespace {
 
-const std::string kRule(50, '\xC4');
-const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
-const std::string kBanner = kRule + "\r\n\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4\r\n" +
-                            kRule + "\r\n";
-const std::string kReportHeader =
-    " \r\nPROG.BAS BASIC source file as of 03-07-2026 at 09:05 o`clock.\r\n \r\n"
-    "Line  --Stub--   Source statement which may conflict...\r\n"
-    "----  --------   --------------------------------------\r\n";
-const std::string kClosingNote = kRule + "\r\nNOTE:\r\nReview VORNALIX.RPT report file.  It may\r\n"
-                                         "be possible to use additional stub files.\r\n" +
-                                 kRule + "\r\n";
+const std::string kRule = expected::RuleLine();
+const std::string kPrompt(expected::kPrompt);
+const std::string kBanner = expected::Banner();
+// The fixed clock of the driver runs reads this date and time.
+const std::string kReportHeader = expected::ReportHead("PROG.BAS", "03-07-2026", "09:05");
+const std::string kClosingNote = expected::ClosingNote();
 
 // Twelve lines; the spinner turns for lines 4, 5, 7 and 12; line 12 asks
 // for input.
@@ -32,11 +28,7 @@ const std::string kAllStubsBatch =
     "  @Echo OFF\r\n  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
     "  LINK /NOE PROG.OBJ+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR;\r\n";
 
-std::string Summary(int lines, const std::string& usable) {
-  return "\r\n" + kRule + "\r\nBASIC source file lines in.....:  " + std::to_string(lines) +
-         " \r\nConflict report is in file.....:  VORNALIX.RPT\r\n" + kRule + "\r\n" + usable + kRule +
-         "\r\n";
-}
+std::string Summary(int lines, expected::Usable usable) { return expected::Summary(lines, usable); }
 
 using RunProgramTest = DriverRunTest;
 
@@ -44,8 +36,7 @@ TEST_F(RunProgramTest, TypicalRunWritesScreenReportAndBatchFile) {
   files_.AddFile("PROG.BAS", kTypicalSource);
   EXPECT_EQ(Run("prog\r"), 0);
   EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule + "\r\n/\xC4\\|" +
-                          Summary(12, "NOCOM     can be used.\r\nNOLPT     can be used.\r\n"
-                                      "SMALLERR  can be used.\r\n") +
+                          Summary(12, expected::Usable{false, false, true, true}) +
                           "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote);
   EXPECT_EQ(files_.Content("VORNALIX.RPT"),
             kReportHeader + "  12  NOFLTIN    INPUT A$\r\n  12  NOEDIT     INPUT A$\r\n");
@@ -69,10 +60,8 @@ TEST_F(RunProgramTest, EmptyAnswerTouchesNoFile) {
 TEST_F(RunProgramTest, SourceWithoutStatementsShowsAnEmptyRowBeforeTheSummary) {
   files_.AddFile("PROG.BAS", "' only\r\nrem comments\r\n\r\n");
   EXPECT_EQ(Run("prog\r"), 0);
-  std::string all = "NOFLTIN   can be used.\r\nNOEDIT    can be used.\r\nNOCOM     can be used.\r\n"
-                    "NOLPT     can be used.\r\nSMALLERR  can be used.\r\n";
-  EXPECT_EQ(Screen(), kBanner + kPrompt + "prog\r\n" + kRule + "\r\n" + Summary(3, all) +
-                          "STUB.BAT will link stubs with PROG.OBJ.\r\n" + kClosingNote);
+  EXPECT_EQ(Screen(), expected::Accepted("prog") + Summary(3, expected::kAllUsable) +
+                          expected::Announcement("PROG") + kClosingNote);
   EXPECT_EQ(files_.Content("STUB.BAT"), kAllStubsBatch);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/name_entry.h"
+#include "support/failure_number.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
 
@@ -381,6 +382,48 @@ TEST_F(ScreenConsoleTest, NameEntryStopsAt255CharactersWithABeep) {
   EXPECT_EQ(renderer_.bells, 2);
   // 37 + 255 characters: rows 1 to 3 full, 52 on row 4.
   EXPECT_EQ(Row(4), std::string(51, 'n') + "k");
+}
+
+// A run of spinner glyphs in one call leaves the screen model as a cursor
+// move and a one-byte item per glyph do, at any column and in any
+// colours, with one change for the renderer.
+TEST(ScreenConsolePutGlyphsAt, SameScreenAsOneItemPerGlyphInOneChange) {
+  const std::string glyphs = "|/\xC4\\|/\xC4\\";
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    for (std::size_t length : {std::size_t{1}, std::size_t{3}, std::size_t{256}}) {
+      std::string run;
+      while (run.size() < length) run += glyphs;
+      run.resize(length);
+      RecordingRenderer fastRenderer;
+      RecordingRenderer generalRenderer;
+      ScriptedKeys keys;
+      ScreenConsole fast(fastRenderer, keys);
+      ScreenConsole general(generalRenderer, keys);
+      for (ScreenConsole* console : {&fast, &general}) {
+        console->SetColours(14, 1);
+        console->WriteText("abc");
+      }
+      int changesBefore = fastRenderer.changes;
+      fast.PutGlyphsAt(7, column, run);
+      general.Console::PutGlyphsAt(7, column, run);
+      EXPECT_EQ(fast.Screen().cells, general.Screen().cells) << "column " << column << ", " << length;
+      EXPECT_EQ(fast.Screen().cursorRow, general.Screen().cursorRow);
+      EXPECT_EQ(fast.Screen().cursorColumn, general.Screen().cursorColumn);
+      EXPECT_EQ(fastRenderer.changes, changesBefore + 1);
+    }
+  }
+}
+
+TEST(ScreenConsolePutGlyphsAt, OutsideTheScreenFailsWithErrorFiveAndChangesNothing) {
+  for (auto [row, column] : {std::pair{0, 36}, {26, 36}, {1, 0}, {1, 81}}) {
+    RecordingRenderer renderer;
+    ScriptedKeys keys;
+    ScreenConsole console(renderer, keys);
+    ConsoleScreen before = console.Screen();
+    EXPECT_EQ(FailureNumber([&] { console.PutGlyphsAt(row, column, "|/"); }), 5) << row << ", " << column;
+    EXPECT_EQ(console.Screen().cells, before.cells);
+    EXPECT_EQ(renderer.changes, 0);
+  }
 }
 
 }  // namespace

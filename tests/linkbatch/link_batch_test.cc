@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/capture_destination.h"
+#include "support/failure_number.h"
 #include "support/fake_files.h"
 #include "textio/run_time_error.h"
 
@@ -32,12 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
     Flags, BuildLinkListTest,
     testing::Values(
         LinkListCase{{}, "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNolpt}, "+NOEDIT+NOCOM+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNoedit, StubKind::kNocom, StubKind::kNolpt},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOLPT")}, "+NOEDIT+NOCOM+SMALLERR"},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT")},
                      "+SMALLERR"},
-        LinkListCase{{StubKind::kNoedit, StubKind::kNocom}, "+NOFLTIN+NOLPT+SMALLERR"},
-        LinkListCase{{StubKind::kNofltin, StubKind::kNoedit, StubKind::kNocom, StubKind::kNolpt,
-                      StubKind::kSmallerr},
+        LinkListCase{{StubNamed("NOEDIT"), StubNamed("NOCOM")}, "+NOFLTIN+NOLPT+SMALLERR"},
+        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT"),
+                      StubNamed("SMALLERR")},
                      ""}));
 
 struct BaseNameCase {
@@ -128,12 +129,7 @@ TEST_F(WriteLinkBatchTest, SourceNamedStubBatIsClosedThenReplaced) {
 
 TEST_F(WriteLinkBatchTest, ReadOnlyBatchFileFailsBeforeTheAnnouncement) {
   files.AddFile("/work/STUB.BAT", "old", false);
-  try {
-    WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR");
-    FAIL() << "the read-only file was written";
-  } catch (const RunTimeError& failure) {
-    EXPECT_EQ(failure.number, 75);
-  }
+  EXPECT_EQ(FailureNumber([&] { WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR"); }), 75);
   EXPECT_EQ(files.Content("STUB.BAT"), "old");
   EXPECT_EQ(console.text, "");
   EXPECT_FALSE(ChannelIsOpen(channels, 1));
@@ -141,12 +137,7 @@ TEST_F(WriteLinkBatchTest, ReadOnlyBatchFileFailsBeforeTheAnnouncement) {
 
 TEST_F(WriteLinkBatchTest, FullDiskAtTheCloseFailsWith61AndClosesTheChannel) {
   files.SetCapacity(files.Content("PROG.BAS").size() + 20);
-  try {
-    WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR");
-    FAIL() << "the full disk went unnoticed";
-  } catch (const RunTimeError& failure) {
-    EXPECT_EQ(failure.number, 61);
-  }
+  EXPECT_EQ(FailureNumber([&] { WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR"); }), 61);
   EXPECT_FALSE(ChannelIsOpen(channels, 1));
   EXPECT_EQ(files.Content("STUB.BAT"), std::string("  @Echo OFF\r\n  Rem S"));
   EXPECT_EQ(console.text, "");

@@ -149,28 +149,6 @@ TEST_F(FdOutputTest, SingleBytesJoinTheHeldTextAndFlushAtSixtyFourKibibytes) {
   EXPECT_EQ(Written(), "abc" + std::string(kBuffer - 5, 'x') + "yz");
 }
 
-TEST_F(FdOutputTest, PutBytesJoinTheHeldTextAndFlushAtSixtyFourKibibytes) {
-  constexpr std::size_t kBuffer = 64 * 1024;
-  FdOutput output(fd);
-  output.Write("a");
-  output.PutByte('b');
-  output.Write(std::string(kBuffer - 4, 'x'));
-  output.PutByte('y');
-  EXPECT_EQ(Written().size(), 0u);
-  output.PutByte('z');
-  EXPECT_EQ(Written(), "ab" + std::string(kBuffer - 4, 'x') + "yz");
-  output.PutByte('!');
-  output.Flush();
-  EXPECT_EQ(Written(), "ab" + std::string(kBuffer - 4, 'x') + "yz!");
-}
-
-TEST(ByteOutputPutByte, GoesThroughWriteByteWhenTheOutputHasNoBuffer) {
-  CollectedOutput output;
-  output.Write("a");
-  output.PutByte('b');
-  EXPECT_EQ(output.text, "ab");
-}
-
 TEST(IgnoreBrokenPipes, LetsAWriteToAClosedPipeFailQuietly) {
   Pipe pipe;
   ASSERT_TRUE(pipe.Ok());

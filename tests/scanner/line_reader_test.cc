@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,8 +21,9 @@ constexpr std::size_t kBlock = 64 * 1024;
 std::vector<std::string> ReadAllLines(ScanFixture& fixture) {
   std::vector<std::string> lines;
   std::string rawLine;
+  std::uint64_t lineFeeds = 0;
   while (!SourceAtEnd(fixture.channels, kSourceChannel)) {
-    ReadSourceLine(fixture.channels, kSourceChannel, rawLine);
+    ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds);
     lines.push_back(rawLine);
   }
   return lines;
@@ -75,7 +77,8 @@ TEST(LineReaderEndTest, EndMarkEndsTheFileForGood) {
   ScanFixture fixture;
   fixture.OpenSource("AB\x1A" "CD\r\n");
   std::string rawLine;
-  ReadSourceLine(fixture.channels, kSourceChannel, rawLine);
+  std::uint64_t lineFeeds = 0;
+  ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds);
   EXPECT_EQ(rawLine, "AB");
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
@@ -146,21 +149,24 @@ TEST(LineReaderLengthTest, LongerLineFailsWithFive) {
   ScanFixture fixture;
   fixture.OpenSource(std::string(kLongestLine + 1, 'a') + "\r\n");
   std::string rawLine;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine); }), 5);
+  std::uint64_t lineFeeds = 0;
+  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
 }
 
 TEST(LineReaderLengthTest, LineFeedCanBeTheByteTooMany) {
   ScanFixture fixture;
   fixture.OpenSource(std::string(kLongestLine, 'a') + "\n\r\n");
   std::string rawLine;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine); }), 5);
+  std::uint64_t lineFeeds = 0;
+  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
 }
 
 TEST(LineReaderLengthTest, HugeLineFailsWithoutReadingTheRestOfTheFile) {
   ScanFixture fixture;
   fixture.OpenSource(std::string(8 * 1024 * 1024, 'a'));
   std::string rawLine;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine); }), 5);
+  std::uint64_t lineFeeds = 0;
+  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
   EXPECT_LE(fixture.files.Calls(FakeOperation::kRead), 1);
   EXPECT_LE(rawLine.capacity(), 2 * kBlock);
 }

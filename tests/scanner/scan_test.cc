@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <ostream>
 
 #include <string>
 
 #include "scanner/line_reader.h"
+#include "support/failure_number.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"
 
@@ -43,11 +47,11 @@ TEST(ScanSourceTest, CountsEveryLineButTurnsAndChecksOnlyFilteredOnes) {
             "   7  NOFLTIN    INPUT A$  \r\n"
             "   7  NOEDIT     INPUT A$  \r\n"
             "   8  NOLPT      LPRINT X\r\n");
-  EXPECT_FALSE(fixture.flags[StubKind::kNofltin]);
-  EXPECT_FALSE(fixture.flags[StubKind::kNoedit]);
-  EXPECT_TRUE(fixture.flags[StubKind::kNocom]);
-  EXPECT_FALSE(fixture.flags[StubKind::kNolpt]);
-  EXPECT_TRUE(fixture.flags[StubKind::kSmallerr]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOFLTIN")]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOEDIT")]);
+  EXPECT_TRUE(fixture.flags[StubNamed("NOCOM")]);
+  EXPECT_FALSE(fixture.flags[StubNamed("NOLPT")]);
+  EXPECT_TRUE(fixture.flags[StubNamed("SMALLERR")]);
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
 }
 
@@ -88,12 +92,7 @@ TEST(ScanSourceTest, RawLineStorageIsReused) {
 TEST(ScanSourceTest, FailureInsideTheScanStopsIt) {
   ScanFixture fixture;
   fixture.OpenSource("10 PRINT\r\n" + std::string(kLongestLine + 1, 'a'));
-  try {
-    ScanSource(fixture.state);
-    FAIL() << "the long line was read";
-  } catch (const RunTimeError& failure) {
-    EXPECT_EQ(failure.number, 5);
-  }
+  EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 5);
   EXPECT_EQ(fixture.lineCounter, 1);
   EXPECT_EQ(fixture.region, ErrorRegion::kScan);
 }
@@ -102,13 +101,62 @@ TEST(ScanSourceTest, LineCounterOverflowFailsWith6) {
   ScanFixture fixture;
   fixture.OpenSource("A\rB\rC\r");
   fixture.lineCounter = std::numeric_limits<std::int32_t>::max() - 1;
-  try {
-    ScanSource(fixture.state);
-    FAIL() << "the counter went past its largest value";
-  } catch (const RunTimeError& failure) {
-    EXPECT_EQ(failure.number, 6);
-  }
+  EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 6);
   EXPECT_EQ(fixture.lineCounter, std::numeric_limits<std::int32_t>::max());
+}
+
+}  // namespace
+}  // namespace vornalix
+
+namespace vornalix {
+namespace {
+
+struct SourceFactsCase {
+  const char* title;
+  std::string bytes;
+  std::uint64_t lineFeeds;
+  std::optional<unsigned char> firstByte;
+};
+
+void PrintTo(const SourceFactsCase& c, std::ostream* os) { *os << c.title; }
+
+class SourceFactsTest : public testing::TestWithParam<SourceFactsCase> {};
+
+// The LFs read into lines and the first byte, kept for a message after the
+// scan; the counts, the report and the spinner are those of any scan.
+TEST_P(SourceFactsTest, CountsLineFeedsInLinesAndKeepsTheFirstByte) {
+  ScanFixture fixture;
+  fixture.OpenSource(GetParam().bytes);
+  ScanSource(fixture.state);
+  EXPECT_EQ(fixture.state.lineFeedsInLines, GetParam().lineFeeds);
+  EXPECT_EQ(fixture.state.firstByte, GetParam().firstByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceFactsTest,
+    testing::Values(
+        SourceFactsCase{"LineFeedOnly", "10 INPUT A\n20 PRINT A\n30 END\n", 3, '1'},
+        SourceFactsCase{"Mixed", "10 A\r\n20 B\n30 C\r\n40 D\r\n", 1, '1'},
+        SourceFactsCase{"CrLfOnly", "10 A\r\n20 B\r\n\r\n\x1A", 0, '1'},
+        SourceFactsCase{"LineFeedAfterTheLineEnd", "A\r\n\nB\r\n", 1, 'A'},
+        SourceFactsCase{"LineFeedCarriageReturnInALine", "AB\n\rCD\r\n", 1, 'A'},
+        SourceFactsCase{"LineFeedsBehindTheEndMark", "A\r\n\x1A\n\n", 0, 'A'},
+        SourceFactsCase{"FirstByteFF", "\xFF\xFE" "1\r\n", 0, 0xFF},
+        SourceFactsCase{"FirstByteEndMark", "\x1A" "A\nB\n", 0, 0x1A},
+        SourceFactsCase{"Empty", "", 0, std::nullopt}));
+
+// Across blocks, where the fast path and the line-by-line path take turns.
+TEST(SourceFactsTest, CountsLineFeedsOfLinesInEveryBlock) {
+  std::string bytes;
+  std::uint64_t lineFeeds = 0;
+  for (int i = 0; bytes.size() < 300 * 1024; ++i) {
+    bytes += i % 7 == 0 ? "10 PRINT\nX\r\n" : "20 INPUT A\r\n";
+    if (i % 7 == 0) ++lineFeeds;
+  }
+  ScanFixture fixture;
+  fixture.OpenSource(bytes);
+  ScanSource(fixture.state);
+  EXPECT_EQ(fixture.state.lineFeedsInLines, lineFeeds);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(UpperCaseTest, ChangesOnlyAToZAtEveryPlace) {
         for (char& c : expected) c = UpperCaseByte(c);
 
         std::string inPlace = text;
-        UpperCaseInPlace(inPlace.data(), inPlace.size());
+        CopyUpperCased(inPlace.data(), inPlace.size(), inPlace.data());
         ASSERT_EQ(inPlace, expected) << Printable(text);
 
         std::string copied(size + 2, '#');

@@ -13,6 +13,8 @@ namespace vornalix {
 
 struct ScanFixture {
   ScanFixture() { channels.files = &files; }
+  ScanFixture(const ScanFixture&) = delete;
+  ScanFixture& operator=(const ScanFixture&) = delete;
 
   // Puts the bytes into a file and opens it as the source on channel 1.
   void OpenSource(const std::string& bytes) {
@@ -27,8 +29,7 @@ struct ScanFixture {
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region,
-                  [](void* turns, int count) { *static_cast<int*>(turns) += count; }, &spinnerTurns, {}};
+  ScanState state{channels, report, flags, lineCounter, region, [this](int turns) { spinnerTurns += turns; }};
 };
 
 }  // namespace vornalix

@@ -1,12 +1,14 @@
-#include "scanner/conflict_rules.h"
+#include "scanner/rules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/failure_number.h"
 #include "support/printable.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"
@@ -15,10 +17,10 @@ namespace vornalix {
 namespace {
 
 using Kinds = std::vector<StubKind>;
-constexpr StubKind kFltin = StubKind::kNofltin;
-constexpr StubKind kEdit = StubKind::kNoedit;
-constexpr StubKind kLpt = StubKind::kNolpt;
-constexpr StubKind kCom = StubKind::kNocom;
+constexpr StubKind kFltin = StubNamed("NOFLTIN");
+constexpr StubKind kEdit = StubNamed("NOEDIT");
+constexpr StubKind kLpt = StubNamed("NOLPT");
+constexpr StubKind kCom = StubNamed("NOCOM");
 
 struct RuleCase {
   std::string line;
@@ -106,7 +108,7 @@ TEST(ConflictRulesOrderTest, FlagIsClearedJustBeforeItsLineAndRegionReturnsTo201
 TEST(ConflictRulesOrderTest, FailedConflictLineLeavesRegion300) {
   ScanFixture fixture;
   fixture.report.beforeEachWrite = [] { Fail(61); };
-  EXPECT_THROW(CheckConflicts(fixture.state, "LPRINT X"), RunTimeError);
+  EXPECT_EQ(FailureNumber([&] { CheckConflicts(fixture.state, "LPRINT X"); }), 61);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
   EXPECT_FALSE(fixture.flags[kLpt]);
 }
@@ -126,13 +128,16 @@ Kinds PlainRuleConflicts(std::string_view line) {
   return kinds;
 }
 
+// The stubs of the conflict lines written for the line, numbered 0: the
+// stub column stands in columns 5 to 15 of each.
 Kinds ReportedConflicts(std::string_view line) {
   ScanFixture fixture;
   CheckConflicts(fixture.state, line);
   Kinds kinds;
-  for (std::size_t at = 0; (at = fixture.report.text.find("  NO", at)) != std::string::npos; ++at) {
-    for (StubKind kind : {kFltin, kEdit, kLpt, kCom}) {
-      if (fixture.report.text.compare(at, 11, StubColumnText(kind)) == 0) kinds.push_back(kind);
+  const std::string& text = fixture.report.text;
+  for (std::size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+    for (StubKind kind : kStubKinds) {
+      if (text.compare(at + 4, 11, StubColumnText(kind)) == 0) kinds.push_back(kind);
     }
   }
   return kinds;
@@ -170,6 +175,76 @@ TEST(ConflictRulesSearchTest, RandomLinesGiveTheConflictsOfThePlainRules) {
     for (std::size_t k = 0; k < count; ++k) line += pieces[random() % pieces.size()];
     ASSERT_EQ(ReportedConflicts(line), PlainRuleConflicts(line)) << Printable(line);
   }
+}
+
+// The table read the plain way: each rule in order fires when the line
+// holds one of its patterns and not its exception.
+Kinds TableConflicts(std::string_view line) {
+  auto has = [&](std::string_view text) { return !text.empty() && line.find(text) != std::string_view::npos; };
+  Kinds kinds;
+  for (const ConflictRule& rule : kConflictRules) {
+    bool fires = false;
+    for (std::string_view pattern : rule.patterns) fires = fires || has(pattern);
+    if (!fires || has(rule.exception)) continue;
+    for (std::string_view stub : rule.stubs) {
+      if (!stub.empty()) kinds.push_back(StubNamed(stub));
+    }
+  }
+  return kinds;
+}
+
+// Every row of the rule table: each of its patterns alone, inside other
+// text and with the exception beside it, so that a new row is tested as
+// soon as it is written.
+TEST(RuleTableTest, EveryRowFiresOnEachPatternAndRulesOutItsStubsInOrder) {
+  for (const ConflictRule& rule : kConflictRules) {
+    for (std::string_view pattern : rule.patterns) {
+      if (pattern.empty()) continue;
+      std::string alone(pattern);
+      std::string inside = "X = 1: " + alone + "Z";
+      for (const std::string& line : {alone, inside}) {
+        Kinds expected = TableConflicts(line);
+        ASSERT_FALSE(expected.empty()) << Printable(line);
+        EXPECT_EQ(ReportedConflicts(line), expected) << Printable(line);
+      }
+      if (!rule.exception.empty()) {
+        std::string excepted = alone + ": " + std::string(rule.exception);
+        EXPECT_EQ(ReportedConflicts(excepted), TableConflicts(excepted)) << Printable(excepted);
+      }
+    }
+  }
+}
+
+TEST(RuleTableTest, PatternListHoldsEveryTextOfTheTableOnce) {
+  std::vector<std::string_view> texts;
+  for (const ConflictRule& rule : kConflictRules) {
+    for (std::string_view text : rule.patterns) {
+      if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+    if (!rule.exception.empty() && std::find(texts.begin(), texts.end(), rule.exception) == texts.end()) {
+      texts.push_back(rule.exception);
+    }
+  }
+  std::vector<std::string_view> listed(kPatterns.begin(), kPatterns.end());
+  std::sort(texts.begin(), texts.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, texts);
+}
+
+// Each stub row's texts are built from its name.
+TEST(StubTableTest, EveryRowHasItsColumnTextAndUsableLine) {
+  ASSERT_EQ(kStubKinds.size(), kStubNames.size());
+  for (StubKind kind : kStubKinds) {
+    std::string name(StubName(kind));
+    EXPECT_EQ(StubNamed(name), kind);
+    std::string column = "  " + name;
+    column.resize(11, ' ');
+    EXPECT_EQ(StubColumnText(kind), column);
+    std::string usable = name;
+    usable.resize(10, ' ');
+    EXPECT_EQ(StubUsableLine(kind), usable + "can be used.");
+  }
+  EXPECT_FALSE(IsStub(StubNamed("NOSUCH")));
 }
 
 TEST(StubColumnTextTest, ElevenCharactersWithTheNameFromTheThird) {

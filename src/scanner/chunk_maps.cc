@@ -1,0 +1,233 @@
+#include "scanner/chunk_maps.h"
+
+#include <bit>
+#include <string_view>
+
+#include "scanner/byte_words.h"
+#include "scanner/line_reader.h"
+#include "scanner/pattern_finder.h"
+#include "scanner/working_line.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORNALIX_HAS_AVX2_FORM 1
+#endif
+
+namespace vornalix {
+
+namespace {
+
+using working_text::kCommentMark;
+using working_text::kRemark;
+constexpr char kBlank = ' ';
+
+// The skip marks look at three bytes from a place: a line of one byte
+// ends with a CR right behind it, and a remark begins with three letters.
+static_assert(working_text::kShortestWorkingLine == 2);
+static_assert(kRemark.size() == 3 && kChunkMapReach == kChunkBytes + kRemark.size() - 1);
+
+// Bit i is set where flags[i], 0 or 1, is 1, for i from 0 to 63.
+std::uint64_t ChunkBits(const unsigned char* flags) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kChunkBytes; ++i) bits |= std::uint64_t{flags[i]} << i;
+  return bits;
+}
+
+// Written with & and | on ints rather than && and ||, so that the
+// compiler tests many places at once.
+int IsPlaceByteWise(const char* at) {
+  const char first = FoldedCase(at[0]);
+  const char second = FoldedCase(at[1]);
+  int found = 0;
+  for (BytePair pair : kPlacePairs) {
+    found |= static_cast<int>(first == FoldedCase(pair.first)) & static_cast<int>(second == FoldedCase(pair.second));
+  }
+  return found;
+}
+
+std::uint64_t PatternPlacesByteWise(const char* text) {
+  unsigned char places[kChunkBytes];
+  for (std::size_t i = 0; i < kChunkBytes; ++i) places[i] = static_cast<unsigned char>(IsPlaceByteWise(text + i));
+  return ChunkBits(places);
+}
+
+ChunkMap MapOneChunkByteWise(const char* text) {
+  unsigned char crs[kChunkBytes], lfs[kChunkBytes], pairs[kChunkBytes], stops[kChunkBytes],
+      blanks[kChunkBytes], skips[kChunkBytes], places[kChunkBytes];
+  for (std::size_t i = 0; i < kChunkBytes; ++i) {
+    const char byte = text[i];
+    const char next = text[i + 1];
+    int cr = byte == kCarriageReturn;
+    int remark = 1;
+    for (std::size_t k = 0; k < kRemark.size(); ++k) {
+      remark &= static_cast<int>(FoldedCase(text[i + k]) == FoldedCase(kRemark[k]));
+    }
+    crs[i] = static_cast<unsigned char>(cr);
+    lfs[i] = byte == kLineFeed;
+    pairs[i] = static_cast<unsigned char>(cr & static_cast<int>(next == kLineFeed));
+    stops[i] = static_cast<unsigned char>(static_cast<int>(byte == kNul) | static_cast<int>(byte == kEndOfFileMark));
+    blanks[i] = byte == kBlank;
+    skips[i] = static_cast<unsigned char>(cr | static_cast<int>(next == kCarriageReturn) |
+                                          static_cast<int>(byte == kCommentMark) | remark);
+    places[i] = static_cast<unsigned char>(IsPlaceByteWise(text + i));
+  }
+  return ChunkMap{ChunkBits(crs),    ChunkBits(lfs),   ChunkBits(pairs), ChunkBits(stops),
+                  ChunkBits(blanks), ChunkBits(skips), ChunkBits(places)};
+}
+
+void MapChunksByteWise(const char* text, std::size_t count, ChunkMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkByteWise(text + chunk * kChunkBytes);
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
+constexpr std::size_t kVectorBytes = 16;
+using Vector = __m128i;
+
+Vector Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+Vector Equal(Vector bytes, char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); }
+Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
+Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
+Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+std::uint64_t Bits(Vector marks, std::size_t part) {
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))} << (part * kVectorBytes);
+}
+
+Vector PlacesOf(Vector first, Vector second) {
+  Vector found = _mm_setzero_si128();
+  for (BytePair pair : kPlacePairs) {
+    found = Or(found, And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
+  }
+  return found;
+}
+
+std::uint64_t PatternPlacesSse2(const char* text) {
+  std::uint64_t places = 0;
+  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
+    const char* at = text + part * kVectorBytes;
+    places |= Bits(PlacesOf(Folded(Load(at)), Folded(Load(at + 1))), part);
+  }
+  return places;
+}
+
+ChunkMap MapOneChunkSse2(const char* text) {
+  ChunkMap map;
+  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
+    const char* at = text + part * kVectorBytes;
+    Vector bytes = Load(at);
+    Vector next = Load(at + 1);
+    Vector folded = Folded(bytes);
+    Vector foldedNext = Folded(next);
+    Vector cr = Equal(bytes, kCarriageReturn);
+    Vector remark = And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
+                        Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
+    map.carriageReturns |= Bits(cr, part);
+    map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
+    map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
+    map.nulsAndEndMarks |= Bits(Or(Equal(bytes, kNul), Equal(bytes, kEndOfFileMark)), part);
+    map.blanks |= Bits(Equal(bytes, kBlank), part);
+    map.skipMarks |=
+        Bits(Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
+    map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
+  }
+  return map;
+}
+
+void MapChunksSse2(const char* text, std::size_t count, ChunkMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
+}
+#endif
+
+#if defined(VORNALIX_HAS_AVX2_FORM)
+// Thirty-two bytes at a time, in functions built for AVX2 and called only
+// on machines that have it.
+constexpr std::size_t kWideBytes = 32;
+using Wide = __m256i;
+
+bool MachineHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+#define VORNALIX_AVX2 __attribute__((target("avx2")))
+VORNALIX_AVX2 Wide LoadWide(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+VORNALIX_AVX2 Wide EqualWide(Wide bytes, char value) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value)); }
+VORNALIX_AVX2 Wide FoldedWide(Wide bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
+VORNALIX_AVX2 Wide OrWide(Wide a, Wide b) { return _mm256_or_si256(a, b); }
+VORNALIX_AVX2 Wide AndWide(Wide a, Wide b) { return _mm256_and_si256(a, b); }
+VORNALIX_AVX2 std::uint64_t WideBits(Wide marks, std::size_t part) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))} << (part * kWideBytes);
+}
+
+VORNALIX_AVX2 Wide WidePlacesOf(Wide first, Wide second) {
+  Wide found = _mm256_setzero_si256();
+  for (BytePair pair : kPlacePairs) {
+    found = OrWide(found, AndWide(EqualWide(first, FoldedCase(pair.first)), EqualWide(second, FoldedCase(pair.second))));
+  }
+  return found;
+}
+
+VORNALIX_AVX2 std::uint64_t PatternPlacesAvx2(const char* text) {
+  std::uint64_t places = 0;
+  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
+    const char* at = text + part * kWideBytes;
+    places |= WideBits(WidePlacesOf(FoldedWide(LoadWide(at)), FoldedWide(LoadWide(at + 1))), part);
+  }
+  return places;
+}
+
+VORNALIX_AVX2 ChunkMap MapOneChunkAvx2(const char* text) {
+  ChunkMap map;
+  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
+    const char* at = text + part * kWideBytes;
+    Wide bytes = LoadWide(at);
+    Wide next = LoadWide(at + 1);
+    Wide folded = FoldedWide(bytes);
+    Wide foldedNext = FoldedWide(next);
+    Wide cr = EqualWide(bytes, kCarriageReturn);
+    Wide remark = AndWide(AndWide(EqualWide(folded, FoldedCase(kRemark[0])), EqualWide(foldedNext, FoldedCase(kRemark[1]))),
+                          EqualWide(FoldedWide(LoadWide(at + 2)), FoldedCase(kRemark[2])));
+    map.carriageReturns |= WideBits(cr, part);
+    map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
+    map.crLfPairs |= WideBits(AndWide(cr, EqualWide(next, kLineFeed)), part);
+    map.nulsAndEndMarks |= WideBits(OrWide(EqualWide(bytes, kNul), EqualWide(bytes, kEndOfFileMark)), part);
+    map.blanks |= WideBits(EqualWide(bytes, kBlank), part);
+    map.skipMarks |= WideBits(
+        OrWide(OrWide(cr, EqualWide(next, kCarriageReturn)), OrWide(EqualWide(bytes, kCommentMark), remark)), part);
+    map.patternPlaces |= WideBits(WidePlacesOf(folded, foldedNext), part);
+  }
+  return map;
+}
+VORNALIX_AVX2 void MapChunksAvx2(const char* text, std::size_t count, ChunkMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
+}
+#undef VORNALIX_AVX2
+#endif
+
+std::vector<ChunkMapForm> AvailableForms() {
+  std::vector<ChunkMapForm> forms = {{"byte-wise", MapChunksByteWise, PatternPlacesByteWise}};
+#if defined(__SSE2__)
+  forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2});
+#endif
+#if defined(VORNALIX_HAS_AVX2_FORM)
+  if (MachineHasAvx2()) forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2});
+#endif
+  return forms;
+}
+
+// The last form is the fastest; chosen once, before the program starts.
+const std::vector<ChunkMapForm> kForms = AvailableForms();
+const ChunkMapForm kFastestForm = kForms.back();
+
+}  // namespace
+
+void MapChunks(const char* text, std::size_t count, ChunkMap* maps) { kFastestForm.map(text, count, maps); }
+
+std::uint64_t PatternPlaces(const char* text) { return kFastestForm.patternPlaces(text); }
+
+const std::vector<ChunkMapForm>& ChunkMapForms() { return kForms; }
+
+}  // namespace vornalix

@@ -1,0 +1,146 @@
+#pragma once
+// The texts that a run writes to standard output when it is redirected,
+// and to its files, built piece by piece in one place for every test that
+// compares a run with them.
+
+#include <string>
+#include <string_view>
+
+namespace vornalix::expected {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kHorizontal = '\xC4';
+constexpr char kBell = '\a';
+constexpr std::string_view kBannerTitle = "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
+constexpr std::string_view kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
+constexpr std::string_view kRedo = "Redo from start";
+constexpr std::string_view kLinesIn = "BASIC source file lines in.....: ";
+constexpr std::string_view kReportIsIn = "Conflict report is in file.....:  VORNALIX.RPT";
+constexpr std::string_view kAnnounce = "STUB.BAT will link stubs with ";
+constexpr std::string_view kNotFound = " not found or error OPENing it.  Halting.";
+constexpr std::string_view kReportError = "Error handling VORNALIX.RPT output file.  Halting.";
+constexpr std::string_view kUntrapped = "Untrapped error ";
+constexpr std::string_view kSorry = " in VORNALIX.EXE.  Sorry.";
+constexpr std::string_view kReportColumns = "Line  --Stub--   Source statement which may conflict...";
+constexpr std::string_view kReportDashes = "----  --------   --------------------------------------";
+
+inline std::string Line(std::string_view text) { return std::string(text) + std::string(kLineEnd); }
+
+inline std::string RuleLine() { return std::string(50, kHorizontal); }
+
+inline std::string Banner() { return Line(RuleLine()) + Line(kBannerTitle) + Line(RuleLine()); }
+
+// The prompt, the bells rung while typing, and the entry line written once after Enter.
+inline std::string Answer(std::string_view entry, int bells = 0) {
+  return std::string(kPrompt) + std::string(bells, kBell) + Line(entry);
+}
+
+inline std::string Rejected(std::string_view entry) { return Answer(entry) + std::string(kLineEnd) + Line(kRedo); }
+
+// Everything up to and including the rule line below an accepted answer.
+inline std::string Accepted(std::string_view entry) { return Banner() + Answer(entry) + Line(RuleLine()); }
+
+// The glyphs of `turns` spinner steps appended after a line end, with a line
+// end before each glyph that would be the 81st on its line.
+inline std::string Spinner(long turns) {
+  constexpr std::string_view glyphs = "|/\xC4\\";
+  std::string text;
+  int column = 0;
+  for (long turn = 1; turn <= turns; ++turn) {
+    if (column == 80) {
+      text += kLineEnd;
+      column = 0;
+    }
+    text += glyphs[turn % 4];
+    ++column;
+  }
+  return text;
+}
+
+// The untrapped-error message with its line end.
+inline std::string Untrapped(int number) {
+  return Line(std::string(kUntrapped) + " " + std::to_string(number) + " " + std::string(kSorry));
+}
+
+enum class Stub { kNoFltin, kNoEdit, kNoCom, kNoLpt };
+
+struct Usable {
+  bool noFltin = true;
+  bool noEdit = true;
+  bool noCom = true;
+  bool noLpt = true;
+};
+
+constexpr Usable kAllUsable{};
+constexpr Usable kOnlySmallErr{false, false, false, false};
+
+// The summary's lines of the usable stubs.
+inline std::string UsableLines(Usable usable) {
+  std::string text;
+  if (usable.noFltin) text += Line("NOFLTIN   can be used.");
+  if (usable.noEdit) text += Line("NOEDIT    can be used.");
+  if (usable.noCom) text += Line("NOCOM     can be used.");
+  if (usable.noLpt) text += Line("NOLPT     can be used.");
+  text += Line("SMALLERR  can be used.");
+  return text;
+}
+
+// The summary, from its opening line end to its last rule line.
+inline std::string Summary(long lines, Usable usable) {
+  std::string text(kLineEnd);
+  text += Line(RuleLine());
+  text += Line(std::string(kLinesIn) + " " + std::to_string(lines) + " ");
+  text += Line(kReportIsIn);
+  text += Line(RuleLine());
+  text += UsableLines(usable);
+  text += Line(RuleLine());
+  return text;
+}
+
+inline std::string Announcement(std::string_view base) {
+  return Line(std::string(kAnnounce) + std::string(base) + ".OBJ.");
+}
+
+inline std::string ClosingNote() {
+  return Line(RuleLine()) + Line("NOTE:") + Line("Review VORNALIX.RPT report file.  It may") +
+         Line("be possible to use additional stub files.") + Line(RuleLine());
+}
+
+// Standard output from the first spinner glyph to the end of a normal run.
+inline std::string NormalEnd(long turns, long lines, Usable usable, std::string_view base) {
+  return Spinner(turns) + Summary(lines, usable) + Announcement(base) + ClosingNote();
+}
+
+inline std::string StubBat(std::string_view base, Usable usable) {
+  std::string links;
+  if (usable.noFltin) links += "+NOFLTIN";
+  if (usable.noEdit) links += "+NOEDIT";
+  if (usable.noCom) links += "+NOCOM";
+  if (usable.noLpt) links += "+NOLPT";
+  links += "+SMALLERR";
+  std::string name(base);
+  return Line("  @Echo OFF") + Line("  Rem STUB.BAT for " + name + ".OBJ screened by VORNALIX.EXE") +
+         Line("  LINK /NOE " + name + ".OBJ" + links + ";");
+}
+
+// The five header lines of the report.
+inline std::string ReportHead(std::string_view sourceName, std::string_view date, std::string_view time) {
+  return Line(" ") +
+         Line(std::string(sourceName) + " BASIC source file as of " + std::string(date) + " at " +
+              std::string(time) + " o`clock.") +
+         Line(" ") + Line(kReportColumns) + Line(kReportDashes);
+}
+
+// The line number in the four-position field, widened with "%" from five digits on.
+inline std::string CountField(long line) {
+  std::string digits = std::to_string(line);
+  if (digits.size() > 4) return "%" + digits;
+  return std::string(4 - digits.size(), ' ') + digits;
+}
+
+inline std::string ConflictLine(long line, Stub stub, std::string_view statement) {
+  constexpr std::string_view columns[] = {"  NOFLTIN  ", "  NOEDIT   ", "  NOCOM    ", "  NOLPT    "};
+  return Line(CountField(line) + std::string(columns[static_cast<int>(stub)]) + "  " + std::string(statement));
+}
+
+}  // namespace vornalix::expected
