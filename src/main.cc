@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
   bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
   ConsoleParts parts =
       MakeConsole(input, output, inputIsTerminal, outputIsTerminal, echoOnErrorOutput ? &errorOutput : nullptr);
-  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal};
+  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal, &afterRun};
 
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);

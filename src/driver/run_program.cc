@@ -5,6 +5,7 @@
 
 #include "driver/failure.h"
 #include "driver/name_entry.h"
+#include "driver/source_notes.h"
 #include "driver/screen_texts.h"
 #include "driver/spinner.h"
 #include "driver/summary.h"
@@ -26,8 +27,9 @@ constexpr int kExitAfterFailureMessage = 1;
 constexpr int kExitAfterLastResort = 255;
 
 // Everything up to the closing note, in the order of the run. Returns early
-// when the answer is empty.
-void RunSteps(RunState& state, Environment& environment) {
+// when the answer is empty. The scan's state lives as long as the run, so
+// that what the scan learned of the source is known on every way out.
+void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   Console& console = environment.console;
   ShowStartScreen(console);
   SetUpSpinner(state, console);
@@ -46,10 +48,7 @@ void RunSteps(RunState& state, Environment& environment) {
   OpenForWriting(state.channels, kReportChannel, std::string(kReportFileName));
 
   state.region = ErrorRegion::kScan;
-  ChannelDestination report(state.channels, kReportChannel);
-  WriteReportHeader(report, state.sourceFileName, environment.clock);
-  ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
-                 [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
+  WriteReportHeader(scan.report, state.sourceFileName, environment.clock);
   ScanSource(scan);
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);
@@ -81,16 +80,13 @@ void CloseChannelsQuietly(RunState& state) {
   }
 }
 
-}  // namespace
-
-int RunProgram(Environment& environment) {
-  RunState state;
-  state.channels.files = &environment.files;
+// The run and its ways out; returns the exit status.
+int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
   int failure = FailureOf([&] {
     // An allocation that failed before the run, where no one could report
     // it, is the run's first failure.
     if (MemoryRanOut()) Fail(error_number::kOutOfMemory);
-    RunSteps(state, environment);
+    RunSteps(state, environment, scan);
     state.region = ErrorRegion::kConflictLineReturn;
     EndRun(state, environment);
   });
@@ -102,6 +98,24 @@ int RunProgram(Environment& environment) {
   CloseChannelsQuietly(state);
   if (environment.interactive) FailureOf([&] { AwaitKeyToReturn(environment); });
   return kExitAfterLastResort;
+}
+
+}  // namespace
+
+int RunProgram(Environment& environment) {
+  RunState state;
+  state.channels.files = &environment.files;
+  Console& console = environment.console;
+  ChannelDestination report(state.channels, kReportChannel);
+  ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
+                 [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
+  int status = RunToItsEnd(state, environment, scan);
+  if (environment.afterRunNotes != nullptr) {
+    FailureOf([&] {
+      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte);
+    });
+  }
+  return status;
 }
 
 }  // namespace vornalix

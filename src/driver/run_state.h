@@ -21,6 +21,9 @@ struct Environment {
   // Whether both standard input and output are the terminal, for the key
   // wait of the last-resort report.
   bool interactive = false;
+  // Lines for standard error that wait until the run is over and the
+  // terminal is restored; none are kept when it is null.
+  std::string* afterRunNotes = nullptr;
 };
 
 struct RunState {

@@ -115,12 +115,16 @@ inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string
                                        << Printable(expected.substr(from, 120));
 }
 
-// The run ended by itself with this status and wrote nothing to standard error.
-inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status) {
+// The run ended by itself with this status and wrote exactly errorOutput
+// (by default nothing) to standard error.
+inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status, std::string_view errorOutput = "") {
   if (!run.started || run.timedOut || run.signal != 0 || run.exitStatus != status) {
     return ::testing::AssertionFailure() << "expected exit status " << status << ", the program " << DescribeEnd(run);
   }
-  if (!run.err.empty()) return ::testing::AssertionFailure() << "standard error: " << Printable(run.err);
+  if (run.err != errorOutput) {
+    return ::testing::AssertionFailure() << "standard error: " << Printable(run.err) << "\nexpected: "
+                                         << Printable(errorOutput);
+  }
   return ::testing::AssertionSuccess();
 }
 

@@ -32,6 +32,7 @@ struct SourceCase {
   long turns;
   Usable usable;
   std::vector<Conflict> conflicts;
+  std::string note = "";  // on standard error after the run
 };
 
 void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
@@ -45,7 +46,7 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
 
   ChildResult run = RunVornalix(dir, "src\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, c.note));
   EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
                         ReportHead("SRC.BAS") + Conflicts(c.conflicts), "VORNALIX.RPT"));
@@ -62,20 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  1,
                                  1,
                                  kInputUsed,
-                                 {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}}},
+                                 {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}},
+                                 LineFeedNote("SRC.BAS", 1)},
                       SourceCase{"CrAfterLfStaysInTheLine",
                                  "ab\n\rinput a$\r\n",
                                  1,
                                  1,
                                  kInputUsed,
-                                 {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}}},
+                                 {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}},
+                                 LineFeedNote("SRC.BAS", 1)},
                       SourceCase{"LfOnlySourceIsOneLine",
                                  "x = 1\ninput a$\nprint a$\n",
                                  1,
                                  1,
                                  kInputUsed,
                                  {{1, Stub::kNoFltin, "X = 1\nINPUT A$\nPRINT A$\n"},
-                                  {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}}},
+                                  {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}},
+                                 LineFeedNote("SRC.BAS", 3)},
                       SourceCase{"CrCrLfGivesAnEmptyLine", "A\r\r\nB", 3, 0, kAllUsable, {}},
                       SourceCase{"NulIsDropped",
                                  std::string("in\0put a$\r\n", 11),
@@ -92,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  1,
                                  1,
                                  kInputUsed,
-                                 {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}}},
+                                 {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}},
+                                 TokenizedNote("SRC.BAS", "SRC")},
                       SourceCase{"LeadingTabIsNoComment",
                                  "\trem input a$\r\n",
                                  1,
@@ -130,7 +135,8 @@ TEST(E2eOddBytes, MixedSourceIsReadLineByLine) {
 
   ChildResult run = RunVornalix(dir, "odd\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  // Two LFs in line 3 and one in line 7; the first byte is an "i".
+  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("ODD.BAS", 3)));
   Usable usable{false, false, false, false};
   EXPECT_TRUE(SameBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output"));
   std::string upperLong = std::string(20000, 'Z') + "VAL(";
@@ -153,6 +159,7 @@ struct Garbage {
   std::string source;
   long lines = 0;
   long turns = 0;
+  long lineFeeds = 0;  // every LF lies inside a line
 };
 
 Garbage MakeGarbage(long lineCount) {
@@ -175,6 +182,7 @@ Garbage MakeGarbage(long lineCount) {
     }
     garbage.source += bytes + (next() % 2 ? "\r\n" : "\r");
     ++garbage.lines;
+    for (char byte : bytes) garbage.lineFeeds += byte == '\n' ? 1 : 0;
     // The pre-filter: NULs gone, leading blanks trimmed, at least 2 bytes, no comment.
     std::string kept;
     for (char byte : bytes) {
@@ -195,7 +203,10 @@ TEST(E2eOddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
 
   ChildResult run = RunVornalix(dir, "junk\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  unsigned char first = static_cast<unsigned char>(garbage.source.front());
+  bool tokenizedStart = first == 0xFF || first == 0xFE || first == 0xFC;
+  ASSERT_GT(garbage.lineFeeds, 0);
+  EXPECT_TRUE(EndedWith(run, 0, tokenizedStart ? TokenizedNote("JUNK.BAS", "JUNK") : LineFeedNote("JUNK.BAS", garbage.lineFeeds)));
   std::string expectedStart = Accepted("junk") + Spinner(garbage.turns) + std::string(kLineEnd) + Line(RuleLine()) +
                               Line(std::string(kLinesIn) + " " + std::to_string(garbage.lines) + " ");
   EXPECT_TRUE(

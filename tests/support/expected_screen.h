@@ -123,6 +123,22 @@ inline std::string StubBat(std::string_view base, Usable usable) {
          Line("  LINK /NOE " + name + ".OBJ" + links + ";");
 }
 
+// The word on standard error after the run when LFs without a CR were read
+// into the lines of the source.
+inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds) {
+  return "vornalix: " + std::string(sourceName) + " has " + std::to_string(lineFeeds) +
+         (lineFeeds == 1 ? " line feed" : " line feeds") +
+         " without a carriage return; it was read as DOS text, so those lines ran together."
+         " Convert it first, for example with unix2dos.\n";
+}
+
+// The word on standard error after the run when the source begins like a
+// tokenized BASIC file.
+inline std::string TokenizedNote(std::string_view sourceName, std::string_view saveName) {
+  return "vornalix: " + std::string(sourceName) + " looks like a tokenized BASIC file; save it as text (SAVE \"" +
+         std::string(saveName) + "\",A) and scan that.\n";
+}
+
 // The five header lines of the report.
 inline std::string ReportHead(std::string_view sourceName, std::string_view date, std::string_view time) {
   return Line(" ") +

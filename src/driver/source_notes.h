@@ -1,0 +1,23 @@
+#pragma once
+// A word on standard error, once the run is over, when the source cannot be
+// what the user meant: a file with Linux line ends, which the DOS line-end
+// rule reads as a few long lines, or a BASIC file saved in tokenized form.
+// The run itself is not changed by it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornalix {
+
+// One line (with its line end) for what the scan found, or nothing. A
+// tokenized file says more than the line feeds in it, so it comes first.
+std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
+                       std::optional<unsigned char> firstByte);
+
+// The name for the BASIC SAVE command: the last part of the name, before
+// its first dot.
+std::string SaveName(std::string_view sourceFileName);
+
+}  // namespace vornalix

@@ -1,0 +1,60 @@
+// The word on standard error about a source that cannot be what the user
+// meant: which one a scan's findings give, and the name it names.
+
+#include "driver/source_notes.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "support/expected_screen.h"
+
+namespace vornalix {
+namespace {
+
+struct NoteCase {
+  const char* label;
+  std::uint64_t lineFeeds;
+  std::optional<unsigned char> firstByte;
+  std::string expected;
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.label; }
+
+class SourceNoteTest : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(SourceNoteTest, NamesWhatTheScanFound) {
+  EXPECT_EQ(SourceNote("PROG.BAS", GetParam().lineFeeds, GetParam().firstByte), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, SourceNoteTest,
+    ::testing::Values(NoteCase{"DosTextSaysNothing", 0, 'R', ""},
+                      NoteCase{"NoScanSaysNothing", 0, std::nullopt, ""},
+                      NoteCase{"LineFeedsAreCounted", 35, '1', expected::LineFeedNote("PROG.BAS", 35)},
+                      NoteCase{"OneLineFeed", 1, 'x', expected::LineFeedNote("PROG.BAS", 1)},
+                      NoteCase{"TokenizedFirstByteFF", 0, 0xFF, expected::TokenizedNote("PROG.BAS", "PROG")},
+                      NoteCase{"ProtectedFirstByteFE", 0, 0xFE, expected::TokenizedNote("PROG.BAS", "PROG")},
+                      NoteCase{"FastLoadFirstByteFC", 0, 0xFC, expected::TokenizedNote("PROG.BAS", "PROG")},
+                      NoteCase{"TokenizedWinsOverLineFeeds", 12, 0xFF, expected::TokenizedNote("PROG.BAS", "PROG")},
+                      NoteCase{"OtherHighFirstByteIsText", 2, 0xFD, expected::LineFeedNote("PROG.BAS", 2)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SaveName, IsTheLastPartBeforeItsFirstDot) {
+  EXPECT_EQ(SaveName("PROG.BAS"), "PROG");
+  EXPECT_EQ(SaveName("C:\\BASIC\\GAME.BAS"), "GAME");
+  EXPECT_EQ(SaveName("C:\\MY.DIR\\PROG"), "PROG");
+  EXPECT_EQ(SaveName("..\\SRC\\PROG.BAS"), "PROG");
+  EXPECT_EQ(SaveName("SRC/PROG.X.BAS"), "PROG");
+  EXPECT_EQ(SaveName("A:PROG.BAS"), "PROG");
+  EXPECT_EQ(SaveName("MY PROG.BAS"), "MY PROG");
+  EXPECT_EQ(SaveName("KYBD:"), "");
+}
+
+TEST(SourceNote, NamesTheSourceAsCompleted) {
+  EXPECT_EQ(SourceNote("C:\\BASIC\\GAME.BAS", 0, 0xFF), expected::TokenizedNote("C:\\BASIC\\GAME.BAS", "GAME"));
+  EXPECT_EQ(SourceNote("..\\SRC\\PROG.BAS", 4, 'a'), expected::LineFeedNote("..\\SRC\\PROG.BAS", 4));
+}
+
+}  // namespace
+}  // namespace vornalix

@@ -1,0 +1,113 @@
+// The word on standard error after a run over a source that cannot be what
+// the user meant, with programs shaped like real ones: Linux line ends,
+// a mix, DOS text (no word), and a tokenized file. The run itself, on
+// standard output and in both files, is the run without the word.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/expected_text.h"
+
+namespace vornalix::e2e {
+namespace {
+
+// A small program as it is found in public repositories, one line a string.
+const std::vector<std::string> kProgram = {
+    "10 REM guess the number",
+    "20 RANDOMIZE TIMER",
+    "30 N = INT(RND * 100) + 1",
+    "40 INPUT \"Your guess\"; G",
+    "50 IF G < N THEN PRINT \"Higher\": GOTO 40",
+    "60 IF G > N THEN PRINT \"Lower\": GOTO 40",
+    "70 PRINT \"Right!\"",
+    "80 END",
+};
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view lineEnd) {
+  std::string text;
+  for (const std::string& line : lines) text += line + std::string(lineEnd);
+  return text;
+}
+
+TEST(E2eSourceNotes, LinuxLineEndsGetTheLineFeedWordAfterAnOtherwiseUnchangedRun) {
+  TempDir dir;
+  dir.WriteFile("GUESS.BAS", Joined(kProgram, "\n"));
+
+  ChildResult run = RunVornalix(dir, "guess\r");
+
+  // The whole file is one line that starts with "10 REM", no comment line.
+  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("GUESS.BAS", 8)));
+  Usable usable{false, false, true, true};
+  EXPECT_TRUE(SameBytes(run.out, Accepted("guess") + NormalEnd(1, 1, usable, "GUESS"), "standard output"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("GUESS", usable), "STUB.BAT"));
+}
+
+TEST(E2eSourceNotes, AMixedFileCountsOnlyTheLineFeedsWithoutACarriageReturn) {
+  TempDir dir;
+  std::string source = Joined({kProgram.begin(), kProgram.begin() + 3}, "\r\n") +
+                       Joined({kProgram.begin() + 3, kProgram.begin() + 6}, "\n") +
+                       Joined({kProgram.begin() + 6, kProgram.end()}, "\r\n");
+  dir.WriteFile("GUESS.BAS", source);
+
+  ChildResult run = RunVornalix(dir, "guess\r");
+
+  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("GUESS.BAS", 3)));
+}
+
+TEST(E2eSourceNotes, DosTextGetsNoWord) {
+  TempDir dir;
+  dir.WriteFile("GUESS.BAS", Joined(kProgram, "\r\n") + '\x1A');
+
+  ChildResult run = RunVornalix(dir, "guess\r");
+
+  EXPECT_TRUE(EndedWith(run, 0, ""));
+  Usable usable{false, false, true, true};
+  EXPECT_TRUE(SameBytes(run.out, Accepted("guess") + NormalEnd(8, 8, usable, "GUESS"), "standard output"));
+}
+
+// A GW-style tokenized file: 0xFF, then lines of link pointer, line number
+// and tokens, none of which the scan reads as statements.
+TEST(E2eSourceNotes, ATokenizedFileGetsTheSaveAsTextWord) {
+  TempDir dir;
+  std::string tokenized("\xFF\x0D\x12\x0A\x00\x8F\x20\x67\x75\x65\x73\x73\x00\x1A\x12\x14\x00\x90\x00\x00\x00\x1A", 22);
+  dir.WriteFile("GUESS.BAS", tokenized);
+
+  ChildResult run = RunVornalix(dir, "guess\r");
+
+  EXPECT_EQ(run.exitStatus, 0) << DescribeEnd(run);
+  EXPECT_EQ(run.err, TokenizedNote("GUESS.BAS", "GUESS"));
+}
+
+// A long program with Linux line ends is one line too long: the run fails
+// as before, and the word tells why.
+TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
+  TempDir dir;
+  std::string source;
+  long lineFeeds = 0;
+  while (source.size() < 40000) {
+    source += "PRINT \"" + std::string(70, '*') + "\"\n";
+    ++lineFeeds;
+  }
+  dir.WriteFile("BIG.BAS", source);
+
+  ChildResult run = RunVornalix(dir, "big\r");
+
+  // The line gives up at 32,767 bytes; the LFs up to there were read into it.
+  long readIntoTheLine = 32767 / 79;
+  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("BIG.BAS", readIntoTheLine)));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("big") + Untrapped(5), "standard output"));
+}
+
+TEST(E2eSourceNotes, TheWordFollowsTheArgumentNotice) {
+  TempDir dir;
+  dir.WriteFile("GUESS.BAS", Joined(kProgram, "\n"));
+
+  ChildResult run = RunChildWithArguments(std::string(kBinary), {"guess.bas"}, dir.Path(), "guess\r");
+
+  EXPECT_EQ(run.err, "vornalix takes no arguments; it asks for the source name (see --help)\n" +
+                         LineFeedNote("GUESS.BAS", 8));
+}
+
+}  // namespace
+}  // namespace vornalix::e2e
