@@ -29,7 +29,7 @@ constexpr std::array<int, 43> kPrintableErrors = {
 
 }  // namespace
 
-void EndRun(RunState& state, Environment&) { CloseAllChannels(state.channels); }
+void EndRun(RunState& state) { CloseAllChannels(state.channels); }
 
 void FailureHandler(RunState& state, Environment& environment, int errorNumber) {
   state.inHandler = true;
@@ -46,8 +46,8 @@ void FailureHandler(RunState& state, Environment& environment, int errorNumber) 
     WriteTextItem(console, kInVornalix);
   }
   WriteLineEnd(console);
-  state.region = ErrorRegion::kConflictLineReturn;
-  EndRun(state, environment);
+  state.region = ErrorRegion::kEndOfRun;
+  EndRun(state);
 }
 
 std::string LastResortText(int errorNumber) {

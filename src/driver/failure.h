@@ -14,7 +14,7 @@ namespace vornalix {
 inline constexpr std::string_view kCannotStartLine = "Untrapped error  7  in VORNALIX.EXE.  Sorry.\r\n";
 
 // Closes every channel; a failure here is raised like any other.
-void EndRun(RunState& state, Environment& environment);
+void EndRun(RunState& state);
 // Writes the message of the failure's region, then ends the run.
 void FailureHandler(RunState& state, Environment& environment, int errorNumber);
 // For a failure met while the failure handler itself was running: the

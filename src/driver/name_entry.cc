@@ -1,12 +1,13 @@
 #include "driver/name_entry.h"
 
+#include "driver/screen_texts.h"
+#include "platform/ascii.h"
 #include "textio/items.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
 constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kSourceExtension = ".BAS";
 
@@ -85,10 +86,7 @@ std::optional<std::string> TakeValueOut(std::string_view entryLine) {
 }
 
 std::string CompleteSourceFileName(std::string_view name) {
-  std::string completed(name);
-  for (char& c : completed) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string completed = UpperCasedAscii(name);
   if (completed.find('.') == std::string::npos) completed += kSourceExtension;
   return completed;
 }

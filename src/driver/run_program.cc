@@ -7,8 +7,8 @@
 #include "driver/name_entry.h"
 #include "driver/source_notes.h"
 #include "driver/screen_texts.h"
+#include "driver/screens.h"
 #include "driver/spinner.h"
-#include "driver/summary.h"
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "platform/memory_reserve.h"
@@ -87,8 +87,8 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
     // it, is the run's first failure.
     if (MemoryRanOut()) Fail(error_number::kOutOfMemory);
     RunSteps(state, environment, scan);
-    state.region = ErrorRegion::kConflictLineReturn;
-    EndRun(state, environment);
+    state.region = ErrorRegion::kEndOfRun;
+    EndRun(state);
   });
   if (failure == 0) return kExitNormal;
   int second = FailureOf([&] { FailureHandler(state, environment, failure); });

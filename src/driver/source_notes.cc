@@ -1,7 +1,9 @@
 #include "driver/source_notes.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
+
+#include "linkbatch/link_batch.h"
 
 namespace vornalix {
 
@@ -28,19 +30,13 @@ bool LooksTokenized(std::optional<unsigned char> firstByte) {
 
 }  // namespace
 
-std::string SaveName(std::string_view sourceFileName) {
-  std::size_t separator = sourceFileName.find_last_of("\\/:");
-  std::string_view lastPart =
-      separator == std::string_view::npos ? sourceFileName : sourceFileName.substr(separator + 1);
-  return std::string(lastPart.substr(0, lastPart.find('.')));
-}
-
 std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
                        std::optional<unsigned char> firstByte) {
   std::string note;
   if (LooksTokenized(firstByte)) {
     note.append(kNotePrefix).append(sourceFileName).append(kLooksTokenized);
-    note.append(SaveName(sourceFileName)).append(kSaveAsText);
+    // The program's own name, as the object file is named after it.
+    note.append(DeriveObjectBaseName(sourceFileName)).append(kSaveAsText);
   } else if (lineFeedsInLines > 0) {
     note.append(kNotePrefix).append(sourceFileName).append(kHas).append(std::to_string(lineFeedsInLines));
     note.append(lineFeedsInLines == 1 ? kLineFeed : kLineFeeds).append(kReadAsDosText);

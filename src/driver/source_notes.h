@@ -16,8 +16,4 @@ namespace vornalix {
 std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
                        std::optional<unsigned char> firstByte);
 
-// The name for the BASIC SAVE command: the last part of the name, before
-// its first dot.
-std::string SaveName(std::string_view sourceFileName);
-
 }  // namespace vornalix

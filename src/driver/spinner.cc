@@ -5,18 +5,16 @@
 #include <string_view>
 
 #include "driver/screen_texts.h"
-#include "textio/items.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr int kBrightWhite = 15;
-constexpr int kBlack = 0;
-constexpr std::string_view kBannerTitle =
-    "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
 constexpr std::array<char, 4> kSpinnerGlyphs = {'|', '/', '\xC4', '\\'};
-constexpr int kSpinnerColumn = 36;
+// The middle one of the three blanks that end the prompt, between the
+// prompt's text and the typed name.
+constexpr int kSpinnerColumn = static_cast<int>(kPrompt.size()) - 1;
+static_assert(kPrompt.substr(kPrompt.size() - 3) == "   ");
 // Steps handed to the console in one call.
 constexpr std::size_t kStepsPerCall = 256;
 
@@ -29,20 +27,7 @@ constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> GlyphCycle() {
 }
 constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> kGlyphCycle = GlyphCycle();
 
-void WriteLine(Console& console, std::string_view text) {
-  WriteTextItem(console, text);
-  WriteLineEnd(console);
-}
-
 }  // namespace
-
-void ShowStartScreen(Console& console) {
-  console.SetColours(kBrightWhite, kBlack);
-  console.ClearScreen();
-  WriteLine(console, kRuleLine);
-  WriteLine(console, kBannerTitle);
-  WriteLine(console, kRuleLine);
-}
 
 void SetUpSpinner(RunState& state, Console& console) {
   state.spinnerIndex = 1;

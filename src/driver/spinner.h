@@ -1,12 +1,11 @@
 #pragma once
-// The start-up screen and the progress spinner beside the prompt.
+// The progress spinner beside the prompt.
 
 #include "driver/console.h"
 #include "driver/run_state.h"
 
 namespace vornalix {
 
-void ShowStartScreen(Console& console);
 // Index 1 and the row on which the prompt is about to appear.
 void SetUpSpinner(RunState& state, Console& console);
 // One step of the spinner for each of turns lines.

@@ -1,5 +1,6 @@
 #include "linkbatch/link_batch.h"
 
+#include "platform/ascii.h"
 #include "textio/items.h"
 
 namespace vornalix {
@@ -49,10 +50,7 @@ std::string BuildLinkList(const StubFlags& flags) {
 }
 
 std::string DeriveObjectBaseName(std::string_view completedName) {
-  std::string name(completedName);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string name = UpperCasedAscii(completedName);
   std::size_t separator = name.find_last_of(kNameSeparators);
   if (separator != std::string::npos) name.erase(0, separator + 1);
   std::size_t extension = name.find(kExtensionMark);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/error_numbers.h"
 
 namespace vornalix {
@@ -33,8 +34,6 @@ struct EightThree {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

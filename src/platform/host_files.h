@@ -14,7 +14,6 @@ enum class EntryKind { kMissing, kFile, kDirectory, kOther };
 
 struct EntryStatus {
   EntryKind kind = EntryKind::kMissing;
-  bool ownerWritable = false;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   int error = 0;  // errno when the status could not be read

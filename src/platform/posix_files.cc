@@ -35,7 +35,6 @@ EntryStatus StatusFrom(const struct stat& info) {
   } else {
     status.kind = EntryKind::kOther;
   }
-  status.ownerWritable = (info.st_mode & S_IWUSR) != 0;
   status.device = info.st_dev;
   status.inode = info.st_ino;
   return status;

@@ -18,11 +18,6 @@ constexpr std::string_view kColumnRules =
     "----  --------   --------------------------------------";
 constexpr std::string_view kBeforeStatement = "  ";
 
-void WriteLine(OutputDestination& report, std::string_view text) {
-  WriteTextItem(report, text);
-  WriteLineEnd(report);
-}
-
 }  // namespace
 
 void WriteReportHeader(OutputDestination& report, std::string_view sourceFileName, Clock& clock) {

@@ -10,7 +10,8 @@ enum class ErrorRegion : int {
   kOpenReport = 200,          // closing channel 2, opening the report
   kScan = 201,                // header, scan, summary, batch file, note
   kConflictLine = 300,        // writing one conflict line
-  kConflictLineReturn = 301,  // its return, the handler and the end of the run
+  kConflictLineReturn = 301,  // its return
+  kEndOfRun = 301,            // the failure handler and the end of the run, in the same region
 };
 
 constexpr int RegionNumber(ErrorRegion region) { return static_cast<int>(region); }

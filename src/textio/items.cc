@@ -115,4 +115,9 @@ void WriteIntegerItem(OutputDestination& destination, std::int32_t value) {
 
 void WriteLineEnd(OutputDestination& destination) { destination.PutLineEnd(); }
 
+void WriteLine(OutputDestination& destination, std::string_view text) {
+  WriteTextItem(destination, text);
+  WriteLineEnd(destination);
+}
+
 }  // namespace vornalix

@@ -29,5 +29,7 @@ void WriteTextItem(OutputDestination& destination, std::string_view text);
 // IntegerText of the value and one trailing blank, as one item.
 void WriteIntegerItem(OutputDestination& destination, std::int32_t value);
 void WriteLineEnd(OutputDestination& destination);
+// A statement of one text item that ends the line.
+void WriteLine(OutputDestination& destination, std::string_view text);
 
 }  // namespace vornalix

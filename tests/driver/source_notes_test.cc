@@ -40,19 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteCase{"OtherHighFirstByteIsText", 2, 0xFD, expected::LineFeedNote("PROG.BAS", 2)}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SaveName, IsTheLastPartBeforeItsFirstDot) {
-  EXPECT_EQ(SaveName("PROG.BAS"), "PROG");
-  EXPECT_EQ(SaveName("C:\\BASIC\\GAME.BAS"), "GAME");
-  EXPECT_EQ(SaveName("C:\\MY.DIR\\PROG"), "PROG");
-  EXPECT_EQ(SaveName("..\\SRC\\PROG.BAS"), "PROG");
-  EXPECT_EQ(SaveName("SRC/PROG.X.BAS"), "PROG");
-  EXPECT_EQ(SaveName("A:PROG.BAS"), "PROG");
-  EXPECT_EQ(SaveName("MY PROG.BAS"), "MY PROG");
-  EXPECT_EQ(SaveName("KYBD:"), "");
-}
-
+// The SAVE command names the program as the object file does.
 TEST(SourceNote, NamesTheSourceAsCompleted) {
   EXPECT_EQ(SourceNote("C:\\BASIC\\GAME.BAS", 0, 0xFF), expected::TokenizedNote("C:\\BASIC\\GAME.BAS", "GAME"));
+  EXPECT_EQ(SourceNote("C:\\MY.DIR\\GAME", 0, 0xFE), expected::TokenizedNote("C:\\MY.DIR\\GAME", "GAME"));
   EXPECT_EQ(SourceNote("..\\SRC\\PROG.BAS", 4, 'a'), expected::LineFeedNote("..\\SRC\\PROG.BAS", 4));
 }
 

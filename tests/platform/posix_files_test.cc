@@ -132,7 +132,6 @@ TEST_F(PosixFilesTest, AClearOwnerWriteBitRefusesWritingEvenForRoot) {
   EXPECT_EQ(Keep(files.OpenExistingForWriting(Path("readonly.bat"))), -EACCES)
       << (::geteuid() == 0 ? "running as root" : "not running as root");
   EXPECT_EQ(ReadFile("readonly.bat"), "keep");
-  EXPECT_FALSE(files.Status(Path("readonly.bat")).ownerWritable);
   // Reading it is still allowed.
   EXPECT_GE(Keep(files.OpenForReading(Path("readonly.bat"))), 0);
 }
@@ -254,7 +253,6 @@ TEST_F(PosixFilesTest, StatusTellsKindsAndIdentity) {
   ASSERT_EQ(::symlink("file", Path("link").c_str()), 0);
 
   EXPECT_EQ(files.Status(Path("file")).kind, EntryKind::kFile);
-  EXPECT_TRUE(files.Status(Path("file")).ownerWritable);
   EXPECT_EQ(files.Status(Path("dir")).kind, EntryKind::kDirectory);
   EXPECT_EQ(files.Status(Path("fifo")).kind, EntryKind::kOther);
   EXPECT_EQ(files.Status(Path("link")).kind, EntryKind::kFile);

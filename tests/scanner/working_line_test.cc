@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/ascii.h"
 #include "support/printable.h"
 
 namespace vornalix {
@@ -53,10 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"`az{@AZ[", "`AZ{@AZ["}, PrepareCase{"\xE9" "a\x80\xFF", "\xE9" "A\x80\xFF"},
         PrepareCase{"a\nb", "A\nB"}));
 
-char UpperCaseByte(char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-}
-
 // Every byte value at every place of texts from 0 to 24 bytes, in place and
 // while copying, against upper-casing one byte at a time.
 TEST(UpperCaseTest, ChangesOnlyAToZAtEveryPlace) {
@@ -67,7 +64,7 @@ TEST(UpperCaseTest, ChangesOnlyAToZAtEveryPlace) {
         for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('`' + i % 28);
         if (size > 0) text[place] = static_cast<char>(value);
         std::string expected = text;
-        for (char& c : expected) c = UpperCaseByte(c);
+        for (char& c : expected) c = UpperAscii(c);
 
         std::string inPlace = text;
         CopyUpperCased(inPlace.data(), inPlace.size(), inPlace.data());

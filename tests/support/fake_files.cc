@@ -241,7 +241,6 @@ EntryStatus FakeFiles::Status(const std::string& path) {
     return status;
   }
   status.kind = found->second.kind;
-  status.ownerWritable = found->second.ownerWritable;
   status.device = 1;
   status.inode = found->second.inode;
   return status;

@@ -1,11 +1,14 @@
 #pragma once
-// The screen texts after the scan: the summary and the closing note.
+// The screens of the run: the start-up screen with its banner, and after
+// the scan the summary and the closing note.
 
 #include "driver/console.h"
 #include "driver/run_state.h"
 
 namespace vornalix {
 
+// Colours, a cleared screen and the three banner lines.
+void ShowStartScreen(Console& console);
 // The line total, the report's name and one line per usable stub.
 void ShowSummary(const RunState& state, Console& console);
 void ShowClosingNote(Console& console);

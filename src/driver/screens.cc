@@ -1,4 +1,4 @@
-#include "driver/summary.h"
+#include "driver/screens.h"
 
 #include <array>
 #include <string_view>
@@ -10,6 +10,10 @@ namespace vornalix {
 
 namespace {
 
+constexpr int kBrightWhite = 15;
+constexpr int kBlack = 0;
+constexpr std::string_view kBannerTitle =
+    "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
 constexpr std::string_view kLinesIn = "BASIC source file lines in.....: ";
 constexpr std::string_view kReportIsIn = "Conflict report is in file.....:  VORNALIX.RPT";
 constexpr std::array<std::string_view, 5> kClosingNote = {
@@ -20,12 +24,15 @@ constexpr std::array<std::string_view, 5> kClosingNote = {
     kRuleLine,
 };
 
-void WriteLine(Console& console, std::string_view text) {
-  WriteTextItem(console, text);
-  WriteLineEnd(console);
-}
-
 }  // namespace
+
+void ShowStartScreen(Console& console) {
+  console.SetColours(kBrightWhite, kBlack);
+  console.ClearScreen();
+  WriteLine(console, kRuleLine);
+  WriteLine(console, kBannerTitle);
+  WriteLine(console, kRuleLine);
+}
 
 void ShowSummary(const RunState& state, Console& console) {
   WriteLineEnd(console);

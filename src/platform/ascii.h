@@ -1,0 +1,18 @@
+#pragma once
+// Upper-casing as names and BASIC text know it: only a to z change, every
+// other byte (the bytes from 0x80 on included) stays as it is.
+
+#include <string>
+#include <string_view>
+
+namespace vornalix {
+
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string UpperCasedAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAscii(c);
+  return upper;
+}
+
+}  // namespace vornalix
