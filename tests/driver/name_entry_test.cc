@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/redirected_console.h"
+#include "support/failure_number.h"
 #include "support/byte_streams.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
@@ -114,12 +115,7 @@ TEST_F(RedirectedEntry, RejectedAnswerIsAskedAgain) {
 
 TEST_F(RedirectedEntry, InputEndingBeforeACarriageReturnFailsWith62) {
   for (const std::string typed : {"", "prog", "prog\n", "a\nb\nc\n"}) {
-    try {
-      Ask(typed);
-      ADD_FAILURE() << "no failure for [" << typed << "]";
-    } catch (const RunTimeError& failure) {
-      EXPECT_EQ(failure.number, 62);
-    }
+    EXPECT_EQ(FailureNumber([&] { Ask(typed); }), 62) << "typed [" << typed << "]";
   }
 }
 
@@ -151,11 +147,7 @@ class EchoedEntry : public ::testing::Test {
     WriteTextItem(console, "before");
     WriteLineEnd(console);
     std::string value;
-    try {
-      value = AskSourceFileName(console);
-    } catch (const RunTimeError& failure) {
-      failureNumber_ = failure.number;
-    }
+    failureNumber_ = FailureNumber([&] { value = AskSourceFileName(console); });
     WriteTextItem(console, "after");
     WriteLineEnd(console);
     flushesAtKeyWait_ = keys.flushesAtKeyWait;
@@ -169,10 +161,7 @@ class EchoedEntry : public ::testing::Test {
     RedirectedConsole console(output, keys);
     WriteTextItem(console, "before");
     WriteLineEnd(console);
-    try {
-      AskSourceFileName(console);
-    } catch (const RunTimeError&) {
-    }
+    FailureNumber([&] { AskSourceFileName(console); });
     WriteTextItem(console, "after");
     WriteLineEnd(console);
     return output.text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failure_number.h"
 #include "support/byte_streams.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
@@ -135,12 +136,8 @@ TEST(PutGlyphsAt, SameBytesAsOneItemPerGlyph) {
 TEST(PutGlyphsAt, OutsideTheScreenFailsWithErrorFiveAndWritesNothing) {
   for (auto [row, column] : {std::pair{0, 36}, {26, 36}, {1, 0}, {1, 81}}) {
     ConsoleAtColumn at(1);
-    try {
-      at.console.PutGlyphsAt(row, column, "|/");
-      ADD_FAILURE() << "no failure at row " << row << " column " << column;
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 5);
-    }
+    EXPECT_EQ(FailureNumber([&] { at.console.PutGlyphsAt(row, column, "|/"); }), 5)
+        << "row " << row << " column " << column;
     EXPECT_EQ(at.output.text, "");
   }
 }

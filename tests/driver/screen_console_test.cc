@@ -201,12 +201,7 @@ TEST_F(ScreenConsoleTest, MoveCursorOutsideTheScreenFailsWith5AndLeavesTheCursor
   console_.ClearScreen();
   console_.MoveCursor(7, 9);
   for (auto [row, column] : outside) {
-    try {
-      console_.MoveCursor(row, column);
-      ADD_FAILURE() << "no failure for " << row << "," << column;
-    } catch (const RunTimeError& failure) {
-      EXPECT_EQ(failure.number, 5);
-    }
+    EXPECT_EQ(FailureNumber([&] { console_.MoveCursor(row, column); }), 5) << row << "," << column;
     EXPECT_EQ(Row(), 7);
     EXPECT_EQ(Column(), 9);
   }
@@ -319,12 +314,7 @@ TEST_F(ScreenConsoleTest, AWaitEndedWithoutAKeyDrawsAgainAndWaitsOn) {
 
 TEST_F(ScreenConsoleTest, ReadKeyFailsWith62WhenTheKeysEnd) {
   console_.ClearScreen();
-  try {
-    console_.ReadKey();
-    FAIL() << "no failure";
-  } catch (const RunTimeError& failure) {
-    EXPECT_EQ(failure.number, 62);
-  }
+  EXPECT_EQ(FailureNumber([&] { console_.ReadKey(); }), 62);
   EXPECT_FALSE(console_.Screen().cursorShown);
 }
 

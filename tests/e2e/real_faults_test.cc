@@ -27,6 +27,7 @@
 
 #include "e2e/expected_text.h"
 #include "platform/posix_files.h"
+#include "support/failure_number.h"
 #include "support/sanitizers.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
@@ -505,16 +506,13 @@ int OpenInChild(const std::string& directory, const HiddenNumberCase& c) {
     PosixFiles files;
     ChannelTable table;
     table.files = &files;
-    try {
+    _exit(FailureNumber([&] {
       if (c.forWriting) {
         OpenForWriting(table, 2, c.name);
       } else {
         OpenForReading(table, 1, c.name);
       }
-    } catch (const RunTimeError& failure) {
-      _exit(failure.number);
-    }
-    _exit(0);
+    }));
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pty/pty_session.h"
+#include "support/expected_screen.h"
 #include "support/temp_dir.h"
 
 namespace vornalix {
@@ -22,15 +23,15 @@ constexpr int kExitAfterFailureMessage = 1;
 constexpr int kBrightWhite = 15;
 constexpr int kBlack = 0;
 
-const std::string kRule(50, '\xC4');
-const std::string kTitle = "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
-const std::string kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
-const std::string kRedo = "Redo from start";
-const std::string kReportLine = "Conflict report is in file.....:  VORNALIX.RPT";
-const std::array<std::string, 5> kStubLines = {"NOFLTIN   can be used.", "NOEDIT    can be used.",
-                                               "NOCOM     can be used.", "NOLPT     can be used.",
-                                               "SMALLERR  can be used."};
-const std::array<std::string, 4> kGlyphs = {"|", "/", "\xC4", "\\"};
+// The texts of the screen, in code page 437 as the program writes them.
+const std::string kRule = expected::RuleLine();
+const std::string kTitle(expected::kBannerTitle);
+const std::string kPrompt(expected::kPrompt);
+const std::string kRedo(expected::kRedo);
+const std::array<std::string, 4> kGlyphs = {std::string(1, expected::kSpinnerGlyphs[0]),
+                                            std::string(1, expected::kSpinnerGlyphs[1]),
+                                            std::string(1, expected::kSpinnerGlyphs[2]),
+                                            std::string(1, expected::kSpinnerGlyphs[3])};
 // Three lines that turn the spinner and conflict with no stub.
 const std::string kPlainSource = "CLS\r\nX = 1\r\nPRINT X\r\n";
 
@@ -73,16 +74,14 @@ inline ExpectedScreen Banner() {
 // The summary, the batch file line and the closing note, as written from
 // the first row below the prompt.
 inline std::vector<std::string> SummaryLines(int lineTotal, const std::array<bool, 5>& usable) {
-  std::vector<std::string> lines = {kRule, "BASIC source file lines in.....:  " + std::to_string(lineTotal),
-                                    kReportLine, kRule};
+  std::vector<std::string> lines = {kRule, std::string(expected::kLinesIn) + " " + std::to_string(lineTotal),
+                                    std::string(expected::kReportIsIn), kRule};
   for (std::size_t stub = 0; stub < usable.size(); ++stub) {
-    if (usable[stub]) lines.push_back(kStubLines[stub]);
+    if (usable[stub]) lines.emplace_back(expected::kUsableStubLines[stub]);
   }
-  for (const char* line : {"", "STUB.BAT will link stubs with PROG.OBJ.", "", "NOTE:",
-                           "Review VORNALIX.RPT report file.  It may",
-                           "be possible to use additional stub files.", ""}) {
-    lines.push_back(*line ? line : kRule);
-  }
+  lines.push_back(kRule);
+  lines.push_back(std::string(expected::kAnnounce) + "PROG.OBJ.");
+  for (const std::string& line : expected::ClosingNoteLines()) lines.push_back(line);
   return lines;
 }
 

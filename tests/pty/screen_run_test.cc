@@ -97,7 +97,7 @@ TEST_F(ScreenRun, RedoFromStartTwiceKeepsTheSpinnerOnTheFirstPromptsRow) {
   // own lines reach: the rest of the longer rows stays.
   expected.PutLines(5, SummaryLines(3, kAllUsable));
   ExpectScreen(expected);
-  EXPECT_EQ(ShownAs(kStubLines[1] + kPrompt.substr(22) + "prog"), session_->Screen().RowText(10));
+  EXPECT_EQ(ShownAs(std::string(expected::kUsableStubLines[1]) + kPrompt.substr(22) + "prog"), session_->Screen().RowText(10));
 }
 
 // Rejected answers move the prompt down until the text area scrolls; row

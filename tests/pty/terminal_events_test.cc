@@ -53,6 +53,17 @@ class TerminalEvents : public ScreenRun {
     expected.PutLines(5, SummaryLines(3, kAllUsable));
     ExpectScreen(expected);
   }
+  // Starts the program with standard input from a FIFO in the directory
+  // and gives back the FIFO's writing end; output goes where options say.
+  int StartWithInputFifo(PtyOptions options) {
+    EXPECT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
+    options.inputFile = "in.fifo";
+    Start(options);
+    signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
+    int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+    EXPECT_GE(answer, 0);
+    return answer;
+  }
   // Stops the program and lets the "shell" have the terminal: its own
   // mode, its own text.
   void StopAndHandToTheShell() {
@@ -107,13 +118,9 @@ TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
 // Ctrl-\, Ctrl-C and Ctrl-Z send signals to the program.
 TEST_F(TerminalEvents, CtrlBackslashOnTheControllingTerminalDoesNotEndARedirectedRun) {
   dir_.WriteFile("PROG.BAS", kPlainSource);
-  ASSERT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
   PtyOptions options;
-  options.inputFile = "in.fifo";
   options.outputFile = "out.txt";
-  Start(options);
-  signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
-  int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+  int answer = StartWithInputFifo(options);
   ASSERT_GE(answer, 0);
   // The prompt reaches the file when the program waits for the answer.
   bool prompted = session_->WaitUntil([&] { return dir_.ReadFile("out.txt").find(kPrompt) != std::string::npos; });
@@ -215,12 +222,7 @@ TEST_F(TerminalEvents, AResizeInAKeyWaitIsDrawnAtOnce) {
 // for its first byte watches the terminal's events too.
 TEST_F(TerminalEvents, AResizeWhileRedirectedInputIsAwaitedIsDrawnAtOnce) {
   dir_.WriteFile("PROG.BAS", kPlainSource);
-  ASSERT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
-  PtyOptions options;
-  options.inputFile = "in.fifo";
-  Start(options);
-  signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
-  int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+  int answer = StartWithInputFifo(PtyOptions{});
   ASSERT_GE(answer, 0);
   WaitForKeyWait("", "before the resize");
   session_->Screen().Feed("\x1b[H\x1b[2J");

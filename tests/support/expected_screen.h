@@ -3,8 +3,10 @@
 // and to its files, built piece by piece in one place for every test that
 // compares a run with them.
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornalix::expected {
 
@@ -23,10 +25,22 @@ constexpr std::string_view kUntrapped = "Untrapped error ";
 constexpr std::string_view kSorry = " in VORNALIX.EXE.  Sorry.";
 constexpr std::string_view kReportColumns = "Line  --Stub--   Source statement which may conflict...";
 constexpr std::string_view kReportDashes = "----  --------   --------------------------------------";
+// The glyph of each spinner step in turn, from the index the step leaves.
+constexpr std::string_view kSpinnerGlyphs = "|/\xC4\\";
+// The summary's line for each stub, NOFLTIN to SMALLERR.
+constexpr std::array<std::string_view, 5> kUsableStubLines = {"NOFLTIN   can be used.", "NOEDIT    can be used.",
+                                                              "NOCOM     can be used.", "NOLPT     can be used.",
+                                                              "SMALLERR  can be used."};
 
 inline std::string Line(std::string_view text) { return std::string(text) + std::string(kLineEnd); }
 
 inline std::string RuleLine() { return std::string(50, kHorizontal); }
+
+// The closing note, line by line.
+inline std::vector<std::string> ClosingNoteLines() {
+  return {RuleLine(), "NOTE:", "Review VORNALIX.RPT report file.  It may", "be possible to use additional stub files.",
+          RuleLine()};
+}
 
 inline std::string Banner() { return Line(RuleLine()) + Line(kBannerTitle) + Line(RuleLine()); }
 
@@ -43,7 +57,6 @@ inline std::string Accepted(std::string_view entry) { return Banner() + Answer(e
 // The glyphs of `turns` spinner steps appended after a line end, with a line
 // end before each glyph that would be the 81st on its line.
 inline std::string Spinner(long turns) {
-  constexpr std::string_view glyphs = "|/\xC4\\";
   std::string text;
   int column = 0;
   for (long turn = 1; turn <= turns; ++turn) {
@@ -51,7 +64,7 @@ inline std::string Spinner(long turns) {
       text += kLineEnd;
       column = 0;
     }
-    text += glyphs[turn % 4];
+    text += kSpinnerGlyphs[static_cast<std::size_t>(turn % 4)];
     ++column;
   }
   return text;
@@ -77,11 +90,10 @@ constexpr Usable kOnlySmallErr{false, false, false, false};
 // The summary's lines of the usable stubs.
 inline std::string UsableLines(Usable usable) {
   std::string text;
-  if (usable.noFltin) text += Line("NOFLTIN   can be used.");
-  if (usable.noEdit) text += Line("NOEDIT    can be used.");
-  if (usable.noCom) text += Line("NOCOM     can be used.");
-  if (usable.noLpt) text += Line("NOLPT     can be used.");
-  text += Line("SMALLERR  can be used.");
+  const std::array<bool, 5> flags = {usable.noFltin, usable.noEdit, usable.noCom, usable.noLpt, true};
+  for (std::size_t stub = 0; stub < flags.size(); ++stub) {
+    if (flags[stub]) text += Line(kUsableStubLines[stub]);
+  }
   return text;
 }
 
@@ -102,8 +114,9 @@ inline std::string Announcement(std::string_view base) {
 }
 
 inline std::string ClosingNote() {
-  return Line(RuleLine()) + Line("NOTE:") + Line("Review VORNALIX.RPT report file.  It may") +
-         Line("be possible to use additional stub files.") + Line(RuleLine());
+  std::string text;
+  for (const std::string& line : ClosingNoteLines()) text += Line(line);
+  return text;
 }
 
 // Standard output from the first spinner glyph to the end of a normal run.
