@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "driver/console.h"
+#include "platform/error_numbers.h"
 
 namespace vornalix {
 
@@ -15,8 +16,17 @@ class KeySource {
   // screen drawn again (the program was continued after a stop, or the
   // window changed its size); the console draws and asks again.
   virtual std::optional<Key> NextKey() = 0;
+  // After NextKey gave nothing: the errno of the read that failed, or 0
+  // when the input really ended.
+  virtual int InputError() const { return 0; }
   // Throws away keys typed ahead and not yet read; only a terminal has any.
   virtual void DiscardTypedAhead() {}
 };
+
+// The error number of a key wait that found no more keys: only the real end
+// of the input is "input past end"; a read that failed is numbered as a read.
+inline int KeysEndedNumber(int inputError) {
+  return inputError == 0 ? error_number::kInputPastEnd : ReadErrorNumber(inputError);
+}
 
 }  // namespace vornalix

@@ -67,7 +67,7 @@ Key RedirectedConsole::ReadKey() {
   do {
     key = keys_.NextKey();
   } while (key && key->kind == KeyKind::kNothing);
-  if (!key) Fail(error_number::kInputPastEnd);
+  if (!key) Fail(KeysEndedNumber(keys_.InputError()));
   return *key;
 }
 

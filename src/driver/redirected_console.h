@@ -63,6 +63,7 @@ class ByteKeySource : public KeySource {
   explicit ByteKeySource(ByteInput& input, TerminalInput* screenEvents = nullptr)
       : input_(input), screenEvents_(screenEvents) {}
   std::optional<Key> NextKey() override;
+  int InputError() const override { return input_.ReadError(); }
 
  private:
   ByteInput& input_;

@@ -50,6 +50,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   state.region = ErrorRegion::kScan;
   WriteReportHeader(scan.report, state.sourceFileName, environment.clock);
   ScanSource(scan);
+  state.scanFinished = true;
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);
   if (!linkList.empty()) WriteLinkBatch(state.channels, console, state.sourceFileName, linkList);
@@ -112,7 +113,8 @@ int RunProgram(Environment& environment) {
   int status = RunToItsEnd(state, environment, scan);
   if (environment.afterRunNotes != nullptr) {
     FailureOf([&] {
-      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte);
+      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte,
+                                                 state.scanFinished);
     });
   }
   return status;

@@ -136,7 +136,7 @@ Key ScreenConsole::ReadKey() {
   } while (key && key->kind == KeyKind::kNothing);
   // Hidden again from the next frame on; not worth a frame of its own.
   screen_.cursorShown = false;
-  if (!key) Fail(error_number::kInputPastEnd);
+  if (!key) Fail(KeysEndedNumber(keys_.InputError()));
   return *key;
 }
 

@@ -36,7 +36,10 @@ TerminalKeySource::InputStep TerminalKeySource::FillBuffer() {
     long count = input_.Read(buffer_.data(), buffer_.size());
     // A non-blocking terminal whose byte was taken by someone else.
     if (count == -EAGAIN || count == -EWOULDBLOCK) continue;
-    if (count <= 0) return InputStep{InputEvent::kEnd, 0};
+    if (count <= 0) {
+      inputError_ = static_cast<int>(-count);
+      return InputStep{InputEvent::kEnd, 0};
+    }
     buffered_ = static_cast<std::size_t>(count);
     position_ = 0;
     return InputStep{InputEvent::kByte, 0};

@@ -49,6 +49,8 @@ class TerminalKeySource : public KeySource {
   // Waits for the next key that counts; a key of kind kNothing when a
   // terminal event ends the wait; nothing once the terminal has ended.
   std::optional<Key> NextKey() override;
+  // A hang-up is the end of the input, not a failed read.
+  int InputError() const override { return inputError_; }
   void DiscardTypedAhead() override;
 
  private:
@@ -70,6 +72,7 @@ class TerminalKeySource : public KeySource {
   std::array<unsigned char, 64> buffer_{};
   std::size_t buffered_ = 0;
   std::size_t position_ = 0;
+  int inputError_ = 0;
 };
 
 }  // namespace vornalix

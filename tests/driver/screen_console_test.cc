@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class ScriptedKeys : public KeySource {
     keys.pop_front();
     return key;
   }
+  int InputError() const override { return inputError; }
   void DiscardTypedAhead() override { keys.clear(); }
 
   void Type(std::string_view text) {
@@ -43,6 +45,7 @@ class ScriptedKeys : public KeySource {
   void PressKeyWithoutCharacter() { keys.push_back(Key{KeyKind::kNoCharacter, 0}); }
 
   std::deque<Key> keys;
+  int inputError = 0;  // of the read that ends the keys
 };
 
 class ScreenConsoleTest : public ::testing::Test {
@@ -316,6 +319,14 @@ TEST_F(ScreenConsoleTest, ReadKeyFailsWith62WhenTheKeysEnd) {
   console_.ClearScreen();
   EXPECT_EQ(FailureNumber([&] { console_.ReadKey(); }), 62);
   EXPECT_FALSE(console_.Screen().cursorShown);
+}
+
+// Keys that stop at a failed read are numbered as a read, not as the end.
+TEST_F(ScreenConsoleTest, ReadKeyFailsWithTheReadsNumberWhenTheKeysStopAtAFailedRead) {
+  for (auto [error, number] : {std::pair{EIO, 57}, {EISDIR, 75}, {ENOMEM, 7}, {0, 62}}) {
+    keys_.inputError = error;
+    EXPECT_EQ(FailureNumber([&] { console_.ReadKey(); }), number) << "errno " << error;
+  }
 }
 
 TEST_F(ScreenConsoleTest, BeepFinishAndDiscardGoToRendererAndKeys) {

@@ -16,8 +16,9 @@ namespace {
 // One scripted step of the terminal: bytes arrive, a wait ends by an
 // event or runs out, a read finds nothing yet, or the terminal ends.
 struct Step {
-  enum Kind { kBytes, kEvent, kTimeout, kNotYet, kEnd } kind;
+  enum Kind { kBytes, kEvent, kTimeout, kNotYet, kEnd, kFailedRead } kind;
   std::string bytes;
+  int error = 0;  // of a failed read
 };
 
 class ScriptedTerminal : public TerminalInput {
@@ -41,6 +42,7 @@ class ScriptedTerminal : public TerminalInput {
     Step step = steps.front();
     steps.pop_front();
     if (step.kind == Step::kNotYet) return -EAGAIN;
+    if (step.kind == Step::kFailedRead) return -step.error;
     std::size_t count = std::min(size, step.bytes.size());
     std::memcpy(buffer, step.bytes.data(), count);
     if (count < step.bytes.size()) steps.push_front(Step{Step::kBytes, step.bytes.substr(count)});
@@ -95,6 +97,20 @@ TEST_F(TerminalKeySourceTest, AReadThatFindsNothingYetWaitsAgain) {
   Script({{Step::kNotYet, ""}, {Step::kNotYet, ""}, {Step::kBytes, "ok"}, {Step::kEnd, ""}});
   TerminalKeySource keys(terminal_, 127);
   EXPECT_EQ(AllKeys(keys), "ok");
+}
+
+// The terminal's end (a hang-up reads as one) is no failed read; a read
+// that fails ends the keys with its errno.
+TEST_F(TerminalKeySourceTest, TheKeysEndAtTheEndOrAtAFailedReadWithItsErrno) {
+  Script({{Step::kBytes, "a"}, {Step::kEnd, ""}});
+  TerminalKeySource ended(terminal_, 127);
+  EXPECT_EQ(AllKeys(ended), "a");
+  EXPECT_EQ(ended.InputError(), 0);
+
+  Script({{Step::kBytes, "b"}, {Step::kFailedRead, "", EBADF}});
+  TerminalKeySource failed(terminal_, 127);
+  EXPECT_EQ(AllKeys(failed), "b");
+  EXPECT_EQ(failed.InputError(), EBADF);
 }
 
 // "prog" and Enter typed in line mode arrive as "prog" and a line feed;
