@@ -102,6 +102,43 @@ INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
                                            SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX),
                          [](const auto& info) { return NameOf(info.param); });
 
+// The shell's kill %1 of a stopped job: SIGTERM to the job's process
+// group, then SIGCONT. The job is in the background then, whether it was
+// stopped at the prompt (the shell took the terminal back) or started with
+// & (it stopped as it took the terminal). Its restore of the terminal must
+// not stop it again: it ends by SIGTERM at once, the mode restored.
+class EndingAStoppedJob : public TerminalEvents, public ::testing::WithParamInterface<PtyJob> {};
+
+TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
+  PtyOptions options;
+  options.job = GetParam();
+  Start(options);
+  if (GetParam() == PtyJob::kForeground) {
+    WaitForPrompt(4);
+    session_->Type("pro");
+    WaitForKeyWait("pro", "before the stop");
+    session_->SendSignal(SIGSTOP);
+  }
+  ASSERT_TRUE(session_->WaitUntilStopped()) << "the job did not stop";
+  // The raw mode, when the program took the terminal, stays while it is
+  // stopped: the restore alone brings back the mode found at the start.
+  session_->SendSignal(SIGTERM);
+  session_->SendSignal(SIGCONT);
+
+  PtyEnd end = session_->WaitForEnd(1000);
+  ASSERT_FALSE(end.timedOut) << "still there a second after SIGTERM and SIGCONT";
+  EXPECT_FALSE(end.exited) << "exit status " << end.exitStatus;
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+  if (GetParam() == PtyJob::kForeground) ExpectTerminalLeftAsFound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EndingAStoppedJob, ::testing::Values(PtyJob::kForeground, PtyJob::kBackground),
+                         [](const auto& info) {
+                           return std::string(info.param == PtyJob::kForeground ? "StoppedAtThePrompt"
+                                                                                : "StartedInTheBackground");
+                         });
+
 TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
   dir_.WriteFile("PROG.BAS", kPlainSource);
   PtyOptions options;
