@@ -10,6 +10,8 @@ constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::string_view kBellByte = "\a";
 // Back one column, a blank over the character, back again.
 constexpr std::string_view kEraseOnTerminal = "\b \b";
+// Ends an open echoed line when a signal ends the program.
+constexpr std::string_view kEchoExitText = "\r\n";
 constexpr int kTabWidth = 8;
 
 // Whether WriteText puts the byte out as it is and counts one column for it.
@@ -31,7 +33,23 @@ void RedirectedConsole::MoveCursor(int row, int column) {
 
 void RedirectedConsole::Put(std::string_view bytes) {
   output_.Write(bytes);
-  if (echoing_) dialogueEcho_->Write(bytes);
+  if (echoing_) WriteToEcho(bytes);
+}
+
+void RedirectedConsole::WriteToEcho(std::string_view bytes) {
+  if (bytes.empty()) return;
+  dialogueEcho_->Write(bytes);
+  echoLineOpen_ = bytes.back() != '\n';
+}
+
+// Set only for what has reached the terminal: a signal loses what the
+// echo still holds.
+void RedirectedConsole::FlushEcho() {
+  dialogueEcho_->Flush();
+  bool wanted = echoing_ && echoLineOpen_;
+  if (!setEchoExitText_ || wanted == echoExitTextSet_) return;
+  setEchoExitText_(wanted ? kEchoExitText : std::string_view());
+  echoExitTextSet_ = wanted;
 }
 
 void RedirectedConsole::WriteText(std::string_view text) {
@@ -61,7 +79,7 @@ void RedirectedConsole::Beep() { Put(kBellByte); }
 
 Key RedirectedConsole::ReadKey() {
   output_.Flush();
-  if (echoing_) dialogueEcho_->Flush();
+  if (echoing_) FlushEcho();
   std::optional<Key> key;
   // Nothing to draw again here: a wait that ends without a key goes on.
   do {
@@ -101,16 +119,17 @@ void RedirectedConsole::PutGlyphsAt(int row, int column, std::string_view glyphs
 }
 
 void RedirectedConsole::EndDialogue() {
-  if (echoing_) dialogueEcho_->Flush();
+  if (!echoing_) return;
   echoing_ = false;
+  FlushEcho();
 }
 
 void RedirectedConsole::EchoTyped(char character) {
-  if (echoing_) dialogueEcho_->Write(std::string_view(&character, 1));
+  if (echoing_) WriteToEcho(std::string_view(&character, 1));
 }
 
 void RedirectedConsole::EchoErased() {
-  if (echoing_) dialogueEcho_->Write(kEraseOnTerminal);
+  if (echoing_) WriteToEcho(kEraseOnTerminal);
 }
 
 // The answer holds no line-end or tab byte, so it moves the column on by

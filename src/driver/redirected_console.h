@@ -8,7 +8,10 @@
 // terminal), the user sees the name entry there: while the dialogue lasts,
 // every byte written to the output goes to the echo too, except the
 // answer, which shows there as it is typed and is taken back by Backspace.
+// While an echoed line stands open, a signal that ends the program ends
+// that line first, so that the shell's prompt starts on a line of its own.
 
+#include <functional>
 #include <string_view>
 
 #include "driver/console.h"
@@ -20,8 +23,11 @@ namespace vornalix {
 
 class RedirectedConsole : public Console {
  public:
-  RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr)
-      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho) {}
+  // setEchoExitText sets what is written on the echo should a signal end
+  // the program: the line end of an open line, or nothing.
+  RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr,
+                    std::function<void(std::string_view)> setEchoExitText = {})
+      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho), setEchoExitText_(std::move(setEchoExitText)) {}
 
   void SetColours(int, int) override {}
   void ClearScreen() override {}
@@ -46,11 +52,17 @@ class RedirectedConsole : public Console {
  private:
   // Writes to the output, and to the echo while the dialogue lasts.
   void Put(std::string_view bytes);
+  void WriteToEcho(std::string_view bytes);
+  // Writes out what the echo holds and sets its exit text to match.
+  void FlushEcho();
 
   ByteOutput& output_;
   KeySource& keys_;
   ByteOutput* dialogueEcho_;
+  std::function<void(std::string_view)> setEchoExitText_;
   bool echoing_ = false;
+  bool echoLineOpen_ = false;     // the echo's last line has no line end yet
+  bool echoExitTextSet_ = false;  // the line end is the exit text now
   int column_ = 0;  // columns written since the last line end
 };
 
