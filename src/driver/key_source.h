@@ -1,6 +1,7 @@
 #pragma once
 // Where typed keys come from.
 
+#include <cstddef>
 #include <optional>
 
 #include "driver/console.h"
@@ -21,6 +22,16 @@ class KeySource {
   virtual int InputError() const { return 0; }
   // Throws away keys typed ahead and not yet read; only a terminal has any.
   virtual void DiscardTypedAhead() {}
+
+  // For the keyboard read as a file, which takes its bytes from the same
+  // input. The bytes the source has taken from the input and not used
+  // (typed after the answer's Enter, say), up to size; they come first.
+  virtual std::size_t TakeUnused(char* /*buffer*/, std::size_t /*size*/) { return 0; }
+  // Waits until the input has bytes (or has ended); true when a terminal
+  // event (a continue, a resize) ended the wait first. A source with no
+  // terminal to watch returns false at once and leaves the waiting to the
+  // read.
+  virtual bool AwaitInput() { return false; }
 };
 
 // The error number of a key wait that found no more keys: only the real end

@@ -89,6 +89,15 @@ Key RedirectedConsole::ReadKey() {
   return *key;
 }
 
+// Nothing to draw again here; a continue after a stop still sets the
+// terminal's raw mode again in the wait, so that the lines typed next
+// arrive as typed.
+void RedirectedConsole::AwaitKeyboardInput() {
+  output_.Flush();
+  while (keys_.AwaitInput()) {
+  }
+}
+
 void RedirectedConsole::Finish() { output_.Flush(); }
 
 void RedirectedConsole::PutItem(std::string_view bytes) {
@@ -137,6 +146,10 @@ void RedirectedConsole::EchoErased() {
 void RedirectedConsole::EndAnswer(std::string_view entryLine) {
   output_.Write(entryLine);
   EndLine();
+}
+
+bool ByteKeySource::AwaitInput() {
+  return screenEvents_ != nullptr && screenEvents_->Wait(kWaitWithoutLimit) == TerminalWait::kEvent;
 }
 
 std::optional<Key> ByteKeySource::NextKey() {

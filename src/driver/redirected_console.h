@@ -41,6 +41,8 @@ class RedirectedConsole : public Console {
   Key ReadKey() override;
   void Finish() override;
   void DiscardTypedAhead() override {}
+  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override { return keys_.TakeUnused(buffer, size); }
+  void AwaitKeyboardInput() override;
   void PutItem(std::string_view bytes) override;
   void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
   void BeginDialogue() override { echoing_ = dialogueEcho_ != nullptr; }
@@ -76,6 +78,8 @@ class ByteKeySource : public KeySource {
       : input_(input), screenEvents_(screenEvents) {}
   std::optional<Key> NextKey() override;
   int InputError() const override { return input_.ReadError(); }
+  // Only under a screen is there a terminal to watch.
+  bool AwaitInput() override;
 
  private:
   ByteInput& input_;

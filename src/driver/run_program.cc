@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/failure.h"
+#include "driver/keyboard_files.h"
 #include "driver/name_entry.h"
 #include "driver/source_notes.h"
 #include "driver/screen_texts.h"
@@ -105,8 +106,9 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
 
 int RunProgram(Environment& environment) {
   RunState state;
-  state.channels.files = &environment.files;
   Console& console = environment.console;
+  KeyboardFiles files(environment.files, console);
+  state.channels.files = &files;
   ChannelDestination report(state.channels, kReportChannel);
   ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
                  [&state, &console](int turns) { TurnSpinner(state, console, turns); }};

@@ -140,6 +140,14 @@ Key ScreenConsole::ReadKey() {
   return *key;
 }
 
+// The screen as the run has left it (the rule line, the spinner), drawn
+// whole, before a wait that may last as long as the user takes to type.
+void ScreenConsole::AwaitKeyboardInput() {
+  do {
+    renderer_.Present(screen_);
+  } while (keys_.AwaitInput());
+}
+
 void ScreenConsole::Finish() { renderer_.Finish(screen_); }
 
 void ScreenConsole::DiscardTypedAhead() { keys_.DiscardTypedAhead(); }

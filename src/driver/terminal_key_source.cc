@@ -1,5 +1,6 @@
 #include "driver/terminal_key_source.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vornalix {
@@ -67,6 +68,18 @@ std::optional<Key> TerminalKeySource::NextKey() {
     Key key = step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
     if (key.kind != KeyKind::kNothing) return key;
   }
+}
+
+std::size_t TerminalKeySource::TakeUnused(char* buffer, std::size_t size) {
+  std::size_t count = std::min(size, buffered_ - position_);
+  // Within what is buffered, so no input is waited for.
+  for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<char>(NextInput().byte);
+  return count;
+}
+
+bool TerminalKeySource::AwaitInput() {
+  if (position_ < buffered_) return false;
+  return input_.Wait(kWaitWithoutLimit) == TerminalWait::kEvent;
 }
 
 void TerminalKeySource::DiscardTypedAhead() {

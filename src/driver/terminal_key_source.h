@@ -52,6 +52,10 @@ class TerminalKeySource : public KeySource {
   // A hang-up is the end of the input, not a failed read.
   int InputError() const override { return inputError_; }
   void DiscardTypedAhead() override;
+  // The bytes of the last read not decoded yet, a line feed typed ahead in
+  // line mode given as the carriage return it was.
+  std::size_t TakeUnused(char* buffer, std::size_t size) override;
+  bool AwaitInput() override;
 
  private:
   enum class InputEvent { kByte, kPause, kTerminalEvent, kEnd };

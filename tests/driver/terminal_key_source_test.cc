@@ -121,6 +121,27 @@ TEST_F(TerminalKeySourceTest, ALineFeedTypedAheadInLineModeIsAnEnter) {
   EXPECT_EQ(AllKeys(keys), "prog\r\r\n\r");
 }
 
+// The keyboard read as a file after the answer: it gets the bytes of the
+// last read that were not decoded, a line feed typed ahead in line mode as
+// the Enter it was; then it waits for the terminal like a key wait.
+TEST_F(TerminalKeySourceTest, TheBytesAfterTheAnswerAreHandedOverAndThenTheTerminalIsAwaited) {
+  Script({{Step::kBytes, "kybd:\nX\nY\r\x1b[A"}, {Step::kEvent, ""}, {Step::kBytes, "Z"}});
+  TerminalKeySource keys(terminal_, 127, 8);
+  for (char expected : std::string("kybd:\r")) EXPECT_EQ(keys.NextKey()->character, expected);
+  EXPECT_FALSE(keys.AwaitInput()) << "bytes are held: no wait";
+  char block[5];
+  ASSERT_EQ(keys.TakeUnused(block, sizeof block), 5u);
+  EXPECT_EQ(std::string(block, 5), "X\rY\r\x1b");
+  ASSERT_EQ(keys.TakeUnused(block, sizeof block), 2u);
+  EXPECT_EQ(std::string(block, 2), "[A");
+  EXPECT_EQ(keys.TakeUnused(block, sizeof block), 0u);
+  std::size_t waits = terminal_.waits.size();
+  EXPECT_TRUE(keys.AwaitInput()) << "a continue or a resize ends the wait";
+  EXPECT_FALSE(keys.AwaitInput()) << "input is there";
+  EXPECT_EQ(terminal_.waits.size(), waits + 2);
+  EXPECT_EQ(terminal_.waits.back(), kWaitWithoutLimit);
+}
+
 TEST_F(TerminalKeySourceTest, ThrowingAwayTypedAheadKeysEndsTheLineModeBytes) {
   Script({{Step::kBytes, "ab\n"}, {Step::kBytes, "\n"}});
   TerminalKeySource keys(terminal_, 127, 4);

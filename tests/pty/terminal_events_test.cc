@@ -14,12 +14,7 @@
 namespace vornalix {
 namespace {
 
-// What a shell may do with the terminal while the program is stopped:
-// clear it, write its own lines, show the cursor, switch autowrap back on.
-constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-
-bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
 std::string NameOf(int signalNumber) {
   const char* name = sigabbrev_np(signalNumber);
@@ -52,26 +47,6 @@ class TerminalEvents : public ScreenRun {
     expected.Put(4, PromptWithGlyph(LastGlyph(3)) + "prog");
     expected.PutLines(5, SummaryLines(3, kAllUsable));
     ExpectScreen(expected);
-  }
-  // Starts the program with standard input from a FIFO in the directory
-  // and gives back the FIFO's writing end; output goes where options say.
-  int StartWithInputFifo(PtyOptions options) {
-    EXPECT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
-    options.inputFile = "in.fifo";
-    Start(options);
-    signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
-    int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
-    EXPECT_GE(answer, 0);
-    return answer;
-  }
-  // Stops the program and lets the "shell" have the terminal: its own
-  // mode, its own text.
-  void StopAndHandToTheShell() {
-    session_->SendSignal(SIGSTOP);
-    ASSERT_TRUE(session_->WaitUntilStopped()) << "the program did not stop";
-    session_->SetMode(session_->ModeBefore());
-    session_->Screen().Feed(kShellWhileStopped);
-    ASSERT_EQ(session_->Screen().RowText(1), "[1]+  Stopped");
   }
 };
 
