@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "pty/screen_run.h"
@@ -14,6 +15,9 @@ namespace vornalix {
 namespace {
 
 enum class LinesFrom { kTerminal, kFifo };
+
+std::string NameOf(LinesFrom from) { return from == LinesFrom::kTerminal ? "LinesTypedOnTheTerminal" : "LinesFromAFifo"; }
+void PrintTo(LinesFrom from, std::ostream* os) { *os << NameOf(from); }
 
 class KeyboardSource : public ScreenRun, public ::testing::WithParamInterface<LinesFrom> {
  protected:
@@ -110,10 +114,7 @@ TEST_P(KeyboardSource, AStopAndAResizeWhileTheNextLineIsAwaitedAreDrawnAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, KeyboardSource, ::testing::Values(LinesFrom::kTerminal, LinesFrom::kFifo),
-                         [](const auto& info) {
-                           return std::string(info.param == LinesFrom::kTerminal ? "LinesTypedOnTheTerminal"
-                                                                                 : "LinesFromAFifo");
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 // Typed (or pasted) in one go, the answer and the source arrive in one read
 // of the keys: what follows the answer's Enter is the source all the same.

@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
 // not stop it again: it ends by SIGTERM at once, the mode restored.
 class EndingAStoppedJob : public TerminalEvents, public ::testing::WithParamInterface<PtyJob> {};
 
+std::string NameOf(PtyJob job) { return job == PtyJob::kForeground ? "StoppedAtThePrompt" : "StartedInTheBackground"; }
+
 TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
   PtyOptions options;
   options.job = GetParam();
@@ -109,10 +111,7 @@ TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, EndingAStoppedJob, ::testing::Values(PtyJob::kForeground, PtyJob::kBackground),
-                         [](const auto& info) {
-                           return std::string(info.param == PtyJob::kForeground ? "StoppedAtThePrompt"
-                                                                                : "StartedInTheBackground");
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
   dir_.WriteFile("PROG.BAS", kPlainSource);
