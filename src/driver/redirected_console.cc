@@ -153,7 +153,7 @@ bool ByteKeySource::AwaitInput() {
 }
 
 std::optional<Key> ByteKeySource::NextKey() {
-  if (screenEvents_ != nullptr && screenEvents_->Wait(kWaitWithoutLimit) == TerminalWait::kEvent) return Key{};
+  if (AwaitInput()) return Key{};
   int byte = input_.ReadByte();
   if (byte < 0) return std::nullopt;
   return Key{KeyKind::kCharacter, static_cast<unsigned char>(byte)};
