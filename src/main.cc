@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "driver/command_line.h"
@@ -10,6 +12,7 @@
 #include "driver/run_program.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
+#include "platform/fd_io.h"
 #include "platform/memory_reserve.h"
 #include "platform/posix_files.h"
 #include "platform/std_streams.h"
@@ -30,14 +33,21 @@ namespace {
 }
 
 constexpr int kExitAnswered = 0;
+constexpr int kExitAnswerNotWritten = 1;
 
 // The answer to --help or --version: standard output only, before the
-// terminal or any file is touched.
+// terminal or any file is touched. An answer that does not get out whole
+// (a full disk, a closed pipe) is a failure, said on standard error.
 int Answer(std::string_view text) {
-  vornalix::FdOutput output(STDOUT_FILENO);
-  output.Write(text);
-  output.Flush();
-  return kExitAnswered;
+  using namespace vornalix;
+  IgnoreBrokenPipes();
+  WriteOutcome outcome = WriteAll(STDOUT_FILENO, text.data(), text.size());
+  if (outcome.written == text.size()) return kExitAnswered;
+  // A write that took nothing without saying why leaves no error of its own.
+  int error = outcome.error != 0 ? outcome.error : EIO;
+  std::string line = std::string(kCannotWriteAnswer) + std::strerror(error) + "\n";
+  WriteAll(STDERR_FILENO, line.data(), line.size());
+  return kExitAnswerNotWritten;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The program's view of the text console: an 80x25 screen when standard
 // output is a terminal, or plain bytes when it is redirected.
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/key_decoder.h"
@@ -63,6 +64,15 @@ class Console : public OutputDestination {
   virtual void EchoTyped(char character) { WriteText(std::string_view(&character, 1)); }
   virtual void EchoErased() { EraseBack(); }
   virtual void EndAnswer(std::string_view /*entryLine*/) { EndLine(); }
+
+  // The keyboard read as a file (a KYBD: source) takes its bytes from the
+  // console's input. The bytes the console's keys have taken from it and
+  // not used, up to size: they are the file's next bytes.
+  virtual std::size_t TakeUnusedInput(char* /*buffer*/, std::size_t /*size*/) { return 0; }
+  // Before such a read: puts out what has been written and waits until the
+  // input has bytes, drawing the screen again at once after a continue or a
+  // change of the window's size.
+  virtual void AwaitKeyboardInput() {}
 
   void PutLineEnd() override { EndLine(); }
 };

@@ -1,9 +1,11 @@
 #pragma once
 // Where typed keys come from.
 
+#include <cstddef>
 #include <optional>
 
 #include "driver/console.h"
+#include "platform/error_numbers.h"
 
 namespace vornalix {
 
@@ -15,8 +17,27 @@ class KeySource {
   // screen drawn again (the program was continued after a stop, or the
   // window changed its size); the console draws and asks again.
   virtual std::optional<Key> NextKey() = 0;
+  // After NextKey gave nothing: the errno of the read that failed, or 0
+  // when the input really ended.
+  virtual int InputError() const { return 0; }
   // Throws away keys typed ahead and not yet read; only a terminal has any.
   virtual void DiscardTypedAhead() {}
+
+  // For the keyboard read as a file, which takes its bytes from the same
+  // input. The bytes the source has taken from the input and not used
+  // (typed after the answer's Enter, say), up to size; they come first.
+  virtual std::size_t TakeUnused(char* /*buffer*/, std::size_t /*size*/) { return 0; }
+  // Waits until the input has bytes (or has ended); true when a terminal
+  // event (a continue, a resize) ended the wait first. A source with no
+  // terminal to watch returns false at once and leaves the waiting to the
+  // read.
+  virtual bool AwaitInput() { return false; }
 };
+
+// The error number of a key wait that found no more keys: only the real end
+// of the input is "input past end"; a read that failed is numbered as a read.
+inline int KeysEndedNumber(int inputError) {
+  return inputError == 0 ? error_number::kInputPastEnd : ReadErrorNumber(inputError);
+}
 
 }  // namespace vornalix

@@ -7,6 +7,14 @@
 
 namespace vornalix {
 
+namespace {
+
+// The echo is on standard error, and there is no screen to take the
+// terminal's exit text.
+void SetErrorOutputExitText(std::string_view text) { SetTerminalExitText(STDERR_FILENO, text); }
+
+}  // namespace
+
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
                          bool outputIsTerminal, ByteOutput* dialogueEcho) {
   ConsoleParts parts;
@@ -30,7 +38,8 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
     parts.renderer = std::make_unique<TerminalRenderer>(*parts.port);
     parts.console = std::make_unique<ScreenConsole>(*parts.renderer, *parts.keys);
   } else {
-    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys, dialogueEcho);
+    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys, dialogueEcho,
+                                                        dialogueEcho ? SetErrorOutputExitText : nullptr);
   }
   return parts;
 }

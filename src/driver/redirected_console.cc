@@ -10,6 +10,8 @@ constexpr std::string_view kLineEndBytes = "\r\n";
 constexpr std::string_view kBellByte = "\a";
 // Back one column, a blank over the character, back again.
 constexpr std::string_view kEraseOnTerminal = "\b \b";
+// Ends an open echoed line when a signal ends the program.
+constexpr std::string_view kEchoExitText = "\r\n";
 constexpr int kTabWidth = 8;
 
 // Whether WriteText puts the byte out as it is and counts one column for it.
@@ -31,7 +33,23 @@ void RedirectedConsole::MoveCursor(int row, int column) {
 
 void RedirectedConsole::Put(std::string_view bytes) {
   output_.Write(bytes);
-  if (echoing_) dialogueEcho_->Write(bytes);
+  if (echoing_) WriteToEcho(bytes);
+}
+
+void RedirectedConsole::WriteToEcho(std::string_view bytes) {
+  if (bytes.empty()) return;
+  dialogueEcho_->Write(bytes);
+  echoLineOpen_ = bytes.back() != '\n';
+}
+
+// Set only for what has reached the terminal: a signal loses what the
+// echo still holds.
+void RedirectedConsole::FlushEcho() {
+  dialogueEcho_->Flush();
+  bool wanted = echoing_ && echoLineOpen_;
+  if (!setEchoExitText_ || wanted == echoExitTextSet_) return;
+  setEchoExitText_(wanted ? kEchoExitText : std::string_view());
+  echoExitTextSet_ = wanted;
 }
 
 void RedirectedConsole::WriteText(std::string_view text) {
@@ -61,14 +79,23 @@ void RedirectedConsole::Beep() { Put(kBellByte); }
 
 Key RedirectedConsole::ReadKey() {
   output_.Flush();
-  if (echoing_) dialogueEcho_->Flush();
+  if (echoing_) FlushEcho();
   std::optional<Key> key;
   // Nothing to draw again here: a wait that ends without a key goes on.
   do {
     key = keys_.NextKey();
   } while (key && key->kind == KeyKind::kNothing);
-  if (!key) Fail(error_number::kInputPastEnd);
+  if (!key) Fail(KeysEndedNumber(keys_.InputError()));
   return *key;
+}
+
+// Nothing to draw again here; a continue after a stop still sets the
+// terminal's raw mode again in the wait, so that the lines typed next
+// arrive as typed.
+void RedirectedConsole::AwaitKeyboardInput() {
+  output_.Flush();
+  while (keys_.AwaitInput()) {
+  }
 }
 
 void RedirectedConsole::Finish() { output_.Flush(); }
@@ -101,16 +128,17 @@ void RedirectedConsole::PutGlyphsAt(int row, int column, std::string_view glyphs
 }
 
 void RedirectedConsole::EndDialogue() {
-  if (echoing_) dialogueEcho_->Flush();
+  if (!echoing_) return;
   echoing_ = false;
+  FlushEcho();
 }
 
 void RedirectedConsole::EchoTyped(char character) {
-  if (echoing_) dialogueEcho_->Write(std::string_view(&character, 1));
+  if (echoing_) WriteToEcho(std::string_view(&character, 1));
 }
 
 void RedirectedConsole::EchoErased() {
-  if (echoing_) dialogueEcho_->Write(kEraseOnTerminal);
+  if (echoing_) WriteToEcho(kEraseOnTerminal);
 }
 
 // The answer holds no line-end or tab byte, so it moves the column on by
@@ -120,8 +148,12 @@ void RedirectedConsole::EndAnswer(std::string_view entryLine) {
   EndLine();
 }
 
+bool ByteKeySource::AwaitInput() {
+  return screenEvents_ != nullptr && screenEvents_->Wait(kWaitWithoutLimit) == TerminalWait::kEvent;
+}
+
 std::optional<Key> ByteKeySource::NextKey() {
-  if (screenEvents_ != nullptr && screenEvents_->Wait(kWaitWithoutLimit) == TerminalWait::kEvent) return Key{};
+  if (AwaitInput()) return Key{};
   int byte = input_.ReadByte();
   if (byte < 0) return std::nullopt;
   return Key{KeyKind::kCharacter, static_cast<unsigned char>(byte)};

@@ -8,7 +8,10 @@
 // terminal), the user sees the name entry there: while the dialogue lasts,
 // every byte written to the output goes to the echo too, except the
 // answer, which shows there as it is typed and is taken back by Backspace.
+// While an echoed line stands open, a signal that ends the program ends
+// that line first, so that the shell's prompt starts on a line of its own.
 
+#include <functional>
 #include <string_view>
 
 #include "driver/console.h"
@@ -20,8 +23,11 @@ namespace vornalix {
 
 class RedirectedConsole : public Console {
  public:
-  RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr)
-      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho) {}
+  // setEchoExitText sets what is written on the echo should a signal end
+  // the program: the line end of an open line, or nothing.
+  RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr,
+                    std::function<void(std::string_view)> setEchoExitText = {})
+      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho), setEchoExitText_(std::move(setEchoExitText)) {}
 
   void SetColours(int, int) override {}
   void ClearScreen() override {}
@@ -35,6 +41,8 @@ class RedirectedConsole : public Console {
   Key ReadKey() override;
   void Finish() override;
   void DiscardTypedAhead() override {}
+  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override { return keys_.TakeUnused(buffer, size); }
+  void AwaitKeyboardInput() override;
   void PutItem(std::string_view bytes) override;
   void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
   void BeginDialogue() override { echoing_ = dialogueEcho_ != nullptr; }
@@ -46,11 +54,17 @@ class RedirectedConsole : public Console {
  private:
   // Writes to the output, and to the echo while the dialogue lasts.
   void Put(std::string_view bytes);
+  void WriteToEcho(std::string_view bytes);
+  // Writes out what the echo holds and sets its exit text to match.
+  void FlushEcho();
 
   ByteOutput& output_;
   KeySource& keys_;
   ByteOutput* dialogueEcho_;
+  std::function<void(std::string_view)> setEchoExitText_;
   bool echoing_ = false;
+  bool echoLineOpen_ = false;     // the echo's last line has no line end yet
+  bool echoExitTextSet_ = false;  // the line end is the exit text now
   int column_ = 0;  // columns written since the last line end
 };
 
@@ -63,6 +77,9 @@ class ByteKeySource : public KeySource {
   explicit ByteKeySource(ByteInput& input, TerminalInput* screenEvents = nullptr)
       : input_(input), screenEvents_(screenEvents) {}
   std::optional<Key> NextKey() override;
+  int InputError() const override { return input_.ReadError(); }
+  // Only under a screen is there a terminal to watch.
+  bool AwaitInput() override;
 
  private:
   ByteInput& input_;

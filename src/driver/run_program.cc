@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/failure.h"
+#include "driver/keyboard_files.h"
 #include "driver/name_entry.h"
 #include "driver/source_notes.h"
 #include "driver/screen_texts.h"
@@ -50,6 +51,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   state.region = ErrorRegion::kScan;
   WriteReportHeader(scan.report, state.sourceFileName, environment.clock);
   ScanSource(scan);
+  state.scanFinished = true;
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);
   if (!linkList.empty()) WriteLinkBatch(state.channels, console, state.sourceFileName, linkList);
@@ -104,15 +106,17 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
 
 int RunProgram(Environment& environment) {
   RunState state;
-  state.channels.files = &environment.files;
   Console& console = environment.console;
+  KeyboardFiles files(environment.files, console);
+  state.channels.files = &files;
   ChannelDestination report(state.channels, kReportChannel);
   ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
                  [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
   int status = RunToItsEnd(state, environment, scan);
   if (environment.afterRunNotes != nullptr) {
     FailureOf([&] {
-      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte);
+      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte,
+                                                 state.scanFinished);
     });
   }
   return status;

@@ -32,6 +32,8 @@ struct RunState {
   std::string sourceFileName;
   ChannelTable channels;
   ErrorRegion region = ErrorRegion::kBeforeFiles;
+  // Whether the scan read the source to its end.
+  bool scanFinished = false;
   bool inHandler = false;
   std::int16_t spinnerIndex = 1;
   std::int16_t spinnerRow = 1;

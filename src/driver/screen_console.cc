@@ -136,8 +136,16 @@ Key ScreenConsole::ReadKey() {
   } while (key && key->kind == KeyKind::kNothing);
   // Hidden again from the next frame on; not worth a frame of its own.
   screen_.cursorShown = false;
-  if (!key) Fail(error_number::kInputPastEnd);
+  if (!key) Fail(KeysEndedNumber(keys_.InputError()));
   return *key;
+}
+
+// The screen as the run has left it (the rule line, the spinner), drawn
+// whole, before a wait that may last as long as the user takes to type.
+void ScreenConsole::AwaitKeyboardInput() {
+  do {
+    renderer_.Present(screen_);
+  } while (keys_.AwaitInput());
 }
 
 void ScreenConsole::Finish() { renderer_.Finish(screen_); }

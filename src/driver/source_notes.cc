@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kNotePrefix = "vornalix: ";
 constexpr std::string_view kHas = " has ";
+constexpr std::string_view kHasAtLeast = " has at least ";
 constexpr std::string_view kLineFeed = " line feed";
 constexpr std::string_view kLineFeeds = " line feeds";
 constexpr std::string_view kReadAsDosText =
@@ -18,6 +19,8 @@ constexpr std::string_view kReadAsDosText =
     " Convert it first, for example with unix2dos.\n";
 constexpr std::string_view kLooksTokenized = " looks like a tokenized BASIC file; save it as text (SAVE \"";
 constexpr std::string_view kSaveAsText = "\",A) and scan that.\n";
+// The SAVE name when the source name leaves no program name (KYBD:, .BAS).
+constexpr std::string_view kPlaceholderSaveName = "NAME";
 
 // The first bytes of a BASIC program saved in binary form: tokenized and
 // protected files of the GW style, and the fast-load image.
@@ -31,14 +34,16 @@ bool LooksTokenized(std::optional<unsigned char> firstByte) {
 }  // namespace
 
 std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
-                       std::optional<unsigned char> firstByte) {
+                       std::optional<unsigned char> firstByte, bool scanFinished) {
   std::string note;
   if (LooksTokenized(firstByte)) {
     note.append(kNotePrefix).append(sourceFileName).append(kLooksTokenized);
     // The program's own name, as the object file is named after it.
-    note.append(DeriveObjectBaseName(sourceFileName)).append(kSaveAsText);
+    std::string saveName = DeriveObjectBaseName(sourceFileName);
+    note.append(saveName.empty() ? kPlaceholderSaveName : saveName).append(kSaveAsText);
   } else if (lineFeedsInLines > 0) {
-    note.append(kNotePrefix).append(sourceFileName).append(kHas).append(std::to_string(lineFeedsInLines));
+    note.append(kNotePrefix).append(sourceFileName).append(scanFinished ? kHas : kHasAtLeast);
+    note.append(std::to_string(lineFeedsInLines));
     note.append(lineFeedsInLines == 1 ? kLineFeed : kLineFeeds).append(kReadAsDosText);
   }
   return note;

@@ -13,7 +13,9 @@ namespace vornalix {
 
 // One line (with its line end) for what the scan found, or nothing. A
 // tokenized file says more than the line feeds in it, so it comes first.
+// A scan that did not finish (the run failed first) counted only the line
+// feeds it read, so the count is then a lower bound.
 std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
-                       std::optional<unsigned char> firstByte);
+                       std::optional<unsigned char> firstByte, bool scanFinished);
 
 }  // namespace vornalix

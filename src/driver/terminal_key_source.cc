@@ -1,5 +1,6 @@
 #include "driver/terminal_key_source.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vornalix {
@@ -36,7 +37,10 @@ TerminalKeySource::InputStep TerminalKeySource::FillBuffer() {
     long count = input_.Read(buffer_.data(), buffer_.size());
     // A non-blocking terminal whose byte was taken by someone else.
     if (count == -EAGAIN || count == -EWOULDBLOCK) continue;
-    if (count <= 0) return InputStep{InputEvent::kEnd, 0};
+    if (count <= 0) {
+      inputError_ = static_cast<int>(-count);
+      return InputStep{InputEvent::kEnd, 0};
+    }
     buffered_ = static_cast<std::size_t>(count);
     position_ = 0;
     return InputStep{InputEvent::kByte, 0};
@@ -64,6 +68,18 @@ std::optional<Key> TerminalKeySource::NextKey() {
     Key key = step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
     if (key.kind != KeyKind::kNothing) return key;
   }
+}
+
+std::size_t TerminalKeySource::TakeUnused(char* buffer, std::size_t size) {
+  std::size_t count = std::min(size, buffered_ - position_);
+  // Within what is buffered, so no input is waited for.
+  for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<char>(NextInput().byte);
+  return count;
+}
+
+bool TerminalKeySource::AwaitInput() {
+  if (position_ < buffered_) return false;
+  return input_.Wait(kWaitWithoutLimit) == TerminalWait::kEvent;
 }
 
 void TerminalKeySource::DiscardTypedAhead() {

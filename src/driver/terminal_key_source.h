@@ -49,7 +49,13 @@ class TerminalKeySource : public KeySource {
   // Waits for the next key that counts; a key of kind kNothing when a
   // terminal event ends the wait; nothing once the terminal has ended.
   std::optional<Key> NextKey() override;
+  // A hang-up is the end of the input, not a failed read.
+  int InputError() const override { return inputError_; }
   void DiscardTypedAhead() override;
+  // The bytes of the last read not decoded yet, a line feed typed ahead in
+  // line mode given as the carriage return it was.
+  std::size_t TakeUnused(char* buffer, std::size_t size) override;
+  bool AwaitInput() override;
 
  private:
   enum class InputEvent { kByte, kPause, kTerminalEvent, kEnd };
@@ -70,6 +76,7 @@ class TerminalKeySource : public KeySource {
   std::array<unsigned char, 64> buffer_{};
   std::size_t buffered_ = 0;
   std::size_t position_ = 0;
+  int inputError_ = 0;
 };
 
 }  // namespace vornalix

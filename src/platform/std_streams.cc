@@ -18,7 +18,9 @@ constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
 int FdInput::ReadByte() {
   unsigned char byte = 0;
-  return ReadWaiting(fd_, &byte, 1) == 1 ? byte : -1;
+  long count = ReadWaiting(fd_, &byte, 1);
+  error_ = count < 0 ? static_cast<int>(-count) : 0;
+  return count == 1 ? byte : -1;
 }
 
 FdOutput::FdOutput(int fd) : fd_(fd), buffer_(kOutputBufferSize) {

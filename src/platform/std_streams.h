@@ -12,6 +12,8 @@ class ByteInput {
   virtual ~ByteInput() = default;
   // The next byte (0 to 255), or -1 when the input has ended or failed.
   virtual int ReadByte() = 0;
+  // After -1: the errno of the read that failed, or 0 when the input ended.
+  virtual int ReadError() const { return 0; }
 };
 
 class ByteOutput {
@@ -31,9 +33,11 @@ class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   int ReadByte() override;
+  int ReadError() const override { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
 };
 
 class FdOutput : public ByteOutput {

@@ -54,7 +54,8 @@ TerminalWait WaitForTerminal(int fd, int milliseconds);
 // Sets the text that is written to fd just before the saved modes are put
 // back, should the program end without drawing its last screen (a signal,
 // or an exit that skips the normal end). An empty text writes nothing.
-// Texts longer than the room kept for them are cut.
+// Texts longer than the room kept for them are cut. There is one such text:
+// the screen's, or without a screen that of the name entry's echo.
 void SetTerminalExitText(int fd, std::string_view text);
 
 // Writes the exit text (once) and puts back every saved mode, the last

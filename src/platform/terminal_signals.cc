@@ -39,8 +39,20 @@ struct SignalNotes {
 
 SignalNotes notes;
 
+// A process in the background of its terminal (started with &, or stopped
+// and then ended by the shell, which continues it after the signal) would
+// be stopped again by SIGTTOU at the restore, and end only once brought to
+// the foreground. Ignored, the restore goes through and the end follows.
+void IgnoreTerminalOutputStops() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);
+}
+
 void EndOnSignal(int signalNumber) {
   int savedErrno = errno;
+  IgnoreTerminalOutputStops();
   if (notes.restore != nullptr) notes.restore();
   // The handler was reset to the default on entry and the signal is not
   // blocked inside it, so this ends the program as the signal would have.

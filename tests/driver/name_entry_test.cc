@@ -125,25 +125,32 @@ TEST_F(RedirectedEntry, InputEndingBeforeACarriageReturnFailsWith62) {
 class EchoedEntry : public ::testing::Test {
  protected:
   // Keys from the typed bytes; each wait for a key notes how often the
-  // echo had been flushed by then.
+  // echo had been flushed by then, and the echo's exit text.
   class WatchedKeys : public KeySource {
    public:
-    WatchedKeys(ByteInput& input, const CollectedOutput& echo) : bytes_(input), echo_(echo) {}
+    WatchedKeys(ByteInput& input, const CollectedOutput& echo, const std::string& exitText)
+        : bytes_(input), echo_(echo), exitText_(exitText) {}
     std::optional<Key> NextKey() override {
       flushesAtKeyWait.push_back(echo_.flushes);
+      exitTextsAtKeyWait.push_back(exitText_);
       return bytes_.NextKey();
     }
     std::vector<int> flushesAtKeyWait;
+    std::vector<std::string> exitTextsAtKeyWait;
 
    private:
     ByteKeySource bytes_;
     const CollectedOutput& echo_;
+    const std::string& exitText_;
   };
 
   std::string Ask(const std::string& typed) {
     ScriptedInput input(typed);
-    WatchedKeys keys(input, echo_);
-    RedirectedConsole console(output_, keys, &echo_);
+    WatchedKeys keys(input, echo_, exitText_);
+    RedirectedConsole console(output_, keys, &echo_, [this](std::string_view text) {
+      exitText_ = text;
+      ++exitTextsSet_;
+    });
     WriteTextItem(console, "before");
     WriteLineEnd(console);
     std::string value;
@@ -151,6 +158,7 @@ class EchoedEntry : public ::testing::Test {
     WriteTextItem(console, "after");
     WriteLineEnd(console);
     flushesAtKeyWait_ = keys.flushesAtKeyWait;
+    exitTextsAtKeyWait_ = keys.exitTextsAtKeyWait;
     return value;
   }
   // The output as a run without the echo writes it.
@@ -171,6 +179,9 @@ class EchoedEntry : public ::testing::Test {
   CollectedOutput echo_;
   int failureNumber_ = 0;
   std::vector<int> flushesAtKeyWait_;
+  std::string exitText_;
+  int exitTextsSet_ = 0;
+  std::vector<std::string> exitTextsAtKeyWait_;
 };
 
 TEST_F(EchoedEntry, ShowsOnlyTheDialogueAsTypedAndLeavesTheOutputAsItIs) {
@@ -206,6 +217,22 @@ TEST_F(EchoedEntry, EveryKeyWaitFindsTheEchoFlushed) {
     EXPECT_GT(flushesAtKeyWait_[wait], flushesAtKeyWait_[wait - 1]) << "key wait " << wait;
   }
   EXPECT_GT(flushesAtKeyWait_.front(), 0) << "the prompt was not flushed before the first key";
+}
+
+// Every key wait finds the echoed line open behind the prompt: a signal
+// then ends that line on the terminal. Once the dialogue is over, whatever
+// way it ended, nothing is left to end.
+TEST_F(EchoedEntry, WhileTheEchoedLineIsOpenASignalEndsItWithALineEnd) {
+  for (const std::string typed : {"ab\bc\r", "a,b\r\r", "pro"}) {
+    exitTextsSet_ = 0;
+    Ask(typed);
+    ASSERT_FALSE(exitTextsAtKeyWait_.empty());
+    for (std::size_t wait = 0; wait < exitTextsAtKeyWait_.size(); ++wait) {
+      EXPECT_EQ(exitTextsAtKeyWait_[wait], "\r\n") << "typed [" << typed << "], key wait " << wait;
+    }
+    EXPECT_EQ(exitText_, "") << "typed [" << typed << "]";
+    EXPECT_EQ(exitTextsSet_, 2) << "typed [" << typed << "]: set once, taken back once";
+  }
 }
 
 TEST_F(EchoedEntry, InputEndingInsideTheDialogueEndsTheEcho) {

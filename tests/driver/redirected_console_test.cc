@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/failure_number.h"
@@ -79,6 +81,39 @@ TEST(ByteKeySource, AWaitEndedByATerminalEventGivesNoKeyAndKeepsTheByte) {
   EXPECT_EQ(second->character, 'p');
   EXPECT_FALSE(keys.NextKey());
   EXPECT_EQ(events.waitLimits, (std::vector<int>{kWaitWithoutLimit, kWaitWithoutLimit, kWaitWithoutLimit}));
+}
+
+// Standard input whose bytes are followed by a read that fails with an
+// errno, or by the end when the errno is 0.
+class InputThatFails : public ByteInput {
+ public:
+  InputThatFails(std::string bytes, int error) : bytes_(std::move(bytes)), error_(error) {}
+  int ReadByte() override {
+    if (position_ < bytes_.size()) return static_cast<unsigned char>(bytes_[position_++]);
+    failed_ = error_;
+    return -1;
+  }
+  int ReadError() const override { return failed_; }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  int error_;
+  int failed_ = 0;
+};
+
+// Only the real end of the input is "input past end"; a standard input that
+// cannot be read (a directory, a device failure) fails with the number of
+// the failed read.
+TEST(RedirectedConsoleReadKey, AFailedReadIsNumberedAsARead) {
+  for (auto [error, number] : {std::pair{0, 62}, {EIO, 57}, {EISDIR, 75}, {EACCES, 75}, {ENOMEM, 7}}) {
+    CollectedOutput output;
+    InputThatFails input("p", error);
+    ByteKeySource keys(input);
+    RedirectedConsole console{output, keys};
+    EXPECT_EQ(console.ReadKey().character, 'p');
+    EXPECT_EQ(FailureNumber([&] { console.ReadKey(); }), number) << "errno " << error;
+  }
 }
 
 struct GlyphCase {

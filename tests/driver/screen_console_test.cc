@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <string>
 #include <vector>
@@ -35,6 +37,17 @@ class ScriptedKeys : public KeySource {
     keys.pop_front();
     return key;
   }
+  int InputError() const override { return inputError; }
+  bool AwaitInput() override {
+    ++inputWaits;
+    return inputWaits <= eventsInInputWait;
+  }
+  std::size_t TakeUnused(char* buffer, std::size_t size) override {
+    std::size_t count = std::min(size, unused.size());
+    unused.copy(buffer, count);
+    unused.erase(0, count);
+    return count;
+  }
   void DiscardTypedAhead() override { keys.clear(); }
 
   void Type(std::string_view text) {
@@ -43,6 +56,10 @@ class ScriptedKeys : public KeySource {
   void PressKeyWithoutCharacter() { keys.push_back(Key{KeyKind::kNoCharacter, 0}); }
 
   std::deque<Key> keys;
+  int inputError = 0;  // of the read that ends the keys
+  int eventsInInputWait = 0;  // terminal events that end the first waits for input
+  int inputWaits = 0;
+  std::string unused;  // read ahead and not used
 };
 
 class ScreenConsoleTest : public ::testing::Test {
@@ -316,6 +333,39 @@ TEST_F(ScreenConsoleTest, ReadKeyFailsWith62WhenTheKeysEnd) {
   console_.ClearScreen();
   EXPECT_EQ(FailureNumber([&] { console_.ReadKey(); }), 62);
   EXPECT_FALSE(console_.Screen().cursorShown);
+}
+
+// Keys that stop at a failed read are numbered as a read, not as the end.
+TEST_F(ScreenConsoleTest, ReadKeyFailsWithTheReadsNumberWhenTheKeysStopAtAFailedRead) {
+  for (auto [error, number] : {std::pair{EIO, 57}, {EISDIR, 75}, {ENOMEM, 7}, {0, 62}}) {
+    keys_.inputError = error;
+    EXPECT_EQ(FailureNumber([&] { console_.ReadKey(); }), number) << "errno " << error;
+  }
+}
+
+// Before the keyboard is read as a file, the screen is drawn as the run left
+// it, the cursor hidden, and again after each terminal event in the wait.
+TEST_F(ScreenConsoleTest, AWaitForTheKeyboardDrawsTheScreenAndDrawsAgainAfterEachEvent) {
+  console_.ClearScreen();
+  console_.WriteText("prompt");
+  keys_.Type("k\r");
+  console_.ReadKey();
+  console_.ReadKey();
+  console_.MoveCursor(2, 1);
+  console_.WriteText("rule");
+  renderer_.presented.clear();
+  keys_.eventsInInputWait = 2;
+  console_.AwaitKeyboardInput();
+  EXPECT_EQ(keys_.inputWaits, 3);
+  ASSERT_EQ(renderer_.presented.size(), 3u);
+  for (const ConsoleScreen& presented : renderer_.presented) {
+    EXPECT_FALSE(presented.cursorShown);
+    EXPECT_EQ(CellAt(presented, 2, 4).character, 'e');
+  }
+  keys_.unused = "INPUT";
+  char block[8];
+  ASSERT_EQ(console_.TakeUnusedInput(block, sizeof block), 5u);
+  EXPECT_EQ(std::string(block, 5), "INPUT");
 }
 
 TEST_F(ScreenConsoleTest, BeepFinishAndDiscardGoToRendererAndKeys) {

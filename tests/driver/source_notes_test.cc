@@ -17,6 +17,7 @@ struct NoteCase {
   std::uint64_t lineFeeds;
   std::optional<unsigned char> firstByte;
   std::string expected;
+  bool scanFinished = true;
 };
 
 void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.label; }
@@ -24,7 +25,8 @@ void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.label; }
 class SourceNoteTest : public ::testing::TestWithParam<NoteCase> {};
 
 TEST_P(SourceNoteTest, NamesWhatTheScanFound) {
-  EXPECT_EQ(SourceNote("PROG.BAS", GetParam().lineFeeds, GetParam().firstByte), GetParam().expected);
+  EXPECT_EQ(SourceNote("PROG.BAS", GetParam().lineFeeds, GetParam().firstByte, GetParam().scanFinished),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,14 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteCase{"ProtectedFirstByteFE", 0, 0xFE, expected::TokenizedNote("PROG.BAS", "PROG")},
                       NoteCase{"FastLoadFirstByteFC", 0, 0xFC, expected::TokenizedNote("PROG.BAS", "PROG")},
                       NoteCase{"TokenizedWinsOverLineFeeds", 12, 0xFF, expected::TokenizedNote("PROG.BAS", "PROG")},
-                      NoteCase{"OtherHighFirstByteIsText", 2, 0xFD, expected::LineFeedNote("PROG.BAS", 2)}),
+                      NoteCase{"OtherHighFirstByteIsText", 2, 0xFD, expected::LineFeedNote("PROG.BAS", 2)},
+                      // A scan that stopped early counted only what it read.
+                      NoteCase{"UnfinishedScanCountsAtLeast", 3640, 'i',
+                               expected::LineFeedNote("PROG.BAS", 3640, expected::Count::kAtLeast), false},
+                      NoteCase{"UnfinishedScanOneLineFeed", 1, 'i',
+                               expected::LineFeedNote("PROG.BAS", 1, expected::Count::kAtLeast), false},
+                      NoteCase{"UnfinishedScanOfDosTextSaysNothing", 0, 'R', "", false},
+                      NoteCase{"UnfinishedScanOfATokenizedFile", 7, 0xFF,
+                               expected::TokenizedNote("PROG.BAS", "PROG"), false}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// The SAVE command names the program as the object file does.
+// The SAVE command names the program as the object file does; a name that
+// leaves none gets a stand-in.
 TEST(SourceNote, NamesTheSourceAsCompleted) {
-  EXPECT_EQ(SourceNote("C:\\BASIC\\GAME.BAS", 0, 0xFF), expected::TokenizedNote("C:\\BASIC\\GAME.BAS", "GAME"));
-  EXPECT_EQ(SourceNote("C:\\MY.DIR\\GAME", 0, 0xFE), expected::TokenizedNote("C:\\MY.DIR\\GAME", "GAME"));
-  EXPECT_EQ(SourceNote("..\\SRC\\PROG.BAS", 4, 'a'), expected::LineFeedNote("..\\SRC\\PROG.BAS", 4));
+  struct NameCase {
+    const char* sourceName;
+    const char* saveName;
+  };
+  for (NameCase c : {NameCase{"C:\\BASIC\\GAME.BAS", "GAME"}, NameCase{"C:\\MY.DIR\\GAME", "GAME"},
+                     NameCase{"KYBD:.BAS", "NAME"}, NameCase{".BAS", "NAME"}, NameCase{"C:\\SRC\\.BAS", "NAME"}}) {
+    EXPECT_EQ(SourceNote(c.sourceName, 0, 0xFF, true), expected::TokenizedNote(c.sourceName, c.saveName));
+  }
+  EXPECT_EQ(SourceNote("..\\SRC\\PROG.BAS", 4, 'a', true), expected::LineFeedNote("..\\SRC\\PROG.BAS", 4));
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace {
 // One scripted step of the terminal: bytes arrive, a wait ends by an
 // event or runs out, a read finds nothing yet, or the terminal ends.
 struct Step {
-  enum Kind { kBytes, kEvent, kTimeout, kNotYet, kEnd } kind;
+  enum Kind { kBytes, kEvent, kTimeout, kNotYet, kEnd, kFailedRead } kind;
   std::string bytes;
+  int error = 0;  // of a failed read
 };
 
 class ScriptedTerminal : public TerminalInput {
@@ -41,6 +42,7 @@ class ScriptedTerminal : public TerminalInput {
     Step step = steps.front();
     steps.pop_front();
     if (step.kind == Step::kNotYet) return -EAGAIN;
+    if (step.kind == Step::kFailedRead) return -step.error;
     std::size_t count = std::min(size, step.bytes.size());
     std::memcpy(buffer, step.bytes.data(), count);
     if (count < step.bytes.size()) steps.push_front(Step{Step::kBytes, step.bytes.substr(count)});
@@ -97,12 +99,47 @@ TEST_F(TerminalKeySourceTest, AReadThatFindsNothingYetWaitsAgain) {
   EXPECT_EQ(AllKeys(keys), "ok");
 }
 
+// The terminal's end (a hang-up reads as one) is no failed read; a read
+// that fails ends the keys with its errno.
+TEST_F(TerminalKeySourceTest, TheKeysEndAtTheEndOrAtAFailedReadWithItsErrno) {
+  Script({{Step::kBytes, "a"}, {Step::kEnd, ""}});
+  TerminalKeySource ended(terminal_, 127);
+  EXPECT_EQ(AllKeys(ended), "a");
+  EXPECT_EQ(ended.InputError(), 0);
+
+  Script({{Step::kBytes, "b"}, {Step::kFailedRead, "", EBADF}});
+  TerminalKeySource failed(terminal_, 127);
+  EXPECT_EQ(AllKeys(failed), "b");
+  EXPECT_EQ(failed.InputError(), EBADF);
+}
+
 // "prog" and Enter typed in line mode arrive as "prog" and a line feed;
 // a line feed typed after the switch is an ordinary control character.
 TEST_F(TerminalKeySourceTest, ALineFeedTypedAheadInLineModeIsAnEnter) {
   Script({{Step::kBytes, "prog\n\n"}, {Step::kBytes, "\n\r"}});
   TerminalKeySource keys(terminal_, 127, 6);
   EXPECT_EQ(AllKeys(keys), "prog\r\r\n\r");
+}
+
+// The keyboard read as a file after the answer: it gets the bytes of the
+// last read that were not decoded, a line feed typed ahead in line mode as
+// the Enter it was; then it waits for the terminal like a key wait.
+TEST_F(TerminalKeySourceTest, TheBytesAfterTheAnswerAreHandedOverAndThenTheTerminalIsAwaited) {
+  Script({{Step::kBytes, "kybd:\nX\nY\r\x1b[A"}, {Step::kEvent, ""}, {Step::kBytes, "Z"}});
+  TerminalKeySource keys(terminal_, 127, 8);
+  for (char expected : std::string("kybd:\r")) EXPECT_EQ(keys.NextKey()->character, expected);
+  EXPECT_FALSE(keys.AwaitInput()) << "bytes are held: no wait";
+  char block[5];
+  ASSERT_EQ(keys.TakeUnused(block, sizeof block), 5u);
+  EXPECT_EQ(std::string(block, 5), "X\rY\r\x1b");
+  ASSERT_EQ(keys.TakeUnused(block, sizeof block), 2u);
+  EXPECT_EQ(std::string(block, 2), "[A");
+  EXPECT_EQ(keys.TakeUnused(block, sizeof block), 0u);
+  std::size_t waits = terminal_.waits.size();
+  EXPECT_TRUE(keys.AwaitInput()) << "a continue or a resize ends the wait";
+  EXPECT_FALSE(keys.AwaitInput()) << "input is there";
+  EXPECT_EQ(terminal_.waits.size(), waits + 2);
+  EXPECT_EQ(terminal_.waits.back(), kWaitWithoutLimit);
 }
 
 TEST_F(TerminalKeySourceTest, ThrowingAwayTypedAheadKeysEndsTheLineModeBytes) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -76,6 +78,41 @@ TEST(E2eCommandLine, VersionIsOneLineAndShortHelpIsHelp) {
   EXPECT_EQ(RunWith(dir, {"--version"}, "").out, std::string(kVersionLine) + "\n");
   EXPECT_EQ(RunWith(dir, {"-h"}, "").out, RunWith(dir, {"--help"}, "").out);
 }
+
+struct UnwritableAnswerCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  ChildStreams streams;
+  std::string_view errorText;
+};
+
+void PrintTo(const UnwritableAnswerCase& c, std::ostream* os) { *os << c.label; }
+
+class UnwritableAnswer : public ::testing::TestWithParam<UnwritableAnswerCase> {};
+
+// An answer that cannot be written is a failure: one line on standard
+// error with the system's text, status 1, and still no file touched.
+TEST_P(UnwritableAnswer, FailsWithOneLineOnStandardError) {
+  TempDir dir;
+  WriteExample(dir);
+
+  ChildResult run = RunChildWithStreams(std::string(kBinary), GetParam().arguments, dir.Path(), GetParam().streams);
+
+  EXPECT_TRUE(EndedWith(run, 1, "vornalix: cannot write the answer: " + std::string(GetParam().errorText) + "\n"));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
+}
+
+const ChildStreams kFullDisk{"", "/dev/full", false};
+const ChildStreams kGonePipe{"", "", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, UnwritableAnswer,
+    ::testing::Values(UnwritableAnswerCase{"HelpOnAFullDevice", {"--help"}, kFullDisk, std::strerror(ENOSPC)},
+                      UnwritableAnswerCase{"ShortHelpOnAFullDevice", {"-h"}, kFullDisk, std::strerror(ENOSPC)},
+                      UnwritableAnswerCase{"VersionOnAFullDevice", {"--version"}, kFullDisk, std::strerror(ENOSPC)},
+                      UnwritableAnswerCase{"HelpIntoAClosedPipe", {"--help"}, kGonePipe, std::strerror(EPIPE)},
+                      UnwritableAnswerCase{"VersionIntoAClosedPipe", {"--version"}, kGonePipe, std::strerror(EPIPE)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct IgnoredCase {
   const char* label;

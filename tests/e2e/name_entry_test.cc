@@ -205,5 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog", Rejected("a,b") + std::string(kPrompt)}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Standard input that cannot be read at all is no end of the input: a
+// directory refuses the read (EISDIR), which is numbered as a refused read.
+TEST(E2eUnreadableInput, ADirectoryAsStandardInputFailsAsARefusedRead) {
+  TempDir dir;
+  FillWithEarlierRun(dir);
+
+  ChildResult run = RunChildWithStreams(std::string(kBinary), {}, dir.Path(), ChildStreams{".", "", false});
+
+  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),
+                        "standard output"));
+  ExpectEarlierRunUntouched(dir);
+}
+
 }  // namespace
 }  // namespace vornalix::e2e

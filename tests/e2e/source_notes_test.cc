@@ -80,7 +80,8 @@ TEST(E2eSourceNotes, ATokenizedFileGetsTheSaveAsTextWord) {
 }
 
 // A long program with Linux line ends is one line too long: the run fails
-// as before, and the word tells why.
+// as before, and the word tells why. The scan stopped inside the file, so
+// the count is of the line feeds read up to there, and the word says so.
 TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
   TempDir dir;
   std::string source;
@@ -95,8 +96,31 @@ TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
 
   // The line gives up at 32,767 bytes; the LFs up to there were read into it.
   long readIntoTheLine = 32767 / 79;
-  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("BIG.BAS", readIntoTheLine)));
+  ASSERT_LT(readIntoTheLine, lineFeeds);
+  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("BIG.BAS", readIntoTheLine, Count::kAtLeast)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("big") + Untrapped(5), "standard output"));
+}
+
+// A failure after the scan leaves the count whole: the source was read to
+// its end before STUB.BAT, a directory, could not be written.
+TEST(E2eSourceNotes, AFailureAfterTheScanKeepsTheExactCount) {
+  TempDir dir;
+  dir.WriteFile("GUESS.BAS", Joined(kProgram, "\n"));
+  dir.MakeDirectory("STUB.BAT");
+
+  ChildResult run = RunVornalix(dir, "guess\r");
+
+  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("GUESS.BAS", 8)));
+  EXPECT_NE(run.out.find(" 75 "), std::string::npos) << Printable(run.out);
+}
+
+// The keyboard as the source leaves no program name for the SAVE command.
+TEST(E2eSourceNotes, ATokenizedKeyboardSourceGetsAStandInName) {
+  TempDir dir;
+
+  ChildResult run = RunVornalix(dir, std::string("kybd:\r\xFF\x0D\x12\x0A\x00\x8F\x1A", 13));
+
+  EXPECT_TRUE(EndedWith(run, 0, TokenizedNote("KYBD:.BAS", "NAME")));
 }
 
 TEST(E2eSourceNotes, TheWordFollowsTheArgumentNotice) {

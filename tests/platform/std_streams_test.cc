@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -61,12 +62,23 @@ TEST(FdInput, ReadsOneByteAtATimeAndLeavesTheRest) {
   EXPECT_EQ(input.ReadByte(), 0xff);
   EXPECT_EQ(pipe.Waiting(), "bc");
   EXPECT_EQ(input.ReadByte(), -1);
+  EXPECT_EQ(input.ReadError(), 0) << "the end of the input is no failed read";
   EXPECT_EQ(input.ReadByte(), -1);
 }
 
-TEST(FdInput, AFailedReadEndsTheInput) {
-  FdInput input(-1);
+// A failed read gives no byte either, and keeps the errno for the caller.
+TEST(FdInput, AFailedReadEndsTheInputWithItsErrno) {
+  FdInput closed(-1);
+  EXPECT_EQ(closed.ReadByte(), -1);
+  EXPECT_EQ(closed.ReadError(), EBADF);
+
+  TempDir dir;
+  int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  FdInput input(directory);
   EXPECT_EQ(input.ReadByte(), -1);
+  EXPECT_EQ(input.ReadError(), EISDIR);
+  ::close(directory);
 }
 
 // A child blocked in ReadByte on an empty pipe gets SIGALRM, whose handler

@@ -10,8 +10,10 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace vornalix {
@@ -33,6 +35,63 @@ bool Redirect(const std::string& path, int flags, int targetFd) {
   return done;
 }
 
+// The state letter of /proc/<pid>/stat: 'T' for a stopped process.
+char ProcessState(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return '?';
+  char text[512];
+  ssize_t count = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (count <= 0) return '?';
+  std::string_view stat(text, static_cast<std::size_t>(count));
+  std::size_t after = stat.rfind(") ");
+  return after == std::string_view::npos || after + 2 >= stat.size() ? '?' : stat[after + 2];
+}
+
+void WriteWhole(int fd, const void* data, std::size_t size) {
+  (void)!write(fd, data, size);
+}
+
+// The stand-in for an interactive shell, in the child that leads the
+// session: starts the program as a job in a process group of its own,
+// hands the terminal to it unless it runs in the background, takes the
+// terminal back whenever the job stops, and reports the job's pid and,
+// once it has ended, its wait status through the pipe. Only
+// async-signal-safe calls are made here.
+[[noreturn]] void RunShellWithJob(const char* program, char* const argv[], bool background, int report) {
+  // Shells ignore it: taking the terminal back from the background would
+  // stop them otherwise.
+  signal(SIGTTOU, SIG_IGN);
+  int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (terminal < 0) _exit(126);
+  pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    close(report);
+    setpgid(0, 0);
+    if (!background) tcsetpgrp(terminal, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    execv(program, argv);
+    _exit(127);
+  }
+  setpgid(job, job);
+  if (!background) tcsetpgrp(terminal, job);
+  WriteWhole(report, &job, sizeof job);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(job, &status, WUNTRACED);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) _exit(126);
+    if (WIFSTOPPED(status)) {
+      tcsetpgrp(terminal, getpgrp());
+      continue;
+    }
+    WriteWhole(report, &status, sizeof status);
+    _exit(0);
+  }
+}
+
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::string& directory, const PtyOptions& options)
@@ -46,6 +105,8 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   }
   int inputPipe[2] = {-1, -1};
   if (options.pipedInput && pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
+  int jobPipe[2] = {-1, -1};
+  if (options.job != PtyJob::kNone && pipe2(jobPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   tcgetattr(slave_, &modeBefore_);
   Type(options.typedAhead);
   // Built before the fork: the child may not allocate.
@@ -81,8 +142,17 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
       if (dup2(errorSlave_, STDERR_FILENO) != STDERR_FILENO) _exit(126);
       close(errorSlave_);
     }
+    if (options.job != PtyJob::kNone) {
+      close(jobPipe[0]);
+      RunShellWithJob(program.c_str(), argv.data(), options.job == PtyJob::kBackground, jobPipe[1]);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
+  }
+  if (jobPipe[0] >= 0) {
+    close(jobPipe[1]);
+    jobReport_ = jobPipe[0];
+    if (read(jobReport_, &job_, sizeof job_) != sizeof job_) throw std::runtime_error("the shell started no job");
   }
   if (inputPipe[0] >= 0) {
     close(inputPipe[0]);
@@ -98,6 +168,8 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
 }
 
 PtySession::~PtySession() {
+  if (job_ > 0) kill(-job_, SIGKILL);
+  if (jobReport_ >= 0) close(jobReport_);
   if (child_ > 0) {
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
@@ -160,6 +232,11 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
   // The slave stays open here, so what the program wrote is still there
   // to read and the master does not report a hang-up.
   Pump(0);
+  if (job_ > 0) {
+    // The shell has ended: it reports how the job did.
+    if (!ReadJobStatus(status)) return end;
+    job_ = -1;
+  }
   if (WIFEXITED(status)) {
     end.exited = true;
     end.exitStatus = WEXITSTATUS(status);
@@ -170,14 +247,29 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
 }
 
 void PtySession::SendSignal(int signalNumber) {
-  if (child_ > 0) kill(child_, signalNumber);
+  if (job_ > 0) {
+    kill(-job_, signalNumber);
+  } else if (child_ > 0) {
+    kill(child_, signalNumber);
+  }
+}
+
+bool PtySession::JobStoppedAndTerminalBack() const {
+  return ProcessState(job_) == 'T' && tcgetpgrp(master_) != job_;
+}
+
+bool PtySession::ReadJobStatus(int& status) {
+  return read(jobReport_, &status, sizeof status) == sizeof status;
 }
 
 bool PtySession::WaitUntilStopped(int timeoutMilliseconds) {
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {
     int status = 0;
-    if (child_ > 0 && waitpid(child_, &status, WUNTRACED | WNOHANG) == child_ && WIFSTOPPED(status)) return true;
+    if (job_ > 0 && JobStoppedAndTerminalBack()) return true;
+    if (job_ <= 0 && child_ > 0 && waitpid(child_, &status, WUNTRACED | WNOHANG) == child_ && WIFSTOPPED(status)) {
+      return true;
+    }
     if (MillisecondsLeft(deadline) == 0) return false;
     Pump(1);
   }

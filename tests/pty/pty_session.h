@@ -23,6 +23,10 @@ struct PtyEnd {
   bool timedOut = false;
 };
 
+// How the program is started: alone as the session's leader, or as a job
+// of a stand-in for an interactive shell.
+enum class PtyJob { kNone, kForeground, kBackground };
+
 struct PtyOptions {
   int rows = 25;
   int columns = 80;
@@ -44,6 +48,12 @@ struct PtyOptions {
   bool errorOnOwnTerminal = false;
   // Arguments after the program name.
   std::vector<std::string> arguments;
+  // As a job, the program runs the way an interactive shell runs it: the
+  // shell leads the session in a process group of its own, the program
+  // gets another one, in the foreground or in the background (started with
+  // &). When the job stops, the shell takes the terminal back. Signals go
+  // to the job's process group, as the shell's kill sends them.
+  PtyJob job = PtyJob::kNone;
 };
 
 class PtySession {
@@ -63,8 +73,8 @@ class PtySession {
   // Reads all output until the program ends.
   PtyEnd WaitForEnd(int timeoutMilliseconds = 30000);
   void SendSignal(int signalNumber);
-  // Reads the output until the program has stopped; false after the
-  // timeout.
+  // Reads the output until the program has stopped (and, for a job, the
+  // shell has taken the terminal back); false after the timeout.
   bool WaitUntilStopped(int timeoutMilliseconds = 10000);
   // Changes the window's size, as a terminal emulator does: the program
   // gets SIGWINCH; the emulated terminal takes the new size too.
@@ -83,13 +93,19 @@ class PtySession {
  private:
   // Reads what is there, waiting up to the given time for the first byte.
   void Pump(int timeoutMilliseconds);
+  // Whether the job has stopped and the shell holds the terminal again.
+  bool JobStoppedAndTerminalBack() const;
+  // The job's wait status, sent by the shell once the job has ended.
+  bool ReadJobStatus(int& status);
 
   EmulatedTerminal screen_;
   int master_ = -1;
   int slave_ = -1;  // kept open so the mode can be read after the program ends
   int errorMaster_ = -1;
   int errorSlave_ = -1;  // kept open, like slave_, so what was written stays readable
-  pid_t child_ = -1;
+  pid_t child_ = -1;  // the program, or the shell of a job
+  pid_t job_ = -1;    // the job's process (and process group)
+  int jobReport_ = -1;  // the shell's pipe: the job's pid, later its wait status
   termios modeBefore_{};
   std::string output_;
 };

@@ -3,7 +3,12 @@
 // screen, the screen a test expects, and a fixture that starts the program
 // and compares what the emulated terminal shows.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -89,6 +94,12 @@ constexpr std::array<bool, 5> kAllUsable = {true, true, true, true, true};
 
 inline std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
+// What a shell may do with the terminal while the program is stopped:
+// clear it, write its own lines, show the cursor, switch autowrap back on.
+constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
+
+inline bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
+
 class ScreenRun : public ::testing::Test {
  protected:
   void Start(const PtyOptions& options = {}) {
@@ -145,6 +156,26 @@ class ScreenRun : public ::testing::Test {
     EXPECT_EQ(screen.CursorColumn(), expected.cursorColumn);
   }
   std::string ScreenDump() const { return vornalix::ScreenDump(session_->Screen()); }
+  // Starts the program with standard input from a FIFO in the directory
+  // and gives back the FIFO's writing end; output goes where options say.
+  int StartWithInputFifo(PtyOptions options) {
+    EXPECT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
+    options.inputFile = "in.fifo";
+    Start(options);
+    signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
+    int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
+    EXPECT_GE(answer, 0);
+    return answer;
+  }
+  // Stops the program and lets the "shell" have the terminal: its own
+  // mode, its own text.
+  void StopAndHandToTheShell() {
+    session_->SendSignal(SIGSTOP);
+    ASSERT_TRUE(session_->WaitUntilStopped()) << "the program did not stop";
+    session_->SetMode(session_->ModeBefore());
+    session_->Screen().Feed(kShellWhileStopped);
+    ASSERT_EQ(session_->Screen().RowText(1), "[1]+  Stopped");
+  }
 
   TempDir dir_;
   std::unique_ptr<PtySession> session_;

@@ -14,12 +14,7 @@
 namespace vornalix {
 namespace {
 
-// What a shell may do with the terminal while the program is stopped:
-// clear it, write its own lines, show the cursor, switch autowrap back on.
-constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
 constexpr std::string_view kAutowrapOff = "\x1b[?7l";
-
-bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
 std::string NameOf(int signalNumber) {
   const char* name = sigabbrev_np(signalNumber);
@@ -53,26 +48,6 @@ class TerminalEvents : public ScreenRun {
     expected.PutLines(5, SummaryLines(3, kAllUsable));
     ExpectScreen(expected);
   }
-  // Starts the program with standard input from a FIFO in the directory
-  // and gives back the FIFO's writing end; output goes where options say.
-  int StartWithInputFifo(PtyOptions options) {
-    EXPECT_EQ(mkfifo(dir_.PathOf("in.fifo").c_str(), 0600), 0);
-    options.inputFile = "in.fifo";
-    Start(options);
-    signal(SIGPIPE, SIG_IGN);  // a program that has ended no longer reads the answer
-    int answer = open(dir_.PathOf("in.fifo").c_str(), O_WRONLY);
-    EXPECT_GE(answer, 0);
-    return answer;
-  }
-  // Stops the program and lets the "shell" have the terminal: its own
-  // mode, its own text.
-  void StopAndHandToTheShell() {
-    session_->SendSignal(SIGSTOP);
-    ASSERT_TRUE(session_->WaitUntilStopped()) << "the program did not stop";
-    session_->SetMode(session_->ModeBefore());
-    session_->Screen().Feed(kShellWhileStopped);
-    ASSERT_EQ(session_->Screen().RowText(1), "[1]+  Stopped");
-  }
 };
 
 class EndingSignal : public TerminalEvents, public ::testing::WithParamInterface<int> {};
@@ -100,6 +75,42 @@ INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                            SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
                                            SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// The shell's kill %1 of a stopped job: SIGTERM to the job's process
+// group, then SIGCONT. The job is in the background then, whether it was
+// stopped at the prompt (the shell took the terminal back) or started with
+// & (it stopped as it took the terminal). Its restore of the terminal must
+// not stop it again: it ends by SIGTERM at once, the mode restored.
+class EndingAStoppedJob : public TerminalEvents, public ::testing::WithParamInterface<PtyJob> {};
+
+std::string NameOf(PtyJob job) { return job == PtyJob::kForeground ? "StoppedAtThePrompt" : "StartedInTheBackground"; }
+
+TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
+  PtyOptions options;
+  options.job = GetParam();
+  Start(options);
+  if (GetParam() == PtyJob::kForeground) {
+    WaitForPrompt(4);
+    session_->Type("pro");
+    WaitForKeyWait("pro", "before the stop");
+    session_->SendSignal(SIGSTOP);
+  }
+  ASSERT_TRUE(session_->WaitUntilStopped()) << "the job did not stop";
+  // The raw mode, when the program took the terminal, stays while it is
+  // stopped: the restore alone brings back the mode found at the start.
+  session_->SendSignal(SIGTERM);
+  session_->SendSignal(SIGCONT);
+
+  PtyEnd end = session_->WaitForEnd(1000);
+  ASSERT_FALSE(end.timedOut) << "still there a second after SIGTERM and SIGCONT";
+  EXPECT_FALSE(end.exited) << "exit status " << end.exitStatus;
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+  if (GetParam() == PtyJob::kForeground) ExpectTerminalLeftAsFound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, EndingAStoppedJob, ::testing::Values(PtyJob::kForeground, PtyJob::kBackground),
                          [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {

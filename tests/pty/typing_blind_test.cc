@@ -3,6 +3,7 @@
 // error when that is a terminal too, and only then.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -70,6 +71,27 @@ TEST_F(TypingBlind, TheAnswerShowsOnStandardErrorAsItIsTyped) {
   EXPECT_EQ(session_->Screen().CursorRow(), 2);
   EXPECT_EQ(session_->Screen().CursorColumn(), 1);
   EXPECT_EQ(dir_.ReadFile("out.txt"), OutputOverPipes("prog\r")) << "standard output changed";
+}
+
+// A signal that ends the program while the answer is typed ends the echoed
+// line, so that the shell's prompt starts on a line of its own.
+TEST_F(TypingBlind, ASignalWhileTheAnswerIsTypedEndsTheEchoedLine) {
+  PtyOptions options;
+  options.outputFile = "out.txt";
+  Start(options);
+  if (!WaitForRow(1, kPromptShown)) return;
+  session_->Type("pr");
+  if (!WaitForRow(1, kPrompt + "pr")) return;
+  session_->SendSignal(SIGTERM);
+  PtyEnd end = session_->WaitForEnd();
+  ASSERT_FALSE(end.timedOut) << ScreenDump();
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+
+  EXPECT_EQ(session_->Screen().RowText(1), kPrompt + "pr");
+  EXPECT_EQ(session_->Screen().RowText(2), "");
+  EXPECT_EQ(session_->Screen().CursorRow(), 2) << ScreenDump();
+  EXPECT_EQ(session_->Screen().CursorColumn(), 1);
 }
 
 TEST_F(TypingBlind, ARejectedAnswerShowsRedoFromStart) {

@@ -77,17 +77,44 @@ rlim_t DescriptorEnd() {
   return std::min(files.rlim_cur, kFallback);
 }
 
+// Puts the file at path in the place of targetFd; false on failure.
+bool OpenInPlaceOf(const std::string& path, int flags, int targetFd) {
+  int fd = open(path.c_str(), flags);
+  if (fd < 0) return false;
+  bool done = dup2(fd, targetFd) == targetFd;
+  close(fd);
+  return done;
+}
+
+// A pipe on standard output whose reading end is gone: every write fails.
+bool OutputToGonePipe() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  bool done = dup2(fds[1], STDOUT_FILENO) == STDOUT_FILENO;
+  close(fds[0]);
+  close(fds[1]);
+  return done;
+}
+
+// After chdir: the streams that replace the pipes; false on failure.
+bool ReplaceStreams(const ChildStreams& streams) {
+  if (!streams.inputPath.empty() && !OpenInPlaceOf(streams.inputPath, O_RDONLY, STDIN_FILENO)) return false;
+  if (!streams.outputPath.empty() && !OpenInPlaceOf(streams.outputPath, O_WRONLY, STDOUT_FILENO)) return false;
+  if (streams.outputReaderGone && !OutputToGonePipe()) return false;
+  return true;
+}
+
 // In the child: wire the pipes to the standard streams and exec. Only
 // async-signal-safe calls are made here. On failure the errno goes back
 // through `report` and the child ends with status 127.
 [[noreturn]] void ExecChild(const std::string& program, char* const argv[], const std::string& directory,
                             const Pipe& in, const Pipe& out, const Pipe& err, int report, const ChildLimits& limits,
-                            rlim_t descriptorEnd) {
+                            const ChildStreams& streams, rlim_t descriptorEnd) {
   // Ignored signals would survive the exec and hide what the program does.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
   if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
-      chdir(directory.c_str()) != 0) {
+      chdir(directory.c_str()) != 0 || !ReplaceStreams(streams)) {
     int error = errno;
     (void)!write(report, &error, sizeof error);
     _exit(127);
@@ -186,7 +213,7 @@ int Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point d
 }  // namespace
 
 StartedChild::StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits,
-                           const std::vector<std::string>& arguments) {
+                           const std::vector<std::string>& arguments, const ChildStreams& streams) {
   // Built before the fork: the child may not allocate.
   std::string name = "vornalix";
   std::vector<char*> argv = {name.data()};
@@ -203,7 +230,8 @@ StartedChild::StartedChild(const std::string& program, const std::string& direct
   }
   result_.startedAt = std::chrono::system_clock::now();
   pid_ = fork();
-  if (pid_ == 0) ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, descriptorEnd);
+  if (pid_ == 0) ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, streams,
+                                descriptorEnd);
   CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
   if (pid_ < 0) {
     ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
@@ -279,6 +307,13 @@ ChildResult RunChildWithArguments(const std::string& program, const std::vector<
                                   std::chrono::milliseconds timeout) {
   StartedChild child(program, directory, ChildLimits{}, arguments);
   return child.Finish(input, timeout);
+}
+
+ChildResult RunChildWithStreams(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& directory, const ChildStreams& streams,
+                                std::chrono::milliseconds timeout) {
+  StartedChild child(program, directory, ChildLimits{}, arguments, streams);
+  return child.Finish("", timeout);
 }
 
 int RunInChild(const std::function<int()>& job) {

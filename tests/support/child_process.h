@@ -46,13 +46,22 @@ struct ChildLimits {
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
                      const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// Standard streams of the child other than the test's pipes, set between
+// the fork and the exec (paths relative to the child's directory).
+struct ChildStreams {
+  std::string inputPath;   // opened for reading as standard input
+  std::string outputPath;  // opened for writing as standard output
+  // Standard output a pipe whose reading end is already closed.
+  bool outputReaderGone = false;
+};
+
 // A child that is started at once and then fed and ended when the test
 // decides, for runs that must overlap: several can be started, and all of
 // them are running (waiting for input, say) before any is fed.
 class StartedChild {
  public:
   StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits = {},
-               const std::vector<std::string>& arguments = {});
+               const std::vector<std::string>& arguments = {}, const ChildStreams& streams = {});
   ~StartedChild();
   StartedChild(const StartedChild&) = delete;
   StartedChild& operator=(const StartedChild&) = delete;
@@ -83,6 +92,12 @@ int RunInChild(const std::function<int()>& job);
 ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::string& directory, std::string_view input,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Runs `program` with these arguments and standard streams; standard error
+// is collected as always, and so is standard output when it stays a pipe.
+ChildResult RunChildWithStreams(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& directory, const ChildStreams& streams,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // A one-line account of how the child ended, for failure messages.
 std::string DescribeEnd(const ChildResult& result);

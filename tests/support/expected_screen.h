@@ -137,9 +137,11 @@ inline std::string StubBat(std::string_view base, Usable usable) {
 }
 
 // The word on standard error after the run when LFs without a CR were read
-// into the lines of the source.
-inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds) {
-  return "vornalix: " + std::string(sourceName) + " has " + std::to_string(lineFeeds) +
+// into the lines of the source; "at least" after a scan that stopped early.
+enum class Count { kExact, kAtLeast };
+inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds, Count count = Count::kExact) {
+  return "vornalix: " + std::string(sourceName) + (count == Count::kAtLeast ? " has at least " : " has ") +
+         std::to_string(lineFeeds) +
          (lineFeeds == 1 ? " line feed" : " line feeds") +
          " without a carriage return; it was read as DOS text, so those lines ran together."
          " Convert it first, for example with unix2dos.\n";
