@@ -147,7 +147,11 @@ bool JoinsFirstByte(ReaderEntry entry, char first) {
 
 StretchLineEnds FindLineEnds(std::string_view bytes) {
   StretchLineEnds found;
-  if (bytes.empty()) return found;
+  if (bytes.empty()) {
+    // The reader's state stays as it was.
+    for (std::size_t e = 0; e < kReaderEntries; ++e) found.byEntry[e].exit = static_cast<ReaderEntry>(e);
+    return found;
+  }
   const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
   std::size_t counted = bytes.size();
   if (mark != nullptr) {

@@ -64,7 +64,7 @@ class ParallelSource : public SourceBytes {
     if (segment_ != nullptr) pool_.Release(*segment_);
     segment_ = nullptr;
     if (next == pool_.SegmentCount()) {
-      ReadChannelFrom(pool_.Shape().fileSize, {});
+      ReadChannelFrom(pool_.Shape().plannedBytes, {});
       return;
     }
     Segment& segment = pool_.AwaitRead(next);
@@ -119,11 +119,15 @@ bool PlayBackSegment(ScanState& state, ParallelSource& source, SegmentPool& pool
 // be scanned sequentially.
 std::optional<PoolShape> ShapeFor(const ScanState& state, const ParallelSettings& settings, std::uint64_t fileSize) {
   PoolShape shape;
-  shape.fileSize = fileSize;
+  shape.linesBefore = state.lineCounter;
   shape.blockSize = state.channels.readBlockSize;
+  if (shape.blockSize == 0) return std::nullopt;
+  // The segments hold the file's whole blocks; the channel reads the rest
+  // itself, to wherever the file ends by then.
+  shape.plannedBytes = fileSize - fileSize % shape.blockSize;
   shape.segmentBytes = settings.segmentBlocks * shape.blockSize;
   if (settings.workers < 1 || shape.segmentBytes == 0) return std::nullopt;
-  if (fileSize == 0 || fileSize / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1)) {
+  if (shape.plannedBytes == 0 || shape.plannedBytes / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1)) {
     return std::nullopt;
   }
   shape.segmentsHeld = settings.segmentsInFlight > 0 ? settings.segmentsInFlight
@@ -150,7 +154,7 @@ ParallelSettings DefaultParallelSettings() {
   return ParallelSettingsFor(AllowedProcessors());
 }
 
-bool ScanInParallel(ScanState& state, const ParallelSettings& settings) {
+bool ScanInParallel(ScanState& state, const ParallelSettings& settings, ParallelCounts* counts) {
   int handle = UnreadInputHandle(state.channels, kSourceChannel);
   if (handle < 0 || settings.workers < 1) return false;
   HostFiles& files = *state.channels.files;
@@ -168,14 +172,21 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings) {
   int workers = static_cast<int>(std::min<std::int64_t>(settings.workers, pool->SegmentCount()));
   if (!pool->Start(workers)) return false;
 
+  ParallelCounts played;
+  played.segments = pool->SegmentCount();
   ParallelSource source(*pool, state.channels);
   NoteFirstByte(state, source);
   PlainStretch stretch;
   while (!SourceAtEnd(source)) {
-    if (PlayBackSegment(state, source, *pool)) continue;
+    if (PlayBackSegment(state, source, *pool)) {
+      ++played.segmentsPlayed;
+      if (counts != nullptr) *counts = played;
+      continue;
+    }
     ScanNextTurn(state, source, stretch);
   }
   source.Finish();
+  if (counts != nullptr) *counts = played;
   return true;
 }
 

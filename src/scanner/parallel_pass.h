@@ -16,6 +16,7 @@
 // would.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "scanner/scan_state.h"
 
@@ -43,11 +44,18 @@ ParallelSettings ParallelSettingsFor(int allowedProcessors);
 // The settings for this process.
 ParallelSettings DefaultParallelSettings();
 
+// What the parallel pass did: the segments planned, and those whose
+// records were played back.
+struct ParallelCounts {
+  std::int64_t segments = 0;
+  std::int64_t segmentsPlayed = 0;
+};
+
 // Scans the source, open on channel 1 and not read yet, from its start as
 // the sequential pass does. False, before anything is read, when the
 // settings, the source or the machine do not allow it: no workers, a
 // source that is no regular file or is small, no thread that could be
 // started, no memory for the segments.
-bool ScanInParallel(ScanState& state, const ParallelSettings& settings);
+bool ScanInParallel(ScanState& state, const ParallelSettings& settings, ParallelCounts* counts = nullptr);
 
 }  // namespace vornalix

@@ -85,7 +85,7 @@ SegmentStart NextStart(const SegmentStart& start, const StretchLineEnds& found) 
 void ResetSegment(Segment& segment, std::int64_t index, const PoolShape& shape) {
   segment.index = index;
   segment.offset = static_cast<std::uint64_t>(index) * shape.segmentBytes;
-  segment.size = static_cast<std::size_t>(std::min<std::uint64_t>(shape.segmentBytes, shape.fileSize - segment.offset));
+  segment.size = static_cast<std::size_t>(std::min<std::uint64_t>(shape.segmentBytes, shape.plannedBytes - segment.offset));
   segment.read = SegmentRead::kPending;
   segment.readFailure = nullptr;
   segment.counted = false;
@@ -107,9 +107,10 @@ SegmentPool::SegmentPool(HostFiles& files, int handle, const PoolShape& shape)
     : files_(files),
       handle_(handle),
       shape_(shape),
-      segmentCount_(static_cast<std::int64_t>((shape.fileSize + shape.segmentBytes - 1) / shape.segmentBytes)),
+      segmentCount_(static_cast<std::int64_t>((shape.plannedBytes + shape.segmentBytes - 1) / shape.segmentBytes)),
       segments_(shape.segmentsHeld),
       sharedRecords_(shape.sharedRecordBlocks) {
+  nextStart_.linesBefore = shape.linesBefore;
   for (Segment& segment : segments_) {
     segment.bytes.resize(shape.segmentBytes);
     segment.ownRecords.resize(shape.recordBlockBytes);

@@ -90,7 +90,8 @@ struct Segment {
 };
 
 struct PoolShape {
-  std::uint64_t fileSize = 0;
+  std::int64_t linesBefore = 0;   // counted before the file's first line
+  std::uint64_t plannedBytes = 0; // the whole blocks of the file, which the segments hold
   std::size_t blockSize = 0;      // the source channel's reading block
   std::size_t segmentBytes = 0;   // a whole number of blocks
   std::size_t segmentsHeld = 0;
