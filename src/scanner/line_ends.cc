@@ -42,15 +42,6 @@ struct PartEnds {
   std::int64_t lastFollowed = -1;
 };
 
-// Adds a chunk's line-ending CRs, from base on, to the part; only those
-// below followedBelow have a byte of the stretch after them.
-void Take(PartEnds& part, std::uint64_t endingCrs, std::size_t base, std::uint64_t followed) {
-  if (endingCrs == 0) return;
-  part.count += CountBits(endingCrs);
-  if (part.first < 0) part.first = static_cast<std::int64_t>(base + LowestBit(endingCrs));
-  if ((endingCrs & followed) != 0) part.lastFollowed = static_cast<std::int64_t>(base + HighestBit(endingCrs & followed));
-}
-
 // One pass over the first `to` bytes. The stretch's first run of CR and
 // LF bytes in turn, which its entry state decides, is counted apart.
 struct Pass {
@@ -76,6 +67,23 @@ std::uint64_t CountedBytes(std::uint64_t crs, std::uint64_t lfs, EndsCarry& carr
   return counted;
 }
 
+// Where every LF follows a CR, and the byte before the chunk, when a CR or
+// a LF, counted, every CR of the chunk counts, and so does every LF: the
+// case of lines that end with CR LF.
+bool EveryLineEndCounts(std::uint64_t crs, std::uint64_t lfs, const EndsCarry& carry) {
+  bool carryCounted = carry.counted == (carry.carriageReturn | carry.lineFeed);
+  return carryCounted && (lfs & ~((crs << 1) | carry.carriageReturn)) == 0;
+}
+
+// Adds a chunk's line-ending CRs, from base on, to the part; followed
+// marks those with a byte of the stretch after them.
+inline void Take(PartEnds& part, std::uint64_t endingCrs, std::size_t base, std::uint64_t followed) {
+  if (endingCrs == 0) return;
+  part.count += CountBits(endingCrs);
+  if (part.first < 0) part.first = static_cast<std::int64_t>(base + LowestBit(endingCrs));
+  if ((endingCrs & followed) != 0) part.lastFollowed = static_cast<std::int64_t>(base + HighestBit(endingCrs & followed));
+}
+
 Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
   Pass pass;
   bool runOpen = true;
@@ -97,10 +105,16 @@ Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
     for (std::size_t i = 0; i < mapped; ++i, base += kChunkBytes) {
       const std::uint64_t crs = maps[i].carriageReturns;
       const std::uint64_t lfs = maps[i].lineFeeds;
+      const std::uint64_t followed = base + kChunkBytes <= followedBelow ? kAllBits : BitsBelow(followedBelow - base);
+      const bool last = to - base <= kChunkBytes;
+      if (!runOpen && !last && EveryLineEndCounts(crs, lfs, carry)) {
+        carry = EndsCarry{crs >> kTopBit, lfs >> kTopBit, (crs | lfs) >> kTopBit};
+        Take(pass.rest, crs, base, followed);
+        continue;
+      }
       std::uint64_t joined = 0;
       const std::uint64_t counted = CountedBytes(crs, lfs, carry, joined);
       const std::uint64_t endingCrs = crs & counted;
-      const std::uint64_t followed = base + kChunkBytes <= followedBelow ? kAllBits : BitsBelow(followedBelow - base);
       if (runOpen) {
         // The run goes on from the first byte while bytes join.
         std::uint64_t run = joined | (base == 0 ? (crs | lfs) & 1 : 0);
@@ -113,7 +127,7 @@ Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
       } else {
         Take(pass.rest, endingCrs, base, followed);
       }
-      if (to - base <= kChunkBytes) pass.lastCounted = ((counted >> (to - 1 - base)) & 1) != 0;
+      if (last) pass.lastCounted = ((counted >> (to - 1 - base)) & 1) != 0;
     }
   }
   return pass;

@@ -61,7 +61,10 @@ class ParallelSource : public SourceBytes {
  private:
   void TakeNextSegment() {
     std::int64_t next = segment_ == nullptr ? 0 : segment_->index + 1;
-    if (segment_ != nullptr) pool_.Release(*segment_);
+    if (segment_ != nullptr) {
+      pool_.Release(*segment_);
+      pool_.ReadAhead();
+    }
     segment_ = nullptr;
     if (next == pool_.SegmentCount()) {
       ReadChannelFrom(pool_.Shape().plannedBytes, {});
@@ -93,10 +96,12 @@ class ParallelSource : public SourceBytes {
 
 // Where the scan stands at the first line of the segment in hand that its
 // worker scanned, with the line count the worker started from, its records
-// are played back and the scan goes on behind its lines.
+// are played back and the scan goes on behind its lines. A segment whose
+// scan no worker has taken yet the main thread scans itself rather than
+// wait.
 bool PlayBackSegment(ScanState& state, ParallelSource& source, SegmentPool& pool) {
   Segment* segment = source.InHand();
-  if (segment == nullptr) return false;
+  if (segment == nullptr || pool.ScannedByMain(*segment)) return false;
   const SegmentWork& work = pool.AwaitWork(*segment);
   if (work.from >= work.to || work.from != source.Offset() || work.linesBefore != state.lineCounter) return false;
   segment->played = true;
@@ -180,12 +185,12 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings, Parallel
   while (!SourceAtEnd(source)) {
     if (PlayBackSegment(state, source, *pool)) {
       ++played.segmentsPlayed;
-      if (counts != nullptr) *counts = played;
       continue;
     }
     ScanNextTurn(state, source, stretch);
   }
   source.Finish();
+  played.segmentsScannedByMain = pool->SegmentsScannedByMain();
   if (counts != nullptr) *counts = played;
   return true;
 }

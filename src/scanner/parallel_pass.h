@@ -44,11 +44,12 @@ ParallelSettings ParallelSettingsFor(int allowedProcessors);
 // The settings for this process.
 ParallelSettings DefaultParallelSettings();
 
-// What the parallel pass did: the segments planned, and those whose
-// records were played back.
+// What the parallel pass did: the segments planned, those whose records
+// were played back, and those that the main thread scanned itself.
 struct ParallelCounts {
   std::int64_t segments = 0;
   std::int64_t segmentsPlayed = 0;
+  std::int64_t segmentsScannedByMain = 0;
 };
 
 // Scans the source, open on channel 1 and not read yet, from its start as

@@ -98,6 +98,8 @@ void ResetSegment(Segment& segment, std::int64_t index, const PoolShape& shape) 
   segment.done = false;
   segment.dropped = false;
   segment.played = false;
+  segment.scanTaken = false;
+  segment.scannedByMain = false;
   segment.result = SegmentResult{};
 }
 
@@ -111,15 +113,17 @@ SegmentPool::SegmentPool(HostFiles& files, int handle, const PoolShape& shape)
       segments_(shape.segmentsHeld),
       sharedRecords_(shape.sharedRecordBlocks) {
   nextStart_.linesBefore = shape.linesBefore;
+  // Left as they come: a page is taken when a read or a record first
+  // writes to it.
   for (Segment& segment : segments_) {
-    segment.bytes.resize(shape.segmentBytes);
-    segment.ownRecords.resize(shape.recordBlockBytes);
+    segment.bytes.reset(new char[shape.segmentBytes]);
+    segment.ownRecords.reset(new char[shape.recordBlockBytes]);
     segment.queued.reserve(shape.sharedRecordBlocks + 1);
   }
   freeShared_.reserve(sharedRecords_.size());
-  for (std::vector<char>& block : sharedRecords_) {
-    block.resize(shape.recordBlockBytes);
-    freeShared_.push_back(block.data());
+  for (std::unique_ptr<char[]>& block : sharedRecords_) {
+    block.reset(new char[shape.recordBlockBytes]);
+    freeShared_.push_back(block.get());
   }
 }
 
@@ -153,12 +157,15 @@ void SegmentPool::Work() {
   const std::int64_t held = static_cast<std::int64_t>(segments_.size());
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    auto canScan = [&] { return nextScan_ < chained_; };
-    auto canRead = [&] { return !readCut_ && nextRead_ < segmentCount_ && nextRead_ < released_ + held; };
+    // The scan of the segment the main thread is at is left to it.
+    auto canScan = [&] { return std::max(nextScan_, released_ + 1) < chained_; };
+    auto canRead = [&] { return readAhead_ && CanRead(held); };
     jobWakes_.wait(lock, [&] { return stop_ || canScan() || canRead(); });
     if (stop_) return;
     if (canScan()) {
+      nextScan_ = std::max(nextScan_, released_ + 1);
       Segment& segment = Held(nextScan_++);
+      segment.scanTaken = true;
       SegmentWork work = segment.work;
       lock.unlock();
       if (work.from < work.to) {
@@ -169,11 +176,28 @@ void SegmentPool::Work() {
       lock.lock();
       continue;
     }
-    Segment& segment = Held(nextRead_);
-    ResetSegment(segment, nextRead_, shape_);
-    ++nextRead_;
-    if (ReadAndCount(segment, lock)) Chain();
+    TakeRead(lock);
   }
+}
+
+bool SegmentPool::CanRead(std::int64_t held) const {
+  return !readCut_ && nextRead_ < segmentCount_ && nextRead_ < released_ + held;
+}
+
+void SegmentPool::TakeRead(std::unique_lock<std::mutex>& lock) {
+  Segment& segment = Held(nextRead_);
+  ResetSegment(segment, nextRead_, shape_);
+  ++nextRead_;
+  if (ReadAndCount(segment, lock)) Chain();
+}
+
+void SegmentPool::ReadAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (readAhead_) return;
+    readAhead_ = true;
+  }
+  jobWakes_.notify_all();
 }
 
 bool SegmentPool::ReadAndCount(Segment& segment, std::unique_lock<std::mutex>& lock) {
@@ -181,7 +205,7 @@ bool SegmentPool::ReadAndCount(Segment& segment, std::unique_lock<std::mutex>& l
   SegmentRead read = SegmentRead::kCut;
   std::exception_ptr failure;
   try {
-    long count = files_.ReadAt(handle_, segment.bytes.data(), segment.size, segment.offset);
+    long count = files_.ReadAt(handle_, segment.bytes.get(), segment.size, segment.offset);
     if (count == static_cast<long>(segment.size)) read = SegmentRead::kWhole;
   } catch (...) {
     failure = std::current_exception();
@@ -218,9 +242,23 @@ void SegmentPool::Chain() {
 
 Segment& SegmentPool::AwaitRead(std::int64_t index) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // A read that no worker took, the main thread makes itself.
+  if (nextRead_ == index && CanRead(static_cast<std::int64_t>(segments_.size()))) TakeRead(lock);
   Segment& segment = Held(index);
   segment.mainWakes.wait(lock, [&] { return segment.index == index && segment.read != SegmentRead::kPending; });
   return segment;
+}
+
+bool SegmentPool::ScannedByMain(Segment& segment) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  segment.mainWakes.wait(lock, [&] { return segment.started; });
+  if (!segment.scanTaken) {
+    segment.scanTaken = true;
+    segment.scannedByMain = true;
+    segment.done = true;
+    ++scannedByMain_;
+  }
+  return segment.scannedByMain;
 }
 
 const SegmentWork& SegmentPool::AwaitWork(Segment& segment) {
@@ -253,6 +291,12 @@ void SegmentPool::Release(Segment& segment) {
     segment.dropped = true;
     segment.workerWakes.notify_one();
   }
+  // A segment that the main thread passed within a line, whose scan no
+  // worker took, is scanned by no one.
+  if (!segment.scanTaken) {
+    segment.scanTaken = true;
+    segment.done = true;
+  }
   segment.mainWakes.wait(lock, [&] { return segment.done; });
   for (std::size_t i = segment.firstQueued; i < segment.queued.size(); ++i) GiveBack(segment, segment.queued[i].bytes);
   segment.queued.clear();
@@ -266,7 +310,7 @@ void SegmentPool::Release(Segment& segment) {
 char* SegmentPool::FirstBlock(Segment& segment) {
   std::lock_guard<std::mutex> lock(mutex_);
   segment.ownBlockFree = false;
-  return segment.ownRecords.data();
+  return segment.ownRecords.get();
 }
 
 char* SegmentPool::HandOver(Segment& segment, const RecordBlock& full) {
@@ -285,7 +329,7 @@ char* SegmentPool::HandOver(Segment& segment, const RecordBlock& full) {
   }
   if (segment.ownBlockFree) {
     segment.ownBlockFree = false;
-    return segment.ownRecords.data();
+    return segment.ownRecords.get();
   }
   char* shared = freeShared_.back();
   freeShared_.pop_back();
@@ -319,7 +363,7 @@ bool SegmentPool::WriterMayGoOn(const Segment& segment) const {
 }
 
 void SegmentPool::GiveBack(Segment& segment, char* block) {
-  if (block == segment.ownRecords.data()) {
+  if (block == segment.ownRecords.get()) {
     segment.ownBlockFree = true;
   } else {
     freeShared_.push_back(block);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -64,7 +65,7 @@ struct Segment {
   std::int64_t index = -1;
   std::uint64_t offset = 0;
   std::size_t size = 0;
-  std::vector<char> bytes;
+  std::unique_ptr<char[]> bytes;
   SegmentRead read = SegmentRead::kPending;
   std::exception_ptr readFailure;  // a read that did not return
   bool counted = false;
@@ -72,7 +73,7 @@ struct Segment {
   bool started = false;
   SegmentWork work;
   // Its records: the blocks handed over and not yet played, oldest first.
-  std::vector<char> ownRecords;
+  std::unique_ptr<char[]> ownRecords;
   std::vector<RecordBlock> queued;
   std::size_t firstQueued = 0;
   bool ownBlockFree = true;
@@ -80,13 +81,15 @@ struct Segment {
   bool done = false;                // the worker is through with it
   std::atomic<bool> dropped{false}; // its records will not be played
   bool played = false;
+  bool scanTaken = false;
+  bool scannedByMain = false;       // the main thread took its scan itself
   SegmentResult result;
   // Each side waits for the other here, so that a change wakes only the
   // thread it concerns.
   std::condition_variable workerWakes;
   std::condition_variable mainWakes;
 
-  std::string_view Bytes() const { return std::string_view(bytes.data(), size); }
+  std::string_view Bytes() const { return std::string_view(bytes.get(), size); }
 };
 
 struct PoolShape {
@@ -114,8 +117,15 @@ class SegmentPool {
   const PoolShape& Shape() const { return shape_; }
   std::int64_t SegmentCount() const { return segmentCount_; }
 
-  // The main thread's side, one segment after the other.
+  // The main thread's side, one segment after the other. The workers read
+  // ahead only once the main thread is through its first segment, which it
+  // reads itself, so that a scan that ends there starts no reading.
+  void ReadAhead();
   Segment& AwaitRead(std::int64_t index);
+  // True when the main thread scans the segment's lines itself: the scan of
+  // the segment it is at is left to it, when no worker took it before.
+  bool ScannedByMain(Segment& segment);
+  std::int64_t SegmentsScannedByMain() const { return scannedByMain_; }
   const SegmentWork& AwaitWork(Segment& segment);
   // The next block of the segment's records; false when there is none
   // left and the worker is through.
@@ -136,6 +146,9 @@ class SegmentPool {
  private:
   void Work();
   Segment& Held(std::int64_t index) { return segments_[static_cast<std::size_t>(index) % segments_.size()]; }
+  bool CanRead(std::int64_t held) const;
+  // Takes the next segment to read, reads it and counts its line ends.
+  void TakeRead(std::unique_lock<std::mutex>& lock);
   bool ReadAndCount(Segment& segment, std::unique_lock<std::mutex>& lock);
   void Chain();
   // How many blocks the segment's worker may take now, and whether one
@@ -150,7 +163,7 @@ class SegmentPool {
   PoolShape shape_;
   std::int64_t segmentCount_;
   std::vector<Segment> segments_;
-  std::vector<std::vector<char>> sharedRecords_;
+  std::vector<std::unique_ptr<char[]>> sharedRecords_;
   std::vector<char*> freeShared_;
   std::vector<std::thread> threads_;
 
@@ -160,10 +173,12 @@ class SegmentPool {
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
   bool readCut_ = false;       // a segment was not read whole: none after it is read
+  bool readAhead_ = false;
   std::int64_t nextRead_ = 0;  // the next segment to read
-  std::int64_t nextScan_ = 0;  // the next segment to scan
+  std::int64_t nextScan_ = 0;  // the next segment for a worker to scan
   std::int64_t released_ = 0;  // every segment before it was given back
   std::int64_t chained_ = 0;   // every segment before it has its work
+  std::int64_t scannedByMain_ = 0;
   SegmentStart nextStart_;     // the start of segment chained_
 };
 

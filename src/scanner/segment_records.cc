@@ -67,18 +67,25 @@ void ClearFlags(ScanState& state, const RecordHead& head, Playback& playback) {
 }
 
 // A conflict line that may reach the disk: written as the rules write it,
-// the steps going first.
+// the steps going first. A line shorter than the buffer goes to it in the
+// same writes whether as its items or as one: only an item of a buffer's
+// size or more goes to the disk directly.
 void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line, Playback& playback) {
   state.lineCounter = head.line;
   ClearFlags(state, head, playback);
-  std::array<std::string_view, kConflictItems> items;
-  for (std::size_t i = 0; i < kShortItems; ++i) {
-    items[i] = std::string_view(line, head.shortItems[i]);
-    line += head.shortItems[i];
-  }
-  items[kShortItems] = std::string_view(line, head.lastItem);
   state.pendingTurns = head.turns - playback.handed;
-  WriteConflictItems(state, {items[0], items[1], items[2], items[3]});
+  std::size_t itemBytes = LineBytes(head) - kFileLineEnd.size();
+  if (LineBytes(head) < kChannelBufferSize) {
+    WriteConflictItems(state, {std::string_view(line, itemBytes)});
+  } else {
+    std::array<std::string_view, kConflictItems> items;
+    for (std::size_t i = 0; i < kShortItems; ++i) {
+      items[i] = std::string_view(line, head.shortItems[i]);
+      line += head.shortItems[i];
+    }
+    items[kShortItems] = std::string_view(line, head.lastItem);
+    WriteConflictItems(state, {items[0], items[1], items[2], items[3]});
+  }
   playback.handed = head.turns - state.pendingTurns;
   state.region = ErrorRegion::kScan;
 }

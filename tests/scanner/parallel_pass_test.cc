@@ -236,13 +236,15 @@ TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
     ScanRun run{source, shape.blockSize, {}, true};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
     EXPECT_EQ(parallel, RunScan(run, ScanSequentially)) << testing::PrintToString(shape);
-    EXPECT_EQ(counts.segmentsPlayed, counts.segments) << testing::PrintToString(shape);
+    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, counts.segments) << testing::PrintToString(shape);
+    EXPECT_GT(counts.segmentsPlayed, 0) << testing::PrintToString(shape);
   }
 }
 
-// Every segment with lines of its own is played back from its records,
-// and the file is read once: each segment, the file's whole blocks, by one
-// read, the rest by the channel, whose last read finds the end.
+// Every segment with lines of its own is played back from its records, or
+// scanned by the main thread where no worker had begun it, and the file is
+// read once: each segment, the file's whole blocks, by one read, the rest
+// by the channel, whose last read finds the end.
 TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
   const PassShape shape{64, 2, 3, 0};
   for (std::size_t tail : {0, 1, 63}) {
@@ -251,7 +253,8 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
     ParallelCounts counts;
     ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), &counts));
     EXPECT_EQ(counts.segments, 100);
-    EXPECT_EQ(counts.segmentsPlayed, 100);
+    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, 100);
+    EXPECT_GT(counts.segmentsPlayed, 0);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kRead), tail == 0 ? 1 : 2);
     EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
