@@ -154,7 +154,6 @@ ParallelSettings DefaultParallelSettings() {
 #if defined(VORNALIX_BENCH_SWITCHES)
   // The benchmark's build may be told to scan sequentially, to compare.
   if (std::getenv("VORNALIX_SEQUENTIAL_SCAN") != nullptr) return ParallelSettings{};
-  if (const char* w = std::getenv("VORNALIX_SCAN_WORKERS")) { ParallelSettings s; s.workers = std::atoi(w); if (const char* g = std::getenv("VORNALIX_SEGMENT_BLOCKS")) s.segmentBlocks = std::atoi(g); if (const char* r = std::getenv("VORNALIX_RECORD_BLOCK")) s.recordBlockBytes = std::atoi(r); return s; }
 #endif
   return ParallelSettingsFor(AllowedProcessors());
 }
