@@ -10,20 +10,28 @@
 #   1. on three sources of 100 MB (realistic text, quiet text with a
 #      conflict on fewer than 0.1% of lines, and a conflict on every line),
 #      the median and fastest of N runs (default 7) of vornalix with
-#      redirected input and output, grep -c -i -F with the eight patterns of
-#      the rules, wc -l, cat to /dev/null and the write floor (the source
-#      read in 64 KiB blocks and a file of the report's size written in
-#      512-byte writes), run in turn as whole processes, and the ratio of
-#      vornalix's median to each, with the targets; on the realistic source
-#      also vornalix over the files of the run before;
+#      redirected input and output, of vornalix scanning sequentially,
+#      grep -c -i -F with the eight patterns of the rules, wc -l, cat to
+#      /dev/null and the write floor (one thread reading the source in
+#      64 KiB blocks and writing a file of the report's size in 512-byte
+#      writes), run in turn as whole processes, and the ratio of vornalix's
+#      median to each, with the targets; on the realistic source also
+#      vornalix over the files of the run before;
 #   2. vornalix on a pseudo-terminal of 80x25 against the redirected run,
 #      on the realistic and the quiet source;
 #   3. vornalix's time and peak resident memory on 10 MB, 100 MB and 1 GB
 #      sources, and the growth of its time against the growth of the input;
+#      the peak memory on 1 GB with a conflict on every line;
 #   4. time and peak memory on pathological sources (one line of 30,000
 #      bytes repeated, lone CRs, NULs, a conflict on every line, and 1 GB of
 #      LF bytes, which must fail at the line limit), with the system calls
-#      that strace counts when it is installed.
+#      that strace counts when it is installed;
+#   5. pinned to two processors (taskset -c 0,1), vornalix against
+#      vornalix scanning sequentially on every kind of source of 100 MB, run
+#      by turns.
+# The benchmark's build scans sequentially when VORNALIX_SEQUENTIAL_SCAN is
+# set in the environment (the option VORNALIX_BENCH_SWITCHES); the program
+# as built for use ignores the environment.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
 # in section 1 and checks on every source of the run that both write the
 # same standard output, STUB.BAT and VORNALIX.RPT (the header's date and
@@ -94,6 +102,7 @@ seconds() {
 # A run that fails (the LF-only source) is timed like any other.
 run_vornalix() { "$vornalix" <answer.txt >/dev/null || true; }
 run_base() { "$base" <answer.txt >/dev/null || true; }
+run_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 "$vornalix" <answer.txt >/dev/null || true; }
 # The same run over the files that the run before it left behind.
 run_vornalix_over_old() { run_vornalix; }
 # The files of the run before are removed before a run is timed, so that
@@ -174,9 +183,10 @@ vornalix_median() {
 
 size_text() { awk -v b="$1" 'BEGIN {printf (b >= 1073741824 ? "%.1f GB" : "%.1f MB"), b / (b >= 1073741824 ? 1073741824 : 1048576)}'; }
 
-# Section 1 for one source: every tool in turn, runs times.
-time_tools() {  # kind target-tool target-ratio
-  local kind=$1 target_tool=$2 target=$3
+# Section 1 for one source: every tool in turn, runs times; one target or
+# two, each a tool and the most that vornalix may take against it.
+time_tools() {  # kind target-tool target-ratio [target-tool target-ratio]
+  local kind=$1 target_tool=$2 target=$3 second_tool=${4:-} second_target=${5:-}
   generate_source "$kind" 100M
   compare_with_base "$kind 100M"
   remove_outputs
@@ -185,7 +195,7 @@ time_tools() {  # kind target-tool target-ratio
   local conflict_lines=$(($(wc -l <VORNALIX.RPT) - 5))
   local bytes tools tool r m f
   bytes=$(stat -c %s BENCH.BAS)
-  tools=(vornalix)
+  tools=(vornalix sequential)
   [[ -n $base ]] && tools+=(base)
   [[ $kind == basic ]] && tools+=(vornalix_over_old)
   tools+=(grep wc cat floor)
@@ -213,6 +223,10 @@ time_tools() {  # kind target-tool target-ratio
   done
   echo "target: vornalix/$target_tool <= $target: $(met "$vx_median <= $target * ${medians[$target_tool]}")" \
     "($(printf '%.3f' "$(calc "$vx_median / ${medians[$target_tool]}")"))"
+  if [[ -n $second_tool ]]; then
+    echo "target: vornalix/$second_tool <= $second_target: $(met "$vx_median <= $second_target * ${medians[$second_tool]}")" \
+      "($(printf '%.3f' "$(calc "$vx_median / ${medians[$second_tool]}")"))"
+  fi
   if [[ -n $base ]]; then
     echo "base/$target_tool: $(printf '%.3f' "$(calc "${medians[base]} / ${medians[$target_tool]}")")"
   fi
@@ -220,9 +234,9 @@ time_tools() {  # kind target-tool target-ratio
 
 echo
 echo "== 1. sources of 100 MB, $runs runs of each tool, in turn"
-time_tools basic grep 0.45
-time_tools quiet wc 3.0
-time_tools conflicts floor 1.3
+time_tools basic grep 0.2 floor 2.0
+time_tools quiet wc 1.5
+time_tools conflicts floor 1.2
 
 echo
 echo "== 2. on a pseudo-terminal of 80x25 against redirected output, $runs runs each, in turn"
@@ -257,7 +271,13 @@ for size in "${sizes[@]}"; do
   previous=$size
 done
 echo "each step is 10 times the input: linear when the time grows by x8.50 to x11.50"
-echo "target: peak memory < 8 MiB at 10 MB: $(met "${peaks[10M]} < 8192")$([[ $quick -eq 0 ]] && echo ", at 1 GB: $(met "${peaks[1G]} < 8192")")"
+if [[ $quick -eq 0 ]]; then
+  generate_source conflicts 1G
+  remove_outputs
+  peaks[conflicts]=$(peak_kb)
+  echo "1 GB with a conflict on every line: peak $(printf '%s' "${peaks[conflicts]}") KB"
+fi
+echo "target: peak memory < 8 MiB at 10 MB: $(met "${peaks[10M]} < 8192")$([[ $quick -eq 0 ]] && echo ", at 1 GB: $(met "${peaks[1G]} < 8192"), at 1 GB conflicting: $(met "${peaks[conflicts]} < 8192")")"
 printf '10 PRINT\r\n' >BENCH.BAS
 echo "for comparison, a run on a one-line source: $(printf '%.4f' "$(vornalix_median "$runs")") s"
 rm -f BENCH.BAS VORNALIX.RPT
@@ -298,6 +318,28 @@ if [[ $have_strace -eq 1 ]]; then
 fi
 printf '%-12s %8s %10.4f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-" "$notes"
 [[ $have_strace -eq 0 ]] && echo "note: strace is not installed (Debian: apt-get install strace); system calls are not counted"
+
+echo
+echo "== 5. pinned to processors 0 and 1: vornalix against vornalix scanning sequentially, $runs runs each, by turns"
+printf '%-12s %12s %14s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1"
+run_pinned() { taskset -c 0,1 "$vornalix" <answer.txt >/dev/null || true; }
+run_pinned_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 taskset -c 0,1 "$vornalix" <answer.txt >/dev/null || true; }
+for kind in basic quiet conflicts long-lines lone-crs nuls line-feeds; do
+  generate_source "$kind" 100M
+  run_pinned
+  parallel_times=""
+  sequential_times=""
+  for ((r = 0; r < runs; r++)); do
+    remove_outputs
+    parallel_times+="$(seconds run_pinned) "
+    remove_outputs
+    sequential_times+="$(seconds run_pinned_sequential) "
+  done
+  p=$(echo "$parallel_times" | median)
+  q=$(echo "$sequential_times" | median)
+  printf '%-12s %12.4f %14.4f %8.3f  %s\n' "$kind" "$p" "$q" "$(calc "$p / $q")" "$(met "$p <= $q")"
+done
+
 if [[ -n $base ]]; then
   echo
   echo "== outputs against $base: $compared sources compared, $differing with different bytes"

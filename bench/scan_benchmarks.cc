@@ -1,6 +1,7 @@
 // Microbenchmarks of the scan's hot path: the line reader, the pre-filter,
-// the conflict rules, the whole scan loop (with its fast path for plain
-// lines), and the fast path's maps and look at a block alone, over
+// the conflict rules, the whole sequential scan loop (with its fast path
+// for plain lines), the fast path's maps and look at a block alone, and
+// the parallel pass's count of a segment's line ends, over
 // generated sources of 8 MB held in memory. Each shows the
 // bytes of source handled per second; the report goes nowhere and the
 // spinner does not turn, so these are the scanner's own costs.
@@ -18,6 +19,7 @@
 
 #include "scanner/block_pass.h"
 #include "scanner/chunk_maps.h"
+#include "scanner/line_ends.h"
 #include "scanner/line_reader.h"
 #include "scanner/rules.h"
 #include "scanner/scan.h"
@@ -157,7 +159,7 @@ void BM_ScanSource(benchmark::State& state) {
   for (auto _ : state) {
     input.Reopen();
     lineCounter = 0;
-    ScanSource(scan);
+    ScanSource(scan, ParallelSettings{});
     benchmark::DoNotOptimize(lineCounter);
   }
   FinishState(state, source.size());
@@ -174,6 +176,20 @@ void BM_MapChunks(benchmark::State& state) {
       MapChunks(source.data() + chunk * kChunkBytes, std::min(maps.size(), chunks - chunk), maps.data());
       benchmark::DoNotOptimize(maps.data());
     }
+  }
+  FinishState(state, source.size());
+}
+
+// The parallel pass's count of line ends, a segment of 128 KiB at a time.
+void BM_FindLineEnds(benchmark::State& state) {
+  std::string source = SampleSource(KindOf(state));
+  constexpr std::size_t kSegmentSize = 2 * kBlockSize;
+  for (auto _ : state) {
+    std::int64_t ends = 0;
+    for (std::size_t position = 0; position < source.size(); position += kSegmentSize) {
+      ends += FindLineEnds(std::string_view(source).substr(position, kSegmentSize)).For(ReaderEntry::kNormal).count;
+    }
+    benchmark::DoNotOptimize(ends);
   }
   FinishState(state, source.size());
 }
@@ -221,6 +237,7 @@ BENCHMARK(BM_CheckConflicts)->Apply(KindsWithStatements);
 BENCHMARK(BM_ScanSource)->Apply(EachKind);
 BENCHMARK(BM_MapChunks)->Apply(EachKind);
 BENCHMARK(BM_FindPlainStretch)->Apply(EachKind);
+BENCHMARK(BM_FindLineEnds)->Apply(EachKind);
 
 }  // namespace
 

@@ -6,8 +6,13 @@
 // must both end as a plain reading of the DOS text rules says: the same
 // line count, spinner steps, flags, report bytes, LFs read into lines and
 // first byte, or failure 5 at the first line longer than 32,767 bytes.
+// The first byte also shapes a parallel pass of small blocks and segments
+// and a read failure in the file, with which the parallel pass must give
+// what the sequential pass gives: every spinner call, the report's bytes
+// and writes, the counts and the failure.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,8 +20,10 @@
 
 #include "fuzz/require.h"
 #include "scanner/line_reader.h"
+#include "scanner/parallel_pass.h"
 #include "scanner/scan.h"
 #include "support/capture_destination.h"
+#include "support/channel_scan.h"
 #include "support/fake_files.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
@@ -145,7 +152,7 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
     if (lineByLine) {
       while (!SourceAtEnd(channels, kSourceChannel)) ScanNextLine(state);
     } else {
-      ScanSource(state);
+      ScanSource(state, ParallelSettings{});
     }
   } catch (const RunTimeError& error) {
     failure = error.number;
@@ -165,6 +172,28 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   Require(files.OpenHandles() == 0, "closing all channels leaves no file open");
 }
 
+// The parallel pass and the sequential one over the source, in blocks and
+// segments of a few bytes (of a few dozen blocks for a long source), with
+// a read failing at a place of the file.
+void CheckParallelPass(std::uint8_t knob, const std::string& source) {
+  ParallelSettings settings;
+  settings.workers = 1 + (knob / 3) % 3;
+  settings.segmentBlocks = 1 + knob % 3;
+  settings.segmentsInFlight = (knob / 9) % 4;
+  settings.leastSegments = 1;
+  // A long source in fewer, longer blocks, so that each input runs soon.
+  const std::size_t blockSize = std::max<std::size_t>(8 + knob % 29, source.size() / 64);
+  const int faultKind = (knob / 36) % 4;
+  const std::size_t faultAt = source.empty() ? 0 : (knob * 2654435761u) % source.size();
+  ScanSetUp setUp = [&](ChannelScan& fixture) {
+    if (faultKind > 0) fixture.files.FailReadsAt(kScannedSource, faultAt, faultKind == 3 ? 0 : EIO, faultKind >= 2);
+  };
+  ScanRun run{source, blockSize, setUp, true};
+  ScanResult sequential = RunScan(run, [](ScanState& state) { ScanSource(state, ParallelSettings{}); });
+  ScanResult parallel = RunScan(run, [&](ScanState& state) { ScanSource(state, settings); });
+  Require(parallel == sequential, "the parallel pass gives what the sequential pass gives");
+}
+
 }  // namespace
 }  // namespace vornalix
 
@@ -176,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExpectedScan expected = ExpectScan(source);
   CheckScan(readLimit, source, false, expected);
   CheckScan(readLimit, source, true, expected);
+  CheckParallelPass(data[0], source);
   return 0;
 }

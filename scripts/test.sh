@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice: once
 # with warnings as errors, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then runs each fuzz target for a short while.
+# UndefinedBehaviorSanitizer; then the scanner's tests, which run the
+# parallel pass's threads, under ThreadSanitizer; then runs each fuzz target
+# for a short while.
 # VORNALIX_JOBS caps the parallel build and test jobs (default: all
 # processors).
 set -euo pipefail
@@ -23,5 +25,10 @@ run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build with address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DVORNALIX_SANITIZE=ON
+echo "== scanner tests under the thread sanitizer"
+cmake -S "$top" -B "$top/build-tsan" -DVORNALIX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORNALIX_THREAD_SANITIZE=ON >/dev/null
+cmake --build "$top/build-tsan" -j"$jobs" --target scanner_tests
+TSAN_OPTIONS=halt_on_error=1 "$top/build-tsan/tests/scanner_tests"
 echo "== fuzz targets, 30 seconds each, under address and undefined-behaviour sanitizers"
 "$top/fuzz/run_fuzzers.sh" 30

@@ -7,6 +7,7 @@
 // screen again at a continue or a resize, and then the read is made. Every
 // other call goes to the host files unchanged.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class KeyboardFiles : public HostFiles {
   int OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
   int OpenExistingForWriting(const std::string& path) override { return files_.OpenExistingForWriting(path); }
   int CreateForWriting(const std::string& path) override { return files_.CreateForWriting(path); }
+  long ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) override {
+    return files_.ReadAt(handle, buffer, size, offset);
+  }
+  int Seek(int handle, std::uint64_t offset) override { return files_.Seek(handle, offset); }
   long Write(int handle, const char* data, std::size_t size) override { return files_.Write(handle, data, size); }
   int Truncate(int handle) override { return files_.Truncate(handle); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {

@@ -16,6 +16,7 @@ struct EntryStatus {
   EntryKind kind = EntryKind::kMissing;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t size = 0;  // bytes, for a regular file
   int error = 0;  // errno when the status could not be read
 };
 
@@ -42,6 +43,13 @@ class HostFiles {
 
   // Bytes read (0 at the end of the file) or -errno.
   virtual long Read(int handle, char* buffer, std::size_t size) = 0;
+  // Up to size bytes of a regular file from offset on, leaving the
+  // position of Read where it is: the count (0 past the end) or -errno.
+  // Several threads may read one handle this way at once.
+  virtual long ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) = 0;
+  // Puts the position of the next Read of a regular file at offset: 0 or
+  // -errno.
+  virtual int Seek(int handle, std::uint64_t offset) = 0;
   // Writes all bytes or fails: the number written, or -errno. A result
   // smaller than size without an error means the disk filled after some
   // bytes; a full disk before any byte gives -ENOSPC (or -EDQUOT, -EFBIG).

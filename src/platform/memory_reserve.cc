@@ -1,5 +1,6 @@
 #include "platform/memory_reserve.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -13,25 +14,25 @@ namespace {
 // the next small allocations at once; its pages are never touched.
 constexpr std::size_t kReserveSize = 64 * 1024;
 
-void* reserve = nullptr;
-bool throwing = false;
-bool ranOut = false;
+// Atomic, since an allocation may fail on any thread of the scan.
+std::atomic<void*> reserve{nullptr};
+std::atomic<bool> throwing{false};
+std::atomic<bool> ranOut{false};
 
 // The new-handler: called by operator new each time the allocator fails;
 // operator new tries again when it returns.
 void AnswerFailedAllocation() {
   ranOut = true;
-  bool hadReserve = reserve != nullptr;
-  std::free(reserve);
-  reserve = nullptr;
-  if (throwing || !hadReserve) throw std::bad_alloc();
+  void* given = reserve.exchange(nullptr);
+  std::free(given);
+  if (throwing || given == nullptr) throw std::bad_alloc();
 }
 
 }  // namespace
 
 bool TakeMemoryReserve() {
-  if (reserve == nullptr) reserve = std::malloc(kReserveSize);
-  if (reserve == nullptr) return false;
+  if (reserve.load() == nullptr) reserve = std::malloc(kReserveSize);
+  if (reserve.load() == nullptr) return false;
   std::set_new_handler(AnswerFailedAllocation);
   return true;
 }

@@ -37,6 +37,7 @@ EntryStatus StatusFrom(const struct stat& info) {
   }
   status.device = info.st_dev;
   status.inode = info.st_ino;
+  status.size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return status;
 }
 
@@ -134,6 +135,18 @@ int PosixFiles::OpenKeyboard() {
 // The keyboard's handle shares standard input's non-blocking flag, if the
 // parent set one: a read then waits for the bytes still to come.
 long PosixFiles::Read(int handle, char* buffer, std::size_t size) { return ReadWaiting(handle, buffer, size); }
+
+long PosixFiles::ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    ssize_t count = ::pread(handle, buffer, size, static_cast<off_t>(offset));
+    if (count >= 0) return static_cast<long>(count);
+    if (errno != EINTR) return -errno;
+  }
+}
+
+int PosixFiles::Seek(int handle, std::uint64_t offset) {
+  return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? -errno : 0;
+}
 
 long PosixFiles::Write(int handle, const char* data, std::size_t size) {
   WriteOutcome outcome = WriteAll(handle, data, size);

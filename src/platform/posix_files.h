@@ -12,6 +12,8 @@ class PosixFiles : public HostFiles {
   int CreateForWriting(const std::string& path) override;
   int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
+  long ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) override;
+  int Seek(int handle, std::uint64_t offset) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;
   int Close(int handle) override;

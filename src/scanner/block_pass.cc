@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "scanner/byte_words.h"
 #include "scanner/chunk_maps.h"
 #include "scanner/line_reader.h"
 #include "scanner/pattern_finder.h"
@@ -13,32 +14,14 @@ namespace vornalix {
 
 namespace {
 
-constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
-constexpr std::size_t kTopBit = kChunkBytes - 1;
+static_assert(kTopBit == kChunkBytes - 1);
 // Chunks mapped in one call. A stretch maps one chunk first and twice as
 // many each time after, so that a stretch that ends soon, as where the
 // line-by-line path takes over every few lines, maps little past its end.
 constexpr std::size_t kMostChunksPerCall = 16;
 
-// The bits below place, place from 0 to 64.
-std::uint64_t BitsBelow(std::size_t place) {
-  return place >= kChunkBytes ? kAllBits : (std::uint64_t{1} << place) - 1;
-}
-
 // The bits up to the highest bit set, which bits has.
 std::uint64_t BitsThroughHighest(std::uint64_t bits) { return kAllBits >> std::countl_zero(bits); }
-
-std::size_t LowestBit(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
-std::size_t HighestBit(std::uint64_t bits) { return kTopBit - static_cast<std::size_t>(std::countl_zero(bits)); }
-
-// The number of bits set. std::popcount is a library call on machines
-// without a POPCNT instruction, which the build cannot assume.
-std::int32_t CountBits(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555ull;
-  bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<std::int32_t>((bits * 0x0101010101010101ull) >> 56);
-}
 
 // Maps the chunks from base on, as many as are due and fit before the end
 // of the block; the last chunk of a block is mapped from a copy with

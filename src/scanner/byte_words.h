@@ -53,4 +53,27 @@ inline std::uint64_t UpperCaseWord(std::uint64_t word) {
   return word ^ (lower >> 2);
 }
 
+// Masks of 64 bits, one bit per byte of a 64-byte chunk.
+constexpr std::uint64_t kAllBits = ~std::uint64_t{0};
+constexpr std::size_t kTopBit = 63;
+
+// The bits below place, place from 0 to 64 (or more: all of them).
+constexpr std::uint64_t BitsBelow(std::size_t place) {
+  return place > kTopBit ? kAllBits : (std::uint64_t{1} << place) - 1;
+}
+
+inline std::size_t LowestBit(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
+inline std::size_t HighestBit(std::uint64_t bits) {
+  return kTopBit - static_cast<std::size_t>(std::countl_zero(bits));
+}
+
+// The number of bits set. std::popcount is a library call on machines
+// without a POPCNT instruction, which the build cannot assume.
+inline std::int32_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555ull;
+  bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::int32_t>((bits * 0x0101010101010101ull) >> 56);
+}
+
 }  // namespace vornalix

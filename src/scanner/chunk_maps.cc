@@ -82,6 +82,17 @@ void MapChunksByteWise(const char* text, std::size_t count, ChunkMap* maps) {
   for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkByteWise(text + chunk * kChunkBytes);
 }
 
+void MapLineEndsByteWise(const char* text, std::size_t count, LineEndMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) {
+    unsigned char crs[kChunkBytes], lfs[kChunkBytes];
+    for (std::size_t i = 0; i < kChunkBytes; ++i) {
+      crs[i] = text[chunk * kChunkBytes + i] == kCarriageReturn;
+      lfs[i] = text[chunk * kChunkBytes + i] == kLineFeed;
+    }
+    maps[chunk] = LineEndMap{ChunkBits(crs), ChunkBits(lfs)};
+  }
+}
+
 #if defined(__SSE2__)
 // Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
 constexpr std::size_t kVectorBytes = 16;
@@ -138,6 +149,18 @@ ChunkMap MapOneChunkSse2(const char* text) {
 
 void MapChunksSse2(const char* text, std::size_t count, ChunkMap* maps) {
   for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
+}
+
+void MapLineEndsSse2(const char* text, std::size_t count, LineEndMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) {
+    LineEndMap map;
+    for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
+      Vector bytes = Load(text + chunk * kChunkBytes + part * kVectorBytes);
+      map.carriageReturns |= Bits(Equal(bytes, kCarriageReturn), part);
+      map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
+    }
+    maps[chunk] = map;
+  }
 }
 #endif
 
@@ -204,16 +227,28 @@ VORNALIX_AVX2 ChunkMap MapOneChunkAvx2(const char* text) {
 VORNALIX_AVX2 void MapChunksAvx2(const char* text, std::size_t count, ChunkMap* maps) {
   for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
 }
+
+VORNALIX_AVX2 void MapLineEndsAvx2(const char* text, std::size_t count, LineEndMap* maps) {
+  for (std::size_t chunk = 0; chunk < count; ++chunk) {
+    LineEndMap map;
+    for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
+      Wide bytes = LoadWide(text + chunk * kChunkBytes + part * kWideBytes);
+      map.carriageReturns |= WideBits(EqualWide(bytes, kCarriageReturn), part);
+      map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
+    }
+    maps[chunk] = map;
+  }
+}
 #undef VORNALIX_AVX2
 #endif
 
 std::vector<ChunkMapForm> AvailableForms() {
-  std::vector<ChunkMapForm> forms = {{"byte-wise", MapChunksByteWise, PatternPlacesByteWise}};
+  std::vector<ChunkMapForm> forms = {{"byte-wise", MapChunksByteWise, PatternPlacesByteWise, MapLineEndsByteWise}};
 #if defined(__SSE2__)
-  forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2});
+  forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2, MapLineEndsSse2});
 #endif
 #if defined(VORNALIX_HAS_AVX2_FORM)
-  if (MachineHasAvx2()) forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2});
+  if (MachineHasAvx2()) forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2, MapLineEndsAvx2});
 #endif
   return forms;
 }
@@ -227,6 +262,8 @@ const ChunkMapForm kFastestForm = kForms.back();
 void MapChunks(const char* text, std::size_t count, ChunkMap* maps) { kFastestForm.map(text, count, maps); }
 
 std::uint64_t PatternPlaces(const char* text) { return kFastestForm.patternPlaces(text); }
+
+void MapLineEnds(const char* text, std::size_t count, LineEndMap* maps) { kFastestForm.lineEnds(text, count, maps); }
 
 const std::vector<ChunkMapForm>& ChunkMapForms() { return kForms; }
 

@@ -35,9 +35,20 @@ struct ChunkMap {
   bool operator==(const ChunkMap&) const = default;
 };
 
+// The line ends of a chunk alone, for counting lines: a lighter map that
+// reads the chunk's own bytes and no more.
+struct LineEndMap {
+  std::uint64_t carriageReturns = 0;
+  std::uint64_t lineFeeds = 0;
+
+  bool operator==(const LineEndMap&) const = default;
+};
+
 // Maps count chunks one after the other from text, which has
 // count * kChunkBytes + 2 bytes, into maps.
 void MapChunks(const char* text, std::size_t count, ChunkMap* maps);
+// The same for the line ends alone; text has count * kChunkBytes bytes.
+void MapLineEnds(const char* text, std::size_t count, LineEndMap* maps);
 // The pattern places of the chunk at text, which has kPatternPlacesReach
 // bytes.
 std::uint64_t PatternPlaces(const char* text);
@@ -47,6 +58,7 @@ struct ChunkMapForm {
   const char* name;
   void (*map)(const char* text, std::size_t count, ChunkMap* maps);
   std::uint64_t (*patternPlaces)(const char* text);
+  void (*lineEnds)(const char* text, std::size_t count, LineEndMap* maps);
 };
 // Every form the machine runs, the byte-wise one first.
 const std::vector<ChunkMapForm>& ChunkMapForms();

@@ -38,23 +38,23 @@ void Collect(std::string& rawLine, const char* from, std::size_t count) {
 }
 
 // After the CR that ends a line: a LF right behind it belongs to that line end.
-void ConsumeLineFeedAfterEnd(ChannelTable& table, int channel) {
-  std::string_view next = PeekInput(table, channel);
-  if (!next.empty() && next.front() == kLineFeed) ConsumeInput(table, channel, 1);
+void ConsumeLineFeedAfterEnd(SourceBytes& source) {
+  std::string_view next = source.Peek();
+  if (!next.empty() && next.front() == kLineFeed) source.Consume(1);
 }
 
 }  // namespace
 
-bool SourceAtEnd(ChannelTable& table, int channel) {
-  std::string_view next = PeekInput(table, channel);
+bool SourceAtEnd(SourceBytes& source) {
+  std::string_view next = source.Peek();
   return next.empty() || next.front() == kEndOfFileMark;
 }
 
-void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds) {
+void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds) {
   rawLine.clear();
   ReaderState state = ReaderState::kNormal;
   for (;;) {
-    std::string_view block = PeekInput(table, channel);
+    std::string_view block = source.Peek();
     if (block.empty()) return;
     const char* begin = block.data();
     const char* end = begin + block.size();
@@ -70,12 +70,12 @@ void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std:
       const char byte = *position;
       if (byte == kEndOfFileMark) {
         // Neither the mark nor anything behind it is ever consumed.
-        ConsumeInput(table, channel, static_cast<std::size_t>(position - begin));
+        source.Consume(static_cast<std::size_t>(position - begin));
         return;
       }
       if (byte == kCarriageReturn && state == ReaderState::kNormal) {
-        ConsumeInput(table, channel, static_cast<std::size_t>(position + 1 - begin));
-        ConsumeLineFeedAfterEnd(table, channel);
+        source.Consume(static_cast<std::size_t>(position + 1 - begin));
+        ConsumeLineFeedAfterEnd(source);
         return;
       }
       ++position;
@@ -88,7 +88,7 @@ void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std:
         state = byte == kLineFeed ? ReaderState::kAfterLineFeed : ReaderState::kNormal;
       }
     }
-    ConsumeInput(table, channel, block.size());
+    source.Consume(block.size());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scanner/source_bytes.h"
 #include "textio/text_channel.h"
 
 namespace vornalix {
@@ -22,12 +23,22 @@ constexpr bool IsReaderSpecial(char byte) {
   return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFileMark;
 }
 
-// True when the channel has no byte left or its next byte is Ctrl-Z.
-bool SourceAtEnd(ChannelTable& table, int channel);
+// True when the source has no byte left or its next byte is Ctrl-Z.
+bool SourceAtEnd(SourceBytes& source);
 // Reads one line into rawLine (replacing its content) and adds the number
 // of LF bytes collected into it to lineFeeds. A line longer than
 // kLongestLine fails with error 5 without reading the rest of it; the LFs
 // collected until then are counted.
-void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds);
+void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds);
+
+// The same on a reading channel.
+inline bool SourceAtEnd(ChannelTable& table, int channel) {
+  ChannelBytes source(table, channel);
+  return SourceAtEnd(source);
+}
+inline void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds) {
+  ChannelBytes source(table, channel);
+  ReadSourceLine(source, rawLine, lineFeeds);
+}
 
 }  // namespace vornalix

@@ -42,11 +42,15 @@ void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::s
     state.lineField = CountFieldOf(state.lineCounter);
     state.lineFieldNumber = state.lineCounter;
   }
-  std::string_view lineField = state.lineField.View();
-  std::size_t size = lineField.size() + stubColumnText.size() + kBeforeStatement.size() + workingLine.size();
+  WriteConflictItems(state, {state.lineField.View(), stubColumnText, kBeforeStatement, workingLine});
+}
+
+void WriteConflictItems(ScanState& state, std::initializer_list<std::string_view> items) {
+  std::size_t size = 0;
+  for (std::string_view item : items) size += item.size();
   if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
   state.region = ErrorRegion::kConflictLine;
-  state.report.PutItemLine({lineField, stubColumnText, kBeforeStatement, workingLine});
+  state.report.PutItemLine(items);
   state.region = ErrorRegion::kConflictLineReturn;
 }
 

@@ -27,6 +27,12 @@ class OutputDestination {
   // nothing to the device, which is where a write can fail: true when a
   // buffer takes the line whole.
   virtual bool TakesLineWithoutWriting(std::size_t /*itemBytes*/) const { return false; }
+  // The bytes of whole lines, line ends included, that a buffer takes now
+  // without writing to the device; 0 when it cannot tell.
+  virtual std::size_t RoomWithoutWriting() const { return 0; }
+  // Whole lines laid out already, their line ends included, of no more
+  // bytes than RoomWithoutWriting: as PutItemLine of each would store them.
+  virtual void PutLinesWithoutWriting(std::string_view /*lines*/) {}
 };
 
 }  // namespace vornalix

@@ -13,10 +13,6 @@ namespace vornalix {
 
 namespace {
 
-// The reading block: large, so that the line reader can search it with
-// memchr and the file is read in few calls.
-constexpr std::size_t kInputBlockSize = 64 * 1024;
-constexpr std::string_view kFileLineEnd = "\r\n";
 
 TextChannel* ChannelAt(ChannelTable& table, int channel) {
   if (channel < 1 || channel > kChannelCount) return nullptr;
@@ -317,8 +313,8 @@ void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes) {
 std::string_view PeekInput(ChannelTable& table, int channel) {
   TextChannel& source = ReadingChannel(table, channel);
   if (source.inputStart == source.inputEnd && !source.inputExhausted) {
-    if (source.input.size() != kInputBlockSize) source.input.resize(kInputBlockSize);
-    long count = table.files->Read(source.handle, source.input.data(), kInputBlockSize);
+    if (source.input.size() != table.readBlockSize) source.input.resize(table.readBlockSize);
+    long count = table.files->Read(source.handle, source.input.data(), source.input.size());
     if (count < 0) Fail(ReadErrorNumber(static_cast<int>(-count)));
     source.inputStart = 0;
     source.inputEnd = static_cast<std::size_t>(count);
@@ -333,6 +329,25 @@ void ConsumeInput(ChannelTable& table, int channel, std::size_t count) {
   source.inputStart = std::min(source.inputStart + count, source.inputEnd);
 }
 
+int UnreadInputHandle(const ChannelTable& table, int channel) {
+  if (channel < 1 || channel > kChannelCount) return -1;
+  const TextChannel& source = table.channels[static_cast<std::size_t>(channel - 1)];
+  bool unread = source.mode == ChannelMode::kReading && source.inputEnd == 0 && !source.inputExhausted;
+  return unread ? source.handle : -1;
+}
+
+void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::string_view held) {
+  TextChannel& source = ReadingChannel(table, channel);
+  if (int result = table.files->Seek(source.handle, offset + held.size()); result < 0) {
+    Fail(ReadErrorNumber(-result));
+  }
+  if (source.input.size() < held.size()) source.input.resize(held.size());
+  if (!held.empty()) std::memcpy(source.input.data(), held.data(), held.size());
+  source.inputStart = 0;
+  source.inputEnd = held.size();
+  source.inputExhausted = false;
+}
+
 void ChannelDestination::PutItem(std::string_view bytes) { WriteToChannel(table_, channel_, bytes); }
 
 void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
@@ -342,6 +357,18 @@ bool ChannelDestination::TakesLineWithoutWriting(std::size_t itemBytes) const {
   const TextChannel& target = table_.channels[static_cast<std::size_t>(channel_ - 1)];
   return target.mode == ChannelMode::kWriting &&
          itemBytes + kFileLineEnd.size() <= kChannelBufferSize - target.buffered;
+}
+
+std::size_t ChannelDestination::RoomWithoutWriting() const {
+  if (!ChannelIsOpen(table_, channel_)) return 0;
+  const TextChannel& target = table_.channels[static_cast<std::size_t>(channel_ - 1)];
+  return target.mode == ChannelMode::kWriting ? kChannelBufferSize - target.buffered : 0;
+}
+
+void ChannelDestination::PutLinesWithoutWriting(std::string_view lines) {
+  TextChannel& target = WritingChannel(table_, channel_);
+  std::memcpy(target.buffer.data() + target.buffered, lines.data(), lines.size());
+  target.buffered += lines.size();
 }
 
 void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> items) {

@@ -18,6 +18,11 @@ namespace vornalix {
 
 constexpr std::size_t kChannelBufferSize = 512;
 constexpr int kChannelCount = 2;
+// The reading block: large, so that the line reader can search it with
+// memchr and the file is read in few calls.
+constexpr std::size_t kReadBlockSize = 64 * 1024;
+// What ends a line in a file.
+constexpr std::string_view kFileLineEnd = "\r\n";
 
 enum class ChannelMode { kClosed, kReading, kWriting };
 
@@ -43,6 +48,8 @@ struct TextChannel {
 struct ChannelTable {
   HostFiles* files = nullptr;
   std::array<TextChannel, kChannelCount> channels{};
+  // The size of a reading channel's blocks; tests make it small.
+  std::size_t readBlockSize = kReadBlockSize;
 };
 
 // Channel numbers are 1 and 2. A device name opens a device: for reading
@@ -71,6 +78,14 @@ std::string_view PeekInput(ChannelTable& table, int channel);
 // Moves the reading position past count bytes of the last PeekInput.
 void ConsumeInput(ChannelTable& table, int channel, std::size_t count);
 
+// The host handle of a reading channel that has read nothing yet, so that
+// the file can be read by position; -1 for any other channel.
+int UnreadInputHandle(const ChannelTable& table, int channel);
+// Puts a reading channel's position at offset in its file, as if it had
+// read up to there: held, the file's bytes from offset on, becomes the
+// block in hand, and the next read starts behind it.
+void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::string_view held);
+
 // A writing channel as the target of output statements.
 class ChannelDestination : public OutputDestination {
  public:
@@ -79,6 +94,8 @@ class ChannelDestination : public OutputDestination {
   void PutLineEnd() override;
   void PutItemLine(std::initializer_list<std::string_view> items) override;
   bool TakesLineWithoutWriting(std::size_t itemBytes) const override;
+  std::size_t RoomWithoutWriting() const override;
+  void PutLinesWithoutWriting(std::string_view lines) override;
 
  private:
   ChannelTable& table_;

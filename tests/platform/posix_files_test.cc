@@ -60,6 +60,28 @@ TEST_F(PosixFilesTest, OpensExistingFilesForReading) {
   EXPECT_EQ(files.Read(fd, buffer, sizeof buffer), 0);
 }
 
+// Reads by position leave the position of Read alone; Seek moves it; the
+// status gives a regular file's size.
+TEST_F(PosixFilesTest, ReadsByPositionBesideTheReadPosition) {
+  WriteFile("source.bas", "0123456789");
+  int fd = Keep(files.OpenForReading(Path("source.bas")));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files.HandleStatus(fd).size, 10u);
+  char buffer[16];
+  EXPECT_EQ(files.Read(fd, buffer, 2), 2);
+  EXPECT_EQ(files.ReadAt(fd, buffer, 4, 5), 4);
+  EXPECT_EQ(std::string(buffer, 4), "5678");
+  EXPECT_EQ(files.ReadAt(fd, buffer, 16, 8), 2);
+  EXPECT_EQ(files.ReadAt(fd, buffer, 16, 10), 0);
+  EXPECT_EQ(files.Read(fd, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "234");
+  EXPECT_EQ(files.Seek(fd, 7), 0);
+  EXPECT_EQ(files.Read(fd, buffer, 16), 3);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(files.ReadAt(-1, buffer, 1, 0), -EBADF);
+  EXPECT_EQ(files.Seek(-1, 0), -EBADF);
+}
+
 TEST_F(PosixFilesTest, OpenRefusalsComeBackAsErrno) {
   WriteFile("plain", "x");
   ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);

@@ -14,9 +14,11 @@
 
 #include "scanner/line_reader.h"
 #include "scanner/scan.h"
+#include "support/channel_scan.h"
 #include "support/failure_number.h"
 #include "support/fake_files.h"
 #include "support/printable.h"
+#include "support/scan_sources.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
@@ -27,106 +29,29 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
 
-// A scan whose report goes through the report channel, with its 512-byte
-// buffer, to the in-memory disk, so that a failing write surfaces where it
-// does in a run. The spinner's steps are summed as they are handed on.
-struct ChannelScan {
-  explicit ChannelScan(const std::string& source) {
-    channels.files = &files;
-    files.AddFile("/work/PROG.BAS", source);
-    OpenForReading(channels, kSourceChannel, "PROG.BAS");
-    OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
-  }
-  ChannelScan(const ChannelScan&) = delete;
-  ChannelScan& operator=(const ChannelScan&) = delete;
-
-  FakeFiles files;
-  ChannelTable channels;
-  ChannelDestination report{channels, kReportChannel};
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
-  ErrorRegion region = ErrorRegion::kScan;
-  int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region, [this](int turns) { spinnerTurns += turns; }};
-};
-
-// What a scan leaves behind; the failure number is 0 when none was raised.
-// The spinner's steps are those handed on by the time the scan returned
-// or failed, which is all the console can have shown.
-struct Outcome {
-  std::int32_t lines = 0;
-  int turns = 0;
-  std::string report;
-  StubFlags flags;
-  int failure = 0;
-  ErrorRegion region = ErrorRegion::kScan;
-  std::uint64_t lineFeeds = 0;
-  std::optional<unsigned char> firstByte;
-};
-
-bool operator==(const Outcome& a, const Outcome& b) {
-  return a.lines == b.lines && a.turns == b.turns && a.report == b.report &&
-         a.flags.usable == b.flags.usable && a.failure == b.failure && a.region == b.region &&
-         a.lineFeeds == b.lineFeeds;
-}
-
-void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << o.lines << " lines, " << o.turns << " turns, failure " << o.failure << ", region "
-      << static_cast<int>(o.region) << ", " << o.lineFeeds << " LFs, report " << Printable(o.report.substr(0, 400));
-}
-
 // The scan as the rules state it, one line at a time, with no fast path.
 void ScanLineByLine(ScanState& state) {
-  while (!SourceAtEnd(state.channels, kSourceChannel)) ScanNextLine(state);
+  ChannelBytes source(state.channels, kSourceChannel);
+  NoteFirstByte(state, source);
+  while (!SourceAtEnd(source)) ScanNextLine(state, source);
 }
 
-void ScanWhole(ScanState& state) { ScanSource(state); }
+// Sequentially: the parallel pass is the subject of tests of its own.
+void ScanWhole(ScanState& state) { ScanSource(state, ParallelSettings{}); }
 
-using ScanSetUp = std::function<void(ChannelScan&)>;
-
-// The scan of the bytes after the set-up, which may write to the report
-// first or arrange for a failure. The report is what reached the disk:
-// the channel is not closed.
-Outcome ScanOutcome(const std::string& bytes, const std::function<void(ScanState&)>& scan,
-                    const ScanSetUp& setUp = {}) {
-  ChannelScan fixture(bytes);
-  if (setUp) setUp(fixture);
-  Outcome outcome;
-  outcome.failure = FailureNumber([&] { scan(fixture.state); });
-  outcome.lines = fixture.lineCounter;
-  outcome.turns = fixture.spinnerTurns;
-  outcome.report = fixture.files.Content("/work/VORNALIX.RPT");
-  outcome.flags = fixture.flags;
-  outcome.region = fixture.region;
-  outcome.lineFeeds = fixture.state.lineFeedsInLines;
-  return outcome;
+// The line-by-line path hands each line's step on by itself; the fast path
+// hands them on in batches, which the console shows the same.
+ScanResult ScanOutcome(const std::string& bytes, const std::function<void(ScanState&)>& scan,
+                       const ScanSetUp& setUp = {}) {
+  return WithStepsInOneCall(RunScan(ScanRun{bytes, kReadBlockSize, setUp}, scan));
 }
 
 // With the report's buffer written out at the end, so that every
 // conflict line is compared.
 void ExpectSameReportAsLineByLine(const std::string& bytes) {
-  auto withClose = [](const std::function<void(ScanState&)>& scan) {
-    return [scan](ScanState& state) {
-      scan(state);
-      CloseChannel(state.channels, kReportChannel);
-    };
-  };
-  EXPECT_EQ(ScanOutcome(bytes, withClose(ScanWhole)), ScanOutcome(bytes, withClose(ScanLineByLine)))
+  ScanRun run{bytes, kReadBlockSize, {}, true};
+  EXPECT_EQ(WithStepsInOneCall(RunScan(run, ScanWhole)), WithStepsInOneCall(RunScan(run, ScanLineByLine)))
       << Printable(bytes.substr(0, 200));
-}
-
-// Sources built from pieces that stress the line ends, the pre-filter and
-// the patterns, in any mix and case, long enough to cross blocks.
-std::string RandomSource(std::uint32_t seed, std::size_t size) {
-  static const std::vector<std::string> kPieces = {
-      "INPUT ", "input ", "FOR INPUT ", "for input ", "VAL(", "val(", "READ ", "LPT1: ",
-      "LPRINT", "COM1:", "COM2:", "PU", "L(", "AD", "LP", "M1", "PRINT X", "10 ", " ", "    ",
-      "\t", "'", "REM", "rem", "x", "=", "\"", "\r", "\r", "\r\n", "\r\n", "\r\n", "\n", "\n\r",
-      std::string(1, '\0'), "\xE9\xFF", std::string(70, 'a'), std::string(300, ' ')};
-  std::mt19937 random(seed);
-  std::string bytes;
-  while (bytes.size() < size) bytes += kPieces[random() % kPieces.size()];
-  return bytes;
 }
 
 TEST(BlockPassTest, ScanOfRandomSourcesMatchesLineByLineReading) {
@@ -137,13 +62,7 @@ TEST(BlockPassTest, ScanOfRandomSourcesMatchesLineByLineReading) {
 }
 
 TEST(BlockPassTest, ScanOfGeneratedProgramMatchesLineByLineReading) {
-  std::string bytes;
-  std::mt19937 random(7);
-  const std::vector<std::string> kLines = {
-      "10 PRINT \"HELLO\"", "    input a$", "  x = val(b$) ' value", "READ A, B",
-      "lprint total", "OPEN \"COM1:9600\" AS #1", "OPEN F$ FOR INPUT AS #1", "' comment",
-      "rem note", "", "   ", "\tLINE INPUT #1, L$", "y = 1: z = 2"};
-  while (bytes.size() < 5 * kBlock) bytes += kLines[random() % kLines.size()] + "\r\n";
+  std::string bytes = ProgramSource(7, 5 * kBlock);
   bytes += "\x1A" "INPUT X\r\n";
   ExpectSameReportAsLineByLine(bytes);
 }
@@ -205,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BlockPassTest, LineTooLongInsideABlockFailsWithFive) {
   std::string bytes = "10 PRINT\r\n" + std::string(kLongestLine + 1, 'a') + "\r\nINPUT X\r\n";
-  Outcome outcome = ScanOutcome(bytes, ScanWhole);
+  ScanResult outcome = ScanOutcome(bytes, ScanWhole);
   EXPECT_EQ(outcome.failure, 5);
   EXPECT_EQ(outcome.lines, 1);
   EXPECT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine));
@@ -233,7 +152,7 @@ TEST(BlockPassFailureTest, FailedConflictLineAtEveryByteOfTheBufferGivesTheSameS
         WriteToChannel(fixture.channels, kReportChannel, std::string(before, '-'));
         fixture.files.FailNext(FakeOperation::kWrite, ENOSPC, write);
       };
-      Outcome outcome = ScanOutcome(bytes, ScanWhole, setUp);
+      ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);
       ASSERT_EQ(outcome.failure, 61);
       ASSERT_EQ(outcome.region, ErrorRegion::kConflictLine);
       ASSERT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine, setUp));
@@ -248,7 +167,7 @@ TEST(BlockPassFailureTest, FailedReadAtEveryBlockGivesTheSameSteps) {
   for (int read = 0; read <= 6; ++read) {
     SCOPED_TRACE(read);
     ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.files.FailNext(FakeOperation::kRead, EIO, read); };
-    Outcome outcome = ScanOutcome(bytes, ScanWhole, setUp);
+    ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);
     if (read <= 5) {
       EXPECT_EQ(outcome.failure, 57);
     }
@@ -262,7 +181,7 @@ TEST(BlockPassFailureTest, CounterOverflowAtEveryLineGivesTheSameSteps) {
   for (std::int32_t room = 0; room <= 100; ++room) {
     SCOPED_TRACE(room);
     ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = kMostLines - room; };
-    Outcome outcome = ScanOutcome(bytes, ScanWhole, setUp);
+    ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);
     EXPECT_EQ(outcome.failure, 6);
     EXPECT_EQ(outcome.lines, kMostLines);
     EXPECT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine, setUp));
@@ -276,7 +195,7 @@ TEST(BlockPassTest, CounterOverflowInsideABlockFailsWithSixAfterTheSpinnerSteps)
   fixture.lineCounter = kMostLines - 1;
   EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 6);
   EXPECT_EQ(fixture.lineCounter, kMostLines);
-  EXPECT_EQ(fixture.spinnerTurns, 1);
+  EXPECT_EQ(fixture.spinnerCalls, std::vector<int>{1});
 }
 
 // A failing conflict line stops the scan at once: no later line turns the
@@ -295,14 +214,8 @@ TEST(BlockPassTest, FailedConflictLineStopsTheScan) {
 // one call per conflict line, when the report's buffer takes the lines.
 TEST(BlockPassTest, SpinnerStepsGoOutOncePerStretch) {
   ChannelScan fixture("INPUT A\r\nREAD B\r\nLPRINT C\r\nX\r\n");
-  int calls = 0;
-  fixture.state.turnSpinner = [&](int turns) {
-    ++calls;
-    fixture.spinnerTurns += turns;
-  };
   ScanSource(fixture.state);
-  EXPECT_EQ(fixture.spinnerTurns, 3);
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(fixture.spinnerCalls, std::vector<int>{3});
 }
 
 }  // namespace

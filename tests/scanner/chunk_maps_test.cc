@@ -1,5 +1,6 @@
 // The 64-byte maps of the scan's fast path: the byte-wise form against the
-// bytes, and every other form the machine runs against the byte-wise one.
+// bytes, and every other form the machine runs against the byte-wise one;
+// the lighter map of line ends against the full one.
 
 #include "scanner/chunk_maps.h"
 
@@ -116,8 +117,12 @@ TEST(ChunkMapsTest, EveryFormAgreesWithTheByteWiseOne) {
         std::vector<ChunkMap> maps(chunks);
         form.map(text.data(), chunks, maps.data());
         ASSERT_EQ(maps, expected) << form.name;
+        std::vector<LineEndMap> lineEnds(chunks);
+        form.lineEnds(text.data(), chunks, lineEnds.data());
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
           ASSERT_EQ(form.patternPlaces(text.data() + chunk * kChunk), expected[chunk].patternPlaces) << form.name;
+          LineEndMap lineEndsOfMap{expected[chunk].carriageReturns, expected[chunk].lineFeeds};
+          ASSERT_EQ(lineEnds[chunk], lineEndsOfMap) << form.name;
         }
       }
     }

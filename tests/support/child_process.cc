@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -64,6 +65,20 @@ int ApplyLimits(const ChildLimits& limits, rlim_t end) {
   }
   if (limits.addressSpace) {
     if (int error = LowerLimit(RLIMIT_AS, static_cast<rlim_t>(*limits.addressSpace))) return error;
+  }
+  if (limits.stackSize) {
+    if (int error = LowerLimit(RLIMIT_STACK, static_cast<rlim_t>(*limits.stackSize))) return error;
+  }
+  if (limits.oneProcessor) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return errno;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return errno;
   }
   return 0;
 }

@@ -41,6 +41,11 @@ struct ChildLimits {
   std::optional<unsigned long long> fileSize;
   // The soft address-space limit (RLIMIT_AS) in bytes.
   std::optional<unsigned long long> addressSpace;
+  // The soft stack limit (RLIMIT_STACK) in bytes, which is also the stack
+  // that each thread of the program is given.
+  std::optional<unsigned long long> stackSize;
+  // Runs the child on one processor alone: the first one the test may use.
+  bool oneProcessor = false;
 };
 
 ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,

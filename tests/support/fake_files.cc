@@ -47,32 +47,56 @@ int FakeFiles::CheckParents(const std::string& normalized) const {
 }
 
 void FakeFiles::AddDirectory(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   std::string normalized = Normalize(path);
   if (normalized != "/" && !nodes_.count(Parent(normalized))) AddDirectory(Parent(normalized));
   nodes_[normalized] = Node{EntryKind::kDirectory, "", true, false, nextInode_++};
 }
 
 void FakeFiles::AddFile(const std::string& path, const std::string& content, bool ownerWritable) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   std::string normalized = Normalize(path);
   if (!nodes_.count(Parent(normalized))) AddDirectory(Parent(normalized));
   nodes_[normalized] = Node{EntryKind::kFile, content, ownerWritable, false, nextInode_++};
 }
 
 void FakeFiles::AddDevice(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   AddFile(path, "");
   nodes_.at(Normalize(path)).kind = EntryKind::kOther;
 }
 
 void FakeFiles::AddDanglingLink(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   AddFile(path, "");
   nodes_.at(Normalize(path)).dangling = true;
 }
 
 void FakeFiles::FailNext(FakeOperation operation, int error, int skip) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   injections_[operation] = Injection{error, skip, false};
 }
 
+void FakeFiles::FailReadsAt(const std::string& path, std::size_t offset, int error, bool shortFirst) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  Node& node = nodes_.at(Normalize(path));
+  node.readFaultAt = offset;
+  node.readFaultError = error;
+  node.readFaultShortFirst = shortFirst;
+}
+
+std::size_t FakeFiles::OpenHandles() const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  return handles_.size();
+}
+
+std::vector<std::size_t> FakeFiles::WriteSizes() const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  return writeSizes_;
+}
+
 void FakeFiles::RunOutOfMemory(FakeOperation operation, int skip) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   injections_[operation] = Injection{0, skip, true};
 }
 
@@ -91,13 +115,18 @@ std::optional<int> FakeFiles::Injected(FakeOperation operation) {
 }
 
 int FakeFiles::Calls(FakeOperation operation) const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   auto found = calls_.find(operation);
   return found == calls_.end() ? 0 : found->second;
 }
 
-bool FakeFiles::Exists(const std::string& path) const { return nodes_.count(Normalize(path)) > 0; }
+bool FakeFiles::Exists(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  return nodes_.count(Normalize(path)) > 0;
+}
 
 std::string FakeFiles::Content(const std::string& path) const {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   return nodes_.at(Normalize(path)).content;
 }
 
@@ -123,6 +152,7 @@ int FakeFiles::OpenRefusal(const std::string& normalized) const {
 }
 
 int FakeFiles::OpenForReading(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kOpenForReading)) return *error;
   std::string normalized = Normalize(path);
   if (int error = OpenRefusal(normalized)) return error;
@@ -130,6 +160,7 @@ int FakeFiles::OpenForReading(const std::string& path) {
 }
 
 int FakeFiles::OpenExistingForWriting(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kOpenExistingForWriting)) return *error;
   std::string normalized = Normalize(path);
   if (int error = OpenRefusal(normalized)) return error;
@@ -138,6 +169,7 @@ int FakeFiles::OpenExistingForWriting(const std::string& path) {
 }
 
 int FakeFiles::CreateForWriting(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kCreateForWriting)) return *error;
   std::string normalized = Normalize(path);
   if (int error = CheckParents(normalized)) return error;
@@ -147,6 +179,7 @@ int FakeFiles::CreateForWriting(const std::string& path) {
 }
 
 int FakeFiles::OpenKeyboard() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kOpenKeyboard)) return *error;
   int handle = nextHandle_++;
   handles_[handle] = Handle{"", 0, false, true};
@@ -154,6 +187,7 @@ int FakeFiles::OpenKeyboard() {
 }
 
 long FakeFiles::Read(int handle, char* buffer, std::size_t size) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kRead)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end()) return -EBADF;
@@ -164,15 +198,44 @@ long FakeFiles::Read(int handle, char* buffer, std::size_t size) {
     keyboardPosition_ += count;
     return static_cast<long>(count);
   }
-  const std::string& content = nodes_.at(found->second.path).content;
-  std::size_t available = content.size() - std::min(content.size(), found->second.position);
+  long count = ReadFile(nodes_.at(found->second.path), found->second.position, buffer, size);
+  if (count > 0) found->second.position += static_cast<std::size_t>(count);
+  return count;
+}
+
+long FakeFiles::ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  if (auto error = Injected(FakeOperation::kReadAt)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.writing) return -EBADF;
+  if (found->second.keyboard) return -ESPIPE;
+  return ReadFile(nodes_.at(found->second.path), static_cast<std::size_t>(offset), buffer, size);
+}
+
+int FakeFiles::Seek(int handle, std::uint64_t offset) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  if (auto error = Injected(FakeOperation::kSeek)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) return -EBADF;
+  if (found->second.keyboard) return -ESPIPE;
+  found->second.position = static_cast<std::size_t>(offset);
+  return 0;
+}
+
+long FakeFiles::ReadFile(const Node& node, std::size_t position, char* buffer, std::size_t size) const {
+  const std::string& content = node.content;
+  std::size_t available = content.size() - std::min(content.size(), position);
   std::size_t count = std::min(size, available);
-  std::memcpy(buffer, content.data() + found->second.position, count);
-  found->second.position += count;
+  if (node.readFaultAt && count > 0 && position <= *node.readFaultAt && *node.readFaultAt < position + count) {
+    if (!node.readFaultShortFirst || position == *node.readFaultAt) return -node.readFaultError;
+    count = *node.readFaultAt - position;
+  }
+  std::memcpy(buffer, content.data() + position, count);
   return static_cast<long>(count);
 }
 
 long FakeFiles::Write(int handle, const char* data, std::size_t size) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kWrite)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.writing) return -EBADF;
@@ -189,6 +252,7 @@ long FakeFiles::Write(int handle, const char* data, std::size_t size) {
 }
 
 int FakeFiles::Truncate(int handle) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kTruncate)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.writing) return -EBADF;
@@ -198,6 +262,7 @@ int FakeFiles::Truncate(int handle) {
 }
 
 int FakeFiles::Close(int handle) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   auto found = handles_.find(handle);
   if (found == handles_.end()) return -EBADF;
   if (!found->second.keyboard) {
@@ -210,6 +275,7 @@ int FakeFiles::Close(int handle) {
 }
 
 int FakeFiles::ListDirectory(const std::string& path, std::vector<std::string>& names) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kListDirectory)) return *error;
   std::string normalized = Normalize(path);
   if (int error = CheckParents(normalized)) return error;
@@ -229,6 +295,7 @@ int FakeFiles::ListDirectory(const std::string& path, std::vector<std::string>& 
 }
 
 EntryStatus FakeFiles::Status(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   EntryStatus status;
   std::string normalized = Normalize(path);
   if (int error = CheckParents(normalized)) {
@@ -243,10 +310,12 @@ EntryStatus FakeFiles::Status(const std::string& path) {
   status.kind = found->second.kind;
   status.device = 1;
   status.inode = found->second.inode;
+  if (found->second.kind == EntryKind::kFile) status.size = found->second.content.size();
   return status;
 }
 
 EntryStatus FakeFiles::HandleStatus(int handle) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   auto found = handles_.find(handle);
   if (found == handles_.end()) {
     EntryStatus status;
@@ -265,6 +334,7 @@ EntryStatus FakeFiles::HandleStatus(int handle) {
 }
 
 int FakeFiles::CurrentDirectory(std::string& path) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kCurrentDirectory)) return *error;
   path = cwd_;
   return 0;
@@ -275,11 +345,13 @@ bool FakeFiles::LockedAgainst(const Node& node, int handle) {
 }
 
 bool FakeFiles::LockedByOther(int handle, bool) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   auto found = handles_.find(handle);
   return found != handles_.end() && !found->second.keyboard && LockedAgainst(nodes_.at(found->second.path), handle);
 }
 
 int FakeFiles::LockForWriting(int handle) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kLockForWriting)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end() || found->second.keyboard) return -EBADF;

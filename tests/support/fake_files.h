@@ -1,11 +1,13 @@
 #pragma once
 // An in-memory HostFiles for unit tests: a tree of files, directories,
 // devices and dangling links, a working directory, a disk capacity, locks,
-// and failures (an errno, or running out of memory) injected per operation.
+// and failures (an errno, or running out of memory) injected per operation
+// or, for reads, at a place in a file. Every call may come from any thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ enum class FakeOperation {
   kOpenExistingForWriting,
   kCreateForWriting,
   kRead,
+  kReadAt,
+  kSeek,
   kWrite,
   kTruncate,
   kClose,
@@ -47,6 +51,11 @@ class FakeFiles : public HostFiles {
   void FailNext(FakeOperation operation, int error, int skip = 0);
   // The given operation throws std::bad_alloc, after `skip` calls succeed.
   void RunOutOfMemory(FakeOperation operation, int skip = 0);
+  // Every read of the file (Read or ReadAt) whose bytes reach offset fails
+  // with errno error, or returns 0, the end of the file, when error is 0.
+  // With shortFirst, a read that starts before offset returns the bytes up
+  // to it instead, a short count, and only a read from offset on fails.
+  void FailReadsAt(const std::string& path, std::size_t offset, int error, bool shortFirst = false);
   // Another program holds the file locked.
   void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
   // The bytes that OpenKeyboard's handles read, shared by all of them like
@@ -59,9 +68,9 @@ class FakeFiles : public HostFiles {
   // Inspection.
   bool Exists(const std::string& path) const;
   std::string Content(const std::string& path) const;
-  std::size_t OpenHandles() const { return handles_.size(); }
+  std::size_t OpenHandles() const;
   // Sizes of the writes that reached the files, in order.
-  const std::vector<std::size_t>& WriteSizes() const { return writeSizes_; }
+  std::vector<std::size_t> WriteSizes() const;
   int Calls(FakeOperation operation) const;
 
   int OpenForReading(const std::string& path) override;
@@ -69,6 +78,8 @@ class FakeFiles : public HostFiles {
   int CreateForWriting(const std::string& path) override;
   int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
+  long ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) override;
+  int Seek(int handle, std::uint64_t offset) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;
   int Close(int handle) override;
@@ -88,6 +99,9 @@ class FakeFiles : public HostFiles {
     std::uint64_t inode = 0;
     bool dangling = false;
     int lockHolder = 0;  // the handle that holds its LockForWriting lock
+    std::optional<std::size_t> readFaultAt = std::nullopt;
+    int readFaultError = 0;
+    bool readFaultShortFirst = false;
   };
   struct Handle {
     std::string path;
@@ -112,6 +126,11 @@ class FakeFiles : public HostFiles {
   static bool LockedAgainst(const Node& node, int handle);
   std::size_t UsedBytes() const;
   int NewHandle(const std::string& path, bool writing);
+  // The bytes of the file from position on, as a read of size takes them.
+  long ReadFile(const Node& node, std::size_t position, char* buffer, std::size_t size) const;
+
+  // Some public calls call others, so one thread may take it twice.
+  mutable std::recursive_mutex mutex_;
 
   std::map<std::string, Node> nodes_;
   std::map<int, Handle> handles_;

@@ -353,6 +353,60 @@ TEST_F(TextChannelTest, InputComesInLargeBlocksAndEndsEmpty) {
   EXPECT_EQ(files.Calls(FakeOperation::kRead), 3);
 }
 
+TEST_F(TextChannelTest, ReadingBlocksHaveTheTablesSize) {
+  table.readBlockSize = 100;
+  files.AddFile("/work/BIG.BAS", std::string(250, 'r'));
+  OpenForReading(table, 1, "BIG.BAS");
+  EXPECT_EQ(PeekInput(table, 1).size(), 100u);
+  ConsumeInput(table, 1, 100);
+  EXPECT_EQ(PeekInput(table, 1).size(), 100u);
+}
+
+// Only a reading channel that has read nothing gives its handle away, for
+// reading by position; a channel can then go on from any offset, with the
+// bytes from there held already.
+TEST_F(TextChannelTest, ReadingGoesOnFromAnOffset) {
+  files.AddFile("/work/PROG.BAS", "0123456789abcdef");
+  OpenForReading(table, 1, "PROG.BAS");
+  EXPECT_GE(UnreadInputHandle(table, 1), 0);
+  EXPECT_EQ(UnreadInputHandle(table, 2), -1);
+  ResumeInputAt(table, 1, 4, "4567");
+  EXPECT_EQ(UnreadInputHandle(table, 1), -1);
+  EXPECT_EQ(PeekInput(table, 1), "4567");
+  ConsumeInput(table, 1, 4);
+  EXPECT_EQ(PeekInput(table, 1), "89abcdef");
+  ConsumeInput(table, 1, 8);
+  EXPECT_TRUE(PeekInput(table, 1).empty());
+  ResumeInputAt(table, 1, 14, "");
+  EXPECT_EQ(PeekInput(table, 1), "ef");
+  files.FailNext(FakeOperation::kSeek, EIO);
+  EXPECT_EQ(FailureNumber([&] { ResumeInputAt(table, 1, 0, ""); }), 57);
+}
+
+// The test double's read failures at a place of the file: a read that
+// reaches it fails whole, or returns the bytes before it first.
+TEST_F(TextChannelTest, ReadFailingAtAPlaceOfTheFile) {
+  files.AddFile("/work/PROG.BAS", std::string(300, 'x'));
+  table.readBlockSize = 100;
+  files.FailReadsAt("/work/PROG.BAS", 150, EIO);
+  OpenForReading(table, 1, "PROG.BAS");
+  EXPECT_EQ(PeekInput(table, 1).size(), 100u);
+  ConsumeInput(table, 1, 100);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 57);
+  files.FailReadsAt("/work/PROG.BAS", 150, EIO, true);
+  EXPECT_EQ(PeekInput(table, 1).size(), 50u);
+  ConsumeInput(table, 1, 50);
+  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 57);
+  files.FailReadsAt("/work/PROG.BAS", 150, 0, true);
+  EXPECT_TRUE(PeekInput(table, 1).empty());
+  char buffer[100];
+  int handle = files.OpenForReading("/work/PROG.BAS");
+  EXPECT_EQ(files.ReadAt(handle, buffer, 100, 100), 50);
+  EXPECT_EQ(files.ReadAt(handle, buffer, 100, 0), 100);
+  EXPECT_EQ(files.ReadAt(handle, buffer, 100, 151), 100);
+  files.Close(handle);
+}
+
 TEST_F(TextChannelTest, RefusedReadRaisesItsNumber) {
   files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
   OpenForReading(table, 1, "PROG.BAS");

@@ -1,0 +1,373 @@
+// The parallel pass against the sequential one, on sources and failures
+// put on the boundaries of small segments: every glyph call, every byte
+// and write of the report, the flags, the counts and the failure must be
+// the same.
+
+#include "scanner/parallel_pass.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "scanner/line_reader.h"
+#include "scanner/scan.h"
+#include "support/channel_scan.h"
+#include "support/failure_number.h"
+#include "support/printable.h"
+#include "support/scan_sources.h"
+
+namespace vornalix {
+namespace {
+
+constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
+
+// Small blocks and segments, so that boundaries lie everywhere, and every
+// source, however small, scanned in parallel.
+struct PassShape {
+  std::size_t blockSize;
+  std::size_t segmentBlocks;
+  int workers;
+  std::size_t segmentsInFlight;
+};
+
+void PrintTo(const PassShape& shape, std::ostream* os) {
+  *os << shape.workers << " workers, segments of " << shape.segmentBlocks << " blocks of " << shape.blockSize
+      << ", " << shape.segmentsInFlight << " held";
+}
+
+ParallelSettings SettingsOf(const PassShape& shape) {
+  ParallelSettings settings;
+  settings.workers = shape.workers;
+  settings.segmentBlocks = shape.segmentBlocks;
+  settings.leastSegments = 1;
+  settings.segmentsInFlight = shape.segmentsInFlight;
+  return settings;
+}
+
+const std::vector<PassShape> kShapes = {{16, 1, 1, 1}, {16, 3, 3, 4}, {64, 1, 2, 3}, {64, 2, 4, 0}, {100, 1, 3, 2}};
+
+void ScanSequentially(ScanState& state) { ScanSource(state, ParallelSettings{}); }
+
+// The parallel pass, which must take the source.
+std::function<void(ScanState&)> ScanInParallelWith(const ParallelSettings& settings,
+                                                   ParallelCounts* counts = nullptr) {
+  return [settings, counts](ScanState& state) {
+    bool parallel = ScanInParallel(state, settings, counts);
+    EXPECT_TRUE(parallel) << "the pass did not take the source";
+    if (!parallel) ScanSource(state, ParallelSettings{});
+  };
+}
+
+// The run of the parallel pass over the source against the sequential
+// pass, with the same set-up; true when both gave the same.
+bool SameAsSequential(const std::string& source, const PassShape& shape, const ScanSetUp& setUp = {},
+                      bool closeReport = true) {
+  ScanRun run{source, shape.blockSize, setUp, closeReport};
+  ScanResult sequential = RunScan(run, ScanSequentially);
+  ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape)));
+  EXPECT_EQ(parallel, sequential) << testing::PrintToString(shape) << "\n  source "
+                                  << Printable(source.substr(0, 300));
+  return parallel == sequential;
+}
+
+struct SourceCase {
+  const char* title;
+  std::string bytes;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.title; }
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes += piece;
+  return bytes;
+}
+
+// A NUL after every byte, as in a source saved as UTF-16.
+std::string WithNuls(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+std::string EveryLineConflicting(std::size_t lines) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines; ++i) {
+    bytes += i % 3 == 0 ? "INPUT A$\r\n" : i % 3 == 1 ? "  lprint \"COM1:\" VAL(X)\r\n" : "READ X: INPUT Y\r\n";
+  }
+  return bytes;
+}
+
+class ParallelPassSourceTest : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(ParallelPassSourceTest, GivesWhatTheSequentialPassGives) {
+  for (const PassShape& shape : kShapes) {
+    if (!SameAsSequential(GetParam().bytes, shape)) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ParallelPassSourceTest,
+    testing::Values(
+        SourceCase{"Program", ProgramSource(3, 5000)},
+        SourceCase{"RandomPieces", RandomSource(5, 6000)},
+        SourceCase{"EveryLineConflicts", EveryLineConflicting(200)},
+        SourceCase{"OnlyCarriageReturns", std::string(700, '\r')},
+        SourceCase{"OnlyLineFeeds", std::string(700, '\n')},
+        SourceCase{"OnlyNuls", std::string(700, '\0')},
+        SourceCase{"EmptyLines", Repeated("\r\n", 400)},
+        SourceCase{"LineFeedsBeforeCarriageReturns", "INPUT X" + Repeated("\n\r", 300) + "\r\nREAD Y\r\n"},
+        SourceCase{"LinuxLineEnds", Repeated("INPUT A\nREAD B\n", 60)},
+        SourceCase{"NulAfterEveryByte", WithNuls(ProgramSource(4, 800))},
+        SourceCase{"EndMarkInTheMiddle", ProgramSource(6, 1500) + "\x1A" + ProgramSource(7, 1500)},
+        SourceCase{"EndMarkFirst", "\x1A" + ProgramSource(8, 1000)},
+        SourceCase{"LastLineWithoutLineEnd", ProgramSource(9, 1200) + "LPRINT X"},
+        SourceCase{"LastLineEndsWithCarriageReturn", ProgramSource(10, 1200) + "VAL(Q)\r"},
+        SourceCase{"LongestLine", "INPUT A\r\n" + std::string(kLongestLine - 6, 'x') + "READ \r\nVAL(Z)\r\n"},
+        SourceCase{"LineOneByteTooLong", "INPUT A\r\n" + std::string(kLongestLine + 1, 'x') + "\r\nVAL(Z)\r\n"},
+        SourceCase{"LongLineOfNuls", "INPUT A\r\n" + std::string(40000, '\0') + "LPRINT\r\nVAL(Z)\r\n"},
+        SourceCase{"BlanksAndComments", Repeated("    \r\n' INPUT X\r\n  rem READ \r\n x\r\n", 80)}));
+
+// A piece put at every place around the boundaries of the first segments:
+// the bytes before it push it across them one place at a time.
+class ParallelPassBoundaryTest : public testing::TestWithParam<SourceCase> {};
+
+TEST_P(ParallelPassBoundaryTest, GivesWhatTheSequentialPassGivesWhereverThePieceFalls) {
+  const PassShape shape{32, 1, 3, 3};
+  for (std::size_t shift = 0; shift < 3 * shape.blockSize; ++shift) {
+    std::string source = std::string(shift, 'q') + "\r\n" + GetParam().bytes + "\r\nINPUT Z\r\n" + ProgramSource(2, 200);
+    if (!SameAsSequential(source, shape)) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ParallelPassBoundaryTest,
+                         testing::Values(SourceCase{"CarriageReturnLineFeed", "A\r\nB"},
+                                         SourceCase{"LoneCarriageReturn", "A\rB"},
+                                         SourceCase{"LineFeedCarriageReturn", "A\n\rB"},
+                                         SourceCase{"RunOfPairs", "A" + Repeated("\n\r", 20) + "B"},
+                                         SourceCase{"Nul", std::string("A\0\r\n\0B", 6)},
+                                         SourceCase{"EndMark", "A\x1A" "B"},
+                                         SourceCase{"Pattern", "10 INPUT X$"},
+                                         SourceCase{"CommentAndShortLine", "'INPUT\r\nx\r\nREM VAL(\r\n  y"}));
+
+// A read of the source fails at each place in turn, the whole read or
+// after the bytes before the place, or the file ends there.
+TEST(ParallelPassFailureTest, ReadFailingAtEveryPlaceGivesWhatTheSequentialPassGives) {
+  const PassShape shape{32, 2, 3, 3};
+  const std::string source = ProgramSource(11, 900);
+  struct Fault {
+    int error;
+    bool shortFirst;
+  };
+  for (Fault fault : {Fault{EIO, false}, Fault{EIO, true}, Fault{0, true}}) {
+    for (std::size_t place = 0; place < source.size(); place += 7) {
+      SCOPED_TRACE(testing::Message() << "fault at " << place << ", error " << fault.error);
+      ScanSetUp setUp = [&](ChannelScan& fixture) {
+        fixture.files.FailReadsAt(kScannedSource, place, fault.error, fault.shortFirst);
+      };
+      if (!SameAsSequential(source, shape, setUp, false)) return;
+    }
+  }
+}
+
+// The disk fills after each number of bytes of the report in turn, so
+// that a write fails at every conflict line and every byte of the buffer.
+TEST(ParallelPassFailureTest, DiskFullAfterAnyReportByteGivesWhatTheSequentialPassGives) {
+  const PassShape shape{32, 2, 4, 4};
+  const std::string source = EveryLineConflicting(120) + ProgramSource(12, 600);
+  for (std::size_t room = 0; room < 4000; room += 13) {
+    SCOPED_TRACE(testing::Message() << room << " bytes of room");
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.files.SetCapacity(source.size() + room); };
+    if (!SameAsSequential(source, shape, setUp, false)) return;
+  }
+}
+
+// The counter reaches its largest value at each line in turn, across the
+// first segments and their boundaries.
+TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPassGives) {
+  const PassShape shape{32, 1, 3, 3};
+  const std::string source = ProgramSource(13, 1200);
+  for (std::int32_t room = 0; room <= 150; ++room) {
+    SCOPED_TRACE(testing::Message() << room << " lines of room");
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = kMostLines - room; };
+    if (!SameAsSequential(source, shape, setUp, false)) return;
+  }
+}
+
+// A worker whose read runs out of memory: the failure is raised where the
+// sequential pass would first have needed the segment, with every glyph
+// and conflict line before it.
+TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNeeded) {
+  const PassShape shape{32, 2, 1, 3};
+  const std::string source = EveryLineConflicting(40) + ProgramSource(14, 600);
+  const std::size_t segmentBytes = shape.blockSize * shape.segmentBlocks;
+  for (int read = 0; read < 12; ++read) {
+    SCOPED_TRACE(testing::Message() << "read " << read);
+    ScanRun run{source, shape.blockSize, [&](ChannelScan& fixture) { fixture.files.RunOutOfMemory(FakeOperation::kReadAt, read); }, false};
+    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape)));
+    // One worker reads the segments in order: read n is segment n's.
+    ScanRun failingRead{source, shape.blockSize, [&](ChannelScan& fixture) {
+                          fixture.files.FailReadsAt(kScannedSource, read * segmentBytes, EIO);
+                        }, false};
+    ScanResult sequential = RunScan(failingRead, ScanSequentially);
+    EXPECT_EQ(parallel.failure, 7);
+    sequential.failure = parallel.failure;
+    EXPECT_EQ(parallel, sequential);
+  }
+}
+
+// Large segments, every line conflicting: a segment's records fill many
+// blocks, which the main thread plays while the workers write more.
+TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
+  const std::string source = EveryLineConflicting(60000);
+  for (PassShape shape : {PassShape{4096, 16, 2, 0}, PassShape{4096, 16, 4, 6}, PassShape{4096, 4, 3, 2}}) {
+    ParallelCounts counts;
+    ScanRun run{source, shape.blockSize, {}, true};
+    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
+    EXPECT_EQ(parallel, RunScan(run, ScanSequentially)) << testing::PrintToString(shape);
+    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, counts.segments) << testing::PrintToString(shape);
+    EXPECT_GT(counts.segmentsPlayed, 0) << testing::PrintToString(shape);
+  }
+}
+
+// Every segment with lines of its own is played back from its records, or
+// scanned by the main thread where no worker had begun it, and the file is
+// read once: each segment, the file's whole blocks, by one read, the rest
+// by the channel, whose last read finds the end.
+TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
+  const PassShape shape{64, 2, 3, 0};
+  for (std::size_t tail : {0, 1, 63}) {
+    const std::string source = ProgramSource(15, 20000).substr(0, 200 * 64 + tail);
+    ChannelScan fixture(source, shape.blockSize);
+    ParallelCounts counts;
+    ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), &counts));
+    EXPECT_EQ(counts.segments, 100);
+    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, 100);
+    EXPECT_GT(counts.segmentsPlayed, 0);
+    EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
+    EXPECT_EQ(fixture.files.Calls(FakeOperation::kRead), tail == 0 ? 1 : 2);
+    EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
+  }
+}
+
+// A Ctrl-Z ends the scan where it stands: the channel holds the mark.
+TEST(ParallelPassTest, StopsAtAnEndMarkWithTheChannelThere) {
+  const PassShape shape{64, 2, 3, 0};
+  ChannelScan fixture(ProgramSource(16, 3000) + "\x1A" "INPUT X\r\n" + ProgramSource(17, 3000), shape.blockSize);
+  ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape)));
+  EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
+  EXPECT_EQ(PeekInput(fixture.channels, kSourceChannel).substr(0, 8), "\x1A" "INPUT X");
+}
+
+// A file that grew after its size was taken: the pass reads the channel
+// on from the end of its segments, to the new end.
+class GrowingFiles : public FakeFiles {
+ public:
+  EntryStatus HandleStatus(int handle) override {
+    EntryStatus status = FakeFiles::HandleStatus(handle);
+    status.size -= status.size / 3;
+    return status;
+  }
+};
+
+TEST(ParallelPassTest, SourceThatGrewIsReadToItsNewEnd) {
+  const PassShape shape{64, 1, 2, 0};
+  const std::string source = ProgramSource(18, 3000) + "LPRINT 1";
+  ScanResult sequential = RunScan(ScanRun{source, shape.blockSize, {}, true}, ScanSequentially);
+  GrowingFiles files;
+  ChannelTable channels;
+  channels.files = &files;
+  channels.readBlockSize = shape.blockSize;
+  files.AddFile(kScannedSource, source);
+  OpenForReading(channels, kSourceChannel, "PROG.BAS");
+  OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
+  ChannelDestination report(channels, kReportChannel);
+  StubFlags flags;
+  std::int32_t lineCounter = 0;
+  ErrorRegion region = ErrorRegion::kScan;
+  std::vector<int> spinnerCalls;
+  ScanState state{channels, report, flags, lineCounter, region, [&](int turns) { spinnerCalls.push_back(turns); }};
+  ASSERT_TRUE(ScanInParallel(state, SettingsOf(shape)));
+  CloseChannel(channels, kReportChannel);
+  EXPECT_EQ(lineCounter, sequential.lines);
+  EXPECT_EQ(spinnerCalls, sequential.spinnerCalls);
+  EXPECT_EQ(files.Content(kScannedReport), sequential.report);
+}
+
+// The sources the pass leaves to the sequential one, untouched.
+TEST(ParallelPassTest, LeavesSmallSourcesDevicesAndReadChannelsAlone) {
+  ParallelSettings settings = SettingsOf({64, 2, 2, 0});
+  settings.leastSegments = 4;
+  {
+    ChannelScan small(std::string(4 * 128 - 1, 'x'), 64);
+    EXPECT_FALSE(ScanInParallel(small.state, settings));
+    EXPECT_EQ(small.files.Calls(FakeOperation::kReadAt), 0);
+  }
+  {
+    ChannelScan none(ProgramSource(19, 5000), 64);
+    EXPECT_FALSE(ScanInParallel(none.state, ParallelSettings{}));
+  }
+  {
+    ChannelScan readAlready(ProgramSource(20, 5000), 64);
+    PeekInput(readAlready.channels, kSourceChannel);
+    EXPECT_FALSE(ScanInParallel(readAlready.state, settings));
+  }
+  {
+    ChannelScan keyboard("", 64);
+    keyboard.files.SetKeyboardInput(ProgramSource(21, 5000));
+    CloseChannel(keyboard.channels, kSourceChannel);
+    OpenForReading(keyboard.channels, kSourceChannel, "KYBD:");
+    EXPECT_FALSE(ScanInParallel(keyboard.state, settings));
+    EXPECT_EQ(keyboard.files.Calls(FakeOperation::kReadAt), 0);
+  }
+}
+
+TEST(ParallelPassTest, WorkersFollowTheProcessorsUpToAFew) {
+  EXPECT_EQ(ParallelSettingsFor(1).workers, 0);
+  EXPECT_EQ(ParallelSettingsFor(2).workers, 2);
+  EXPECT_EQ(ParallelSettingsFor(4).workers, 4);
+  EXPECT_EQ(ParallelSettingsFor(64).workers, ParallelSettingsFor(1000).workers);
+  EXPECT_LT(ParallelSettingsFor(64).workers, 64);
+}
+
+// With no thread to be had (each would need a stack larger than the
+// machine can give), the pass leaves the source to the sequential one.
+TEST(ParallelPassTest, NoThreadThatCanStartLeavesTheSourceAlone) {
+  pthread_attr_t usual;
+  ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  bool started = true;
+  try {
+    std::thread([] {}).join();
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  bool parallel = false;
+  ChannelScan fixture(ProgramSource(22, 5000), 64);
+  if (!started) parallel = ScanInParallel(fixture.state, SettingsOf({64, 2, 3, 0}));
+  pthread_setattr_default_np(&usual);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&usual);
+  if (started) GTEST_SKIP() << "this machine gives a thread a stack of 64 TiB";
+  EXPECT_FALSE(parallel);
+  EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 0);
+  ScanSource(fixture.state, SettingsOf({64, 2, 3, 0}));
+  EXPECT_GT(fixture.lineCounter, 0);
+}
+
+}  // namespace
+}  // namespace vornalix

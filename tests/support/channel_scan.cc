@@ -1,0 +1,73 @@
+#include "support/channel_scan.h"
+
+#include <new>
+#include <numeric>
+
+#include "support/printable.h"
+#include "textio/run_time_error.h"
+
+namespace vornalix {
+
+namespace {
+
+constexpr int kOutOfMemory = 7;
+constexpr std::size_t kReportShown = 400;
+
+}  // namespace
+
+ChannelScan::ChannelScan(const std::string& source, std::size_t readBlockSize) {
+  channels.files = &files;
+  channels.readBlockSize = readBlockSize;
+  files.AddFile(kScannedSource, source);
+  OpenForReading(channels, kSourceChannel, "PROG.BAS");
+  OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
+}
+
+int ScanResult::Turns() const { return std::accumulate(spinnerCalls.begin(), spinnerCalls.end(), 0); }
+
+bool operator==(const ScanResult& a, const ScanResult& b) {
+  return a.lines == b.lines && a.spinnerCalls == b.spinnerCalls && a.report == b.report &&
+         a.reportWrites == b.reportWrites && a.flags.usable == b.flags.usable && a.failure == b.failure &&
+         a.region == b.region && a.lineFeeds == b.lineFeeds && a.firstByte == b.firstByte;
+}
+
+void PrintTo(const ScanResult& result, std::ostream* os) {
+  *os << result.lines << " lines, " << result.Turns() << " steps in " << result.spinnerCalls.size()
+      << " calls, failure " << result.failure << ", region " << RegionNumber(result.region) << ", "
+      << result.lineFeeds << " LFs, first byte "
+      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", " << result.reportWrites.size()
+      << " writes, report of " << result.report.size() << " bytes "
+      << Printable(result.report.substr(0, kReportShown));
+}
+
+ScanResult WithStepsInOneCall(ScanResult result) {
+  int turns = result.Turns();
+  result.spinnerCalls.clear();
+  if (turns > 0) result.spinnerCalls.push_back(turns);
+  return result;
+}
+
+ScanResult RunScan(const ScanRun& run, const std::function<void(ScanState&)>& scan) {
+  ChannelScan fixture(run.source, run.readBlockSize);
+  if (run.setUp) run.setUp(fixture);
+  ScanResult result;
+  try {
+    scan(fixture.state);
+    if (run.closeReport) CloseChannel(fixture.channels, kReportChannel);
+  } catch (const RunTimeError& failure) {
+    result.failure = failure.number;
+  } catch (const std::bad_alloc&) {
+    result.failure = kOutOfMemory;
+  }
+  result.lines = fixture.lineCounter;
+  result.spinnerCalls = fixture.spinnerCalls;
+  result.report = fixture.files.Content(kScannedReport);
+  result.reportWrites = fixture.files.WriteSizes();
+  result.flags = fixture.flags;
+  result.region = fixture.region;
+  result.lineFeeds = fixture.state.lineFeedsInLines;
+  result.firstByte = fixture.state.firstByte;
+  return result;
+}
+
+}  // namespace vornalix
