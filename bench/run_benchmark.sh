@@ -99,10 +99,12 @@ seconds() {
   calc "$end - $start"
 }
 
-# A run that fails (the LF-only source) is timed like any other.
-run_vornalix() { "$vornalix" <answer.txt >/dev/null || true; }
-run_base() { "$base" <answer.txt >/dev/null || true; }
-run_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 "$vornalix" <answer.txt >/dev/null || true; }
+# A run that fails (the LF-only source) is timed like any other; the line
+# that vornalix writes on standard error after such a run stays out of the
+# tables.
+run_vornalix() { "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
+run_base() { "$base" <answer.txt >/dev/null 2>&1 || true; }
+run_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
 # The same run over the files that the run before it left behind.
 run_vornalix_over_old() { run_vornalix; }
 # The files of the run before are removed before a run is timed, so that
@@ -164,7 +166,7 @@ compare_with_base() {  # what
 # Peak resident memory of one vornalix run, in kilobytes.
 peak_kb() {
   if [[ -z $gnu_time ]]; then echo "n/a"; return; fi
-  "$gnu_time" -f '%M' -o rss.out "$vornalix" <answer.txt >/dev/null || true
+  "$gnu_time" -f '%M' -o rss.out "$vornalix" <answer.txt >/dev/null 2>&1 || true
   tail -1 rss.out
 }
 
@@ -296,7 +298,7 @@ for kind in long-lines lone-crs nuls conflicts; do
     [[ -n $previous ]] && growth=$(printf 'x%.2f' "$(calc "$t / $previous")")
     notes="report $(size_text "$(stat -c %s VORNALIX.RPT)")"
     if [[ $kind == conflicts && $size == 100M && $have_strace -eq 1 ]]; then
-      strace -f -c -e trace=write -o strace.out "$vornalix" <answer.txt >/dev/null
+      strace -f -c -e trace=write -o strace.out "$vornalix" <answer.txt >/dev/null 2>&1
       calls=$(awk '$NF == "write" {print $4}' strace.out)
       notes+=", $calls write calls in all, $(($(stat -c %s VORNALIX.RPT) / calls)) bytes each on average"
     fi
@@ -310,10 +312,10 @@ generate_source line-feeds "$lf_size"
 compare_with_base "line-feeds $lf_size"
 t=$(vornalix_median 3)
 peak=$(peak_kb)
-message=$("$vornalix" <answer.txt | tr -d '\r' | grep -o 'Untrapped error .*Sorry\.' || true)
+message=$("$vornalix" <answer.txt 2>/dev/null | tr -d '\r' | grep -o 'Untrapped error .*Sorry\.' || true)
 notes="\"$message\""
 if [[ $have_strace -eq 1 ]]; then
-  strace -f -c -e trace=read -o strace.out "$vornalix" <answer.txt >/dev/null || true
+  strace -f -c -e trace=read -o strace.out "$vornalix" <answer.txt >/dev/null 2>&1 || true
   notes+=", $(awk '$NF == "read" {print $4}' strace.out) read calls in all"
 fi
 printf '%-12s %8s %10.4f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-" "$notes"
@@ -322,8 +324,8 @@ printf '%-12s %8s %10.4f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-"
 echo
 echo "== 5. pinned to processors 0 and 1: vornalix against vornalix scanning sequentially, $runs runs each, by turns"
 printf '%-12s %12s %14s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1"
-run_pinned() { taskset -c 0,1 "$vornalix" <answer.txt >/dev/null || true; }
-run_pinned_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 taskset -c 0,1 "$vornalix" <answer.txt >/dev/null || true; }
+run_pinned() { taskset -c 0,1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
+run_pinned_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 taskset -c 0,1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
 for kind in basic quiet conflicts long-lines lone-crs nuls line-feeds; do
   generate_source "$kind" 100M
   run_pinned

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -270,22 +271,37 @@ TEST(ParallelPassTest, StopsAtAnEndMarkWithTheChannelThere) {
   EXPECT_EQ(PeekInput(fixture.channels, kSourceChannel).substr(0, 8), "\x1A" "INPUT X");
 }
 
-// A file that grew after its size was taken: the pass reads the channel
-// on from the end of its segments, to the new end.
-class GrowingFiles : public FakeFiles {
+// A file whose size changed after the pass took it: the size it reports
+// is so many thirds of its bytes. The pass reads the channel on from the
+// end of its segments, or from the first segment it could not read whole,
+// to the file's real end, as the sequential pass does.
+class FilesOfStaleSize : public FakeFiles {
  public:
+  explicit FilesOfStaleSize(std::uint64_t thirds) : thirds_(thirds) {}
   EntryStatus HandleStatus(int handle) override {
     EntryStatus status = FakeFiles::HandleStatus(handle);
-    status.size -= status.size / 3;
+    status.size = status.size * thirds_ / 3;
     return status;
   }
+
+ private:
+  std::uint64_t thirds_;
 };
 
-TEST(ParallelPassTest, SourceThatGrewIsReadToItsNewEnd) {
+struct StaleSizeCase {
+  const char* title;
+  std::uint64_t thirds;
+};
+
+void PrintTo(const StaleSizeCase& c, std::ostream* os) { *os << c.title; }
+
+class ParallelPassStaleSizeTest : public testing::TestWithParam<StaleSizeCase> {};
+
+TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
   const PassShape shape{64, 1, 2, 0};
   const std::string source = ProgramSource(18, 3000) + "LPRINT 1";
   ScanResult sequential = RunScan(ScanRun{source, shape.blockSize, {}, true}, ScanSequentially);
-  GrowingFiles files;
+  FilesOfStaleSize files(GetParam().thirds);
   ChannelTable channels;
   channels.files = &files;
   channels.readBlockSize = shape.blockSize;
@@ -302,8 +318,18 @@ TEST(ParallelPassTest, SourceThatGrewIsReadToItsNewEnd) {
   CloseChannel(channels, kReportChannel);
   EXPECT_EQ(lineCounter, sequential.lines);
   EXPECT_EQ(spinnerCalls, sequential.spinnerCalls);
+  EXPECT_EQ(flags.usable, sequential.flags.usable);
   EXPECT_EQ(files.Content(kScannedReport), sequential.report);
 }
+
+INSTANTIATE_TEST_SUITE_P(GrewOrWasCut, ParallelPassStaleSizeTest,
+                         testing::Values(StaleSizeCase{"grew by half", 2}, StaleSizeCase{"cut to three quarters", 4},
+                                         StaleSizeCase{"cut to a third", 9}),
+                         [](const testing::TestParamInfo<StaleSizeCase>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.title)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 // The sources the pass leaves to the sequential one, untouched.
 TEST(ParallelPassTest, LeavesSmallSourcesDevicesAndReadChannelsAlone) {
