@@ -69,7 +69,7 @@ command -v strace >/dev/null && have_strace=1
 
 echo "== building vornalix and the tools (Release) in $build"
 mkdir -p "$build"
-if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF &&
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF -DVORNALIX_BENCH_SWITCHES=ON &&
        cmake --build "$build" -j"$(nproc)" --target vornalix generate_source write_floor pty_timing; } \
        >"$build/bench-build.log" 2>&1; then
   cat "$build/bench-build.log" >&2

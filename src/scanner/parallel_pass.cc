@@ -21,8 +21,9 @@ namespace {
 // the pace, and each holds segments in memory.
 constexpr int kMostWorkers = 6;
 // Segments read ahead beyond one for each worker, so that the main thread
-// finds them scanned.
-constexpr std::size_t kSpareSegments = 4;
+// finds them scanned and a worker that falls behind for a moment holds up
+// no other.
+constexpr std::size_t kSpareSegments = 8;
 // Blocks of records shared by the segments, beyond one each.
 constexpr std::size_t kSharedRecordBlocks = 6;
 

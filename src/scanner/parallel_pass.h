@@ -35,7 +35,7 @@ struct ParallelSettings {
   std::size_t segmentsInFlight = 0;
   // The records go to the main thread in blocks of so many bytes: one for
   // each segment held and a few shared ones.
-  std::size_t recordBlockBytes = 64 * 1024;
+  std::size_t recordBlockBytes = 32 * 1024;
 };
 
 // The settings for a process that may use so many processors: one worker
