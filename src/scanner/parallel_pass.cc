@@ -174,8 +174,7 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings, Parallel
     // Without room for the segments the sequential pass still runs.
     return false;
   }
-  int workers = static_cast<int>(std::min<std::int64_t>(settings.workers, pool->SegmentCount()));
-  if (!pool->Start(workers)) return false;
+  pool->SetWorkers(static_cast<int>(std::min<std::int64_t>(settings.workers, pool->SegmentCount())));
 
   ParallelCounts played;
   played.segments = pool->SegmentCount();
@@ -191,6 +190,7 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings, Parallel
   }
   source.Finish();
   played.segmentsScannedByMain = pool->SegmentsScannedByMain();
+  played.workersStarted = pool->WorkersStarted();
   if (counts != nullptr) *counts = played;
   return true;
 }

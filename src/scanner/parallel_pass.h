@@ -45,18 +45,21 @@ ParallelSettings ParallelSettingsFor(int allowedProcessors);
 ParallelSettings DefaultParallelSettings();
 
 // What the parallel pass did: the segments planned, those whose records
-// were played back, and those that the main thread scanned itself.
+// were played back, those that the main thread scanned itself, and the
+// workers that were started.
 struct ParallelCounts {
   std::int64_t segments = 0;
   std::int64_t segmentsPlayed = 0;
   std::int64_t segmentsScannedByMain = 0;
+  std::int64_t workersStarted = 0;
 };
 
 // Scans the source, open on channel 1 and not read yet, from its start as
 // the sequential pass does. False, before anything is read, when the
 // settings, the source or the machine do not allow it: no workers, a
-// source that is no regular file or is small, no thread that could be
-// started, no memory for the segments.
+// source that is no regular file or is small, no memory for the segments.
+// Where no thread can be started, the main thread reads and scans every
+// segment itself, which gives what the sequential pass gives.
 bool ScanInParallel(ScanState& state, const ParallelSettings& settings, ParallelCounts* counts = nullptr);
 
 }  // namespace vornalix

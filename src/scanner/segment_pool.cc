@@ -113,32 +113,27 @@ SegmentPool::SegmentPool(HostFiles& files, int handle, const PoolShape& shape)
       segments_(shape.segmentsHeld),
       sharedRecords_(shape.sharedRecordBlocks) {
   nextStart_.linesBefore = shape.linesBefore;
-  // Left as they come: a page is taken when a read or a record first
-  // writes to it.
+  // All buffers in one allocation, left as it comes: a page is taken when
+  // a read or a record first writes to it.
+  const std::size_t perSegment = shape.segmentBytes + shape.recordBlockBytes;
+  memory_.reset(new char[segments_.size() * perSegment + sharedRecords_.size() * shape.recordBlockBytes]);
+  char* place = memory_.get();
   for (Segment& segment : segments_) {
-    segment.bytes.reset(new char[shape.segmentBytes]);
-    segment.ownRecords.reset(new char[shape.recordBlockBytes]);
+    segment.bytes = place;
+    segment.ownRecords = place + shape.segmentBytes;
     segment.queued.reserve(shape.sharedRecordBlocks + 1);
+    place += perSegment;
   }
   freeShared_.reserve(sharedRecords_.size());
-  for (std::unique_ptr<char[]>& block : sharedRecords_) {
-    block.reset(new char[shape.recordBlockBytes]);
-    freeShared_.push_back(block.get());
+  for (char*& block : sharedRecords_) {
+    block = place;
+    freeShared_.push_back(block);
+    place += shape.recordBlockBytes;
   }
 }
 
 SegmentPool::~SegmentPool() { Stop(); }
 
-bool SegmentPool::Start(int workers) {
-  for (int i = 0; i < workers; ++i) {
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  return !threads_.empty();
-}
 
 void SegmentPool::Stop() {
   {
@@ -197,6 +192,15 @@ void SegmentPool::ReadAhead() {
     if (readAhead_) return;
     readAhead_ = true;
   }
+  // Only the main thread starts and stops the workers.
+  for (int i = 0; i < workersWanted_; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+      ++workersStarted_;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   jobWakes_.notify_all();
 }
 
@@ -205,7 +209,7 @@ bool SegmentPool::ReadAndCount(Segment& segment, std::unique_lock<std::mutex>& l
   SegmentRead read = SegmentRead::kCut;
   std::exception_ptr failure;
   try {
-    long count = files_.ReadAt(handle_, segment.bytes.get(), segment.size, segment.offset);
+    long count = files_.ReadAt(handle_, segment.bytes, segment.size, segment.offset);
     if (count == static_cast<long>(segment.size)) read = SegmentRead::kWhole;
   } catch (...) {
     failure = std::current_exception();
@@ -310,7 +314,7 @@ void SegmentPool::Release(Segment& segment) {
 char* SegmentPool::FirstBlock(Segment& segment) {
   std::lock_guard<std::mutex> lock(mutex_);
   segment.ownBlockFree = false;
-  return segment.ownRecords.get();
+  return segment.ownRecords;
 }
 
 char* SegmentPool::HandOver(Segment& segment, const RecordBlock& full) {
@@ -329,7 +333,7 @@ char* SegmentPool::HandOver(Segment& segment, const RecordBlock& full) {
   }
   if (segment.ownBlockFree) {
     segment.ownBlockFree = false;
-    return segment.ownRecords.get();
+    return segment.ownRecords;
   }
   char* shared = freeShared_.back();
   freeShared_.pop_back();
@@ -363,7 +367,7 @@ bool SegmentPool::WriterMayGoOn(const Segment& segment) const {
 }
 
 void SegmentPool::GiveBack(Segment& segment, char* block) {
-  if (block == segment.ownRecords.get()) {
+  if (block == segment.ownRecords) {
     segment.ownBlockFree = true;
   } else {
     freeShared_.push_back(block);

@@ -65,7 +65,7 @@ struct Segment {
   std::int64_t index = -1;
   std::uint64_t offset = 0;
   std::size_t size = 0;
-  std::unique_ptr<char[]> bytes;
+  char* bytes = nullptr;  // in the pool's memory
   SegmentRead read = SegmentRead::kPending;
   std::exception_ptr readFailure;  // a read that did not return
   bool counted = false;
@@ -73,7 +73,7 @@ struct Segment {
   bool started = false;
   SegmentWork work;
   // Its records: the blocks handed over and not yet played, oldest first.
-  std::unique_ptr<char[]> ownRecords;
+  char* ownRecords = nullptr;
   std::vector<RecordBlock> queued;
   std::size_t firstQueued = 0;
   bool ownBlockFree = true;
@@ -89,7 +89,7 @@ struct Segment {
   std::condition_variable workerWakes;
   std::condition_variable mainWakes;
 
-  std::string_view Bytes() const { return std::string_view(bytes.get(), size); }
+  std::string_view Bytes() const { return std::string_view(bytes, size); }
 };
 
 struct PoolShape {
@@ -109,18 +109,21 @@ class SegmentPool {
   SegmentPool(const SegmentPool&) = delete;
   SegmentPool& operator=(const SegmentPool&) = delete;
 
-  // Starts up to so many workers; false when none could be started.
-  bool Start(int workers);
+  // The workers that ReadAhead starts: up to so many, as many as can be.
+  void SetWorkers(int workers) { workersWanted_ = workers; }
   // Stops the workers and waits for them; the segments stay as they are.
   void Stop();
 
   const PoolShape& Shape() const { return shape_; }
   std::int64_t SegmentCount() const { return segmentCount_; }
 
-  // The main thread's side, one segment after the other. The workers read
-  // ahead only once the main thread is through its first segment, which it
-  // reads itself, so that a scan that ends there starts no reading.
+  // The main thread's side, one segment after the other. The workers are
+  // started, and read ahead, only once the main thread is through its
+  // first segment, which it reads itself, so that a scan that ends there
+  // starts no thread and no reading. Where no thread could be started,
+  // the main thread reads and scans every segment itself.
   void ReadAhead();
+  std::int64_t WorkersStarted() const { return workersStarted_; }
   Segment& AwaitRead(std::int64_t index);
   // True when the main thread scans the segment's lines itself: the scan of
   // the segment it is at is left to it, when no worker took it before.
@@ -163,9 +166,12 @@ class SegmentPool {
   PoolShape shape_;
   std::int64_t segmentCount_;
   std::vector<Segment> segments_;
-  std::vector<std::unique_ptr<char[]>> sharedRecords_;
+  std::unique_ptr<char[]> memory_;  // every segment's bytes and records
+  std::vector<char*> sharedRecords_;
   std::vector<char*> freeShared_;
   std::vector<std::thread> threads_;
+  int workersWanted_ = 0;
+  std::int64_t workersStarted_ = 0;
 
   std::mutex mutex_;
   // Workers wait here for a job.

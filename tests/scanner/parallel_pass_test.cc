@@ -254,6 +254,7 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
     ParallelCounts counts;
     ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), &counts));
     EXPECT_EQ(counts.segments, 100);
+    EXPECT_EQ(counts.workersStarted, 3);
     EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, 100);
     EXPECT_GT(counts.segmentsPlayed, 0);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
@@ -369,7 +370,9 @@ TEST(ParallelPassTest, WorkersFollowTheProcessorsUpToAFew) {
 
 // With no thread to be had (each would need a stack larger than the
 // machine can give), the pass leaves the source to the sequential one.
-TEST(ParallelPassTest, NoThreadThatCanStartLeavesTheSourceAlone) {
+// Where no thread can be started, the main thread reads and scans every
+// segment itself.
+TEST(ParallelPassTest, NoThreadThatCanStartGivesWhatTheSequentialPassGives) {
   pthread_attr_t usual;
   ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
   pthread_attr_t huge;
@@ -382,17 +385,34 @@ TEST(ParallelPassTest, NoThreadThatCanStartLeavesTheSourceAlone) {
   } catch (const std::system_error&) {
     started = false;
   }
-  bool parallel = false;
-  ChannelScan fixture(ProgramSource(22, 5000), 64);
-  if (!started) parallel = ScanInParallel(fixture.state, SettingsOf({64, 2, 3, 0}));
+  const PassShape shape{64, 2, 3, 0};
+  const std::string source = ProgramSource(22, 5000) + "LPRINT 1\r\n";
+  ScanRun run{source, shape.blockSize, {}, true};
+  ScanResult parallel;
+  ParallelCounts counts;
+  if (!started) parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
   pthread_setattr_default_np(&usual);
   pthread_attr_destroy(&huge);
   pthread_attr_destroy(&usual);
   if (started) GTEST_SKIP() << "this machine gives a thread a stack of 64 TiB";
-  EXPECT_FALSE(parallel);
-  EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 0);
-  ScanSource(fixture.state, SettingsOf({64, 2, 3, 0}));
-  EXPECT_GT(fixture.lineCounter, 0);
+  EXPECT_EQ(parallel, RunScan(run, ScanSequentially));
+  EXPECT_EQ(counts.workersStarted, 0);
+  EXPECT_EQ(counts.segmentsPlayed, 0);
+  EXPECT_GT(counts.segmentsScannedByMain, 0);
+}
+
+// A scan that ends in the first segment starts no worker and reads no
+// segment after it.
+TEST(ParallelPassTest, ScanEndingInTheFirstSegmentStartsNoWorker) {
+  const PassShape shape{64, 2, 3, 0};
+  const std::string source = "INPUT A$\r\n\x1A" + ProgramSource(23, 5000);
+  ScanRun run{source, shape.blockSize, {}, true};
+  ParallelCounts counts;
+  EXPECT_EQ(RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts)), RunScan(run, ScanSequentially));
+  EXPECT_EQ(counts.workersStarted, 0);
+  ChannelScan fixture(source, shape.blockSize);
+  ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape)));
+  EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 1);
 }
 
 }  // namespace
