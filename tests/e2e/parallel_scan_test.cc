@@ -68,7 +68,8 @@ TEST(E2eLargeSource, IsScannedAsTheRulesSayOnEveryProcessorAndOnOne) {
 }
 
 // Each thread would need a stack of 1 GiB in an address space of 512 MiB:
-// none can start, and the scan runs sequentially.
+// none can start, and the main thread reads and scans every segment
+// itself.
 TEST(E2eLargeSource, WithNoThreadToBeHadIsScannedAsTheRulesSay) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   const LargeSource source = MakeLargeSource();
