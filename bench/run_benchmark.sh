@@ -34,8 +34,8 @@
 # as built for use ignores the environment.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
 # in section 1 and checks on every source of the run that both write the
-# same standard output, STUB.BAT and VORNALIX.RPT (the header's date and
-# time left out). --quick leaves out the 1 GB sources.
+# same standard output, standard error, STUB.BAT and VORNALIX.RPT (the
+# header's date and time left out). --quick leaves out the 1 GB sources.
 # Pin it to one idle processor for steadier figures: taskset -c N ...
 set -euo pipefail
 
@@ -149,11 +149,11 @@ compare_with_base() {  # what
     program=$vornalix
     [[ $side == old ]] && program=$base
     rm -rf "cmp-$side" && mkdir "cmp-$side"
-    (cd "cmp-$side" && ln -s ../BENCH.BAS BENCH.BAS && "$program" <../answer.txt >stdout.out || true)
+    (cd "cmp-$side" && ln -s ../BENCH.BAS BENCH.BAS && "$program" <../answer.txt >stdout.out 2>stderr.out || true)
     [[ -f cmp-$side/VORNALIX.RPT ]] && undated_report "cmp-$side/VORNALIX.RPT" >"cmp-$side/report.out"
   done
   local same=1 file
-  for file in stdout.out report.out STUB.BAT; do
+  for file in stdout.out stderr.out report.out STUB.BAT; do
     if [[ -e cmp-new/$file || -e cmp-old/$file ]]; then
       cmp -s "cmp-new/$file" "cmp-old/$file" || { same=0; echo "  DIFFERENT from the base on $1: $file"; }
     fi
