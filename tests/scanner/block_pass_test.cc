@@ -74,16 +74,6 @@ struct BoundaryCase {
 
 void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.title; }
 
-// A NUL after every byte, as in a source saved as UTF-16.
-std::string WithNuls(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 // Filler lines of 62 bytes and CR LF up to offset, then the rest.
 std::string At(std::size_t offset, const std::string& rest) {
   std::string bytes;

@@ -92,16 +92,6 @@ std::string Repeated(const std::string& piece, std::size_t times) {
   return bytes;
 }
 
-// A NUL after every byte, as in a source saved as UTF-16.
-std::string WithNuls(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
-
 std::string EveryLineConflicting(std::size_t lines) {
   std::string bytes;
   for (std::size_t i = 0; i < lines; ++i) {

@@ -35,4 +35,14 @@ inline std::string ProgramSource(std::uint32_t seed, std::size_t size) {
   return bytes;
 }
 
+// A NUL after every byte, as in a source saved as UTF-16.
+inline std::string WithNuls(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
 }  // namespace vornalix
