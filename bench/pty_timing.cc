@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
       std::fputs("pty_timing: a run failed\n", stderr);
       return 1;
     }
-    std::printf("round %d: pty %.4f s, redirected %.4f s\n", round + 1, pty.back(), redirected.back());
+    std::printf("round %d: pty %.4f s, redirected %.4f s\n", round + 1, pty.back(),
+                redirected.back());
   }
   double ptyMedian = Median(pty);
   double redirectedMedian = Median(redirected);

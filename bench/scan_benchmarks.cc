@@ -38,8 +38,8 @@ constexpr std::string_view kSourcePath = "/work/BENCH.BAS";
 
 // The inputs worth timing apart: ordinary text, and the extremes of line
 // length and of conflicts. The other pathological kinds are single lines.
-constexpr std::array<std::string_view, 6> kKindNames = {"basic", "quiet", "long-lines", "lone-crs", "nuls",
-                                                        "conflicts"};
+constexpr std::array<std::string_view, 6> kKindNames = {"basic",    "quiet", "long-lines",
+                                                        "lone-crs", "nuls",  "conflicts"};
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 class NullDestination : public OutputDestination {
@@ -173,7 +173,8 @@ void BM_MapChunks(benchmark::State& state) {
   std::size_t chunks = (source.size() - 2) / kChunkBytes;
   for (auto _ : state) {
     for (std::size_t chunk = 0; chunk < chunks; chunk += maps.size()) {
-      MapChunks(source.data() + chunk * kChunkBytes, std::min(maps.size(), chunks - chunk), maps.data());
+      MapChunks(source.data() + chunk * kChunkBytes, std::min(maps.size(), chunks - chunk),
+                maps.data());
       benchmark::DoNotOptimize(maps.data());
     }
   }
@@ -187,7 +188,9 @@ void BM_FindLineEnds(benchmark::State& state) {
   for (auto _ : state) {
     std::int64_t ends = 0;
     for (std::size_t position = 0; position < source.size(); position += kSegmentSize) {
-      ends += FindLineEnds(std::string_view(source).substr(position, kSegmentSize)).For(ReaderEntry::kNormal).count;
+      ends += FindLineEnds(std::string_view(source).substr(position, kSegmentSize))
+                  .For(ReaderEntry::kNormal)
+                  .count;
     }
     benchmark::DoNotOptimize(ends);
   }

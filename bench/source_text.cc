@@ -37,9 +37,11 @@ constexpr std::array<std::string_view, 32> kWords = {
     "row",   "col",   "buffer", "result", "offset", "size",  "status", "flag"};
 
 constexpr std::array<std::string_view, 16> kNumericNames = {
-    "I", "J", "K", "N", "X", "Y", "Z", "T", "TOTAL", "COUNT", "ROW", "COL", "RATE", "SUM", "LIMIT", "SIZE"};
+    "I",     "J",     "K",   "N",   "X",    "Y",   "Z",     "T",
+    "TOTAL", "COUNT", "ROW", "COL", "RATE", "SUM", "LIMIT", "SIZE"};
 
-constexpr std::array<std::string_view, 8> kStringNames = {"A$", "B$", "N$", "F$", "L$", "K$", "T$", "R$"};
+constexpr std::array<std::string_view, 8> kStringNames = {"A$", "B$", "N$", "F$",
+                                                          "L$", "K$", "T$", "R$"};
 
 struct Random {
   std::uint64_t state;
@@ -64,7 +66,9 @@ std::string_view Pick(Random& random, const std::array<std::string_view, N>& cho
   return choices[Below(random, N)];
 }
 
-std::string Number(Random& random, std::size_t limit) { return std::to_string(Below(random, limit)); }
+std::string Number(Random& random, std::size_t limit) {
+  return std::to_string(Below(random, limit));
+}
 
 std::string Words(Random& random, std::size_t count) {
   std::string text;
@@ -96,7 +100,9 @@ std::string PlainStatement(Random& random) {
     case 5: return "GOSUB " + Number(random, 9000);
     case 6: return "DIM " + n + "(" + Number(random, 1000) + ")";
     case 7: return s + " = MID$(" + s + ", " + Number(random, 20) + ", " + Number(random, 10) + ")";
-    case 8: return "LOCATE " + Number(random, 25) + ", " + Number(random, 80) + ": COLOR " + Number(random, 16);
+    case 8:
+      return "LOCATE " + Number(random, 25) + ", " + Number(random, 80) + ": COLOR " +
+             Number(random, 16);
     case 9: return "CALL Show" + std::string(Pick(random, kWords)) + "(" + n + ", " + s + ")";
     case 10: return s + " = " + Quoted(random) + " + STR$(" + n + ")";
     case 11: return "WHILE " + n + " < " + Number(random, 100);
@@ -116,10 +122,11 @@ std::string ConflictStatement(Random& random, std::size_t rule) {
     case 0: return second ? "LINE INPUT #1, " + s : "INPUT " + Quoted(random) + "; " + n;
     case 1: return n + " = " + n + " + VAL(" + s + ")";
     case 2: return second ? "READ " + n + ", " + s : "DATA 1, 2, 3: READ " + n;
-    case 3: return second ? "LPRINT " + Quoted(random) + "; " + n
-                          : "OPEN \"LPT1: \" FOR OUTPUT AS #3";
-    default: return second ? "OPEN \"COM1:9600,N,8,1\" FOR RANDOM AS #2"
-                           : "OPEN \"COM2:1200,E,7,1\" AS #" + Number(random, 4);
+    case 3:
+      return second ? "LPRINT " + Quoted(random) + "; " + n : "OPEN \"LPT1: \" FOR OUTPUT AS #3";
+    default:
+      return second ? "OPEN \"COM1:9600,N,8,1\" FOR RANDOM AS #2"
+                    : "OPEN \"COM2:1200,E,7,1\" AS #" + Number(random, 4);
   }
 }
 
@@ -133,7 +140,8 @@ std::string WithCase(Random& random, std::string line) {
   for (char& c : line) {
     if (c == '"') inString = !inString;
     bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!inString && c >= 'A' && c <= 'Z' && (style < 80 || !wordStart)) c = static_cast<char>(c - 'A' + 'a');
+    if (!inString && c >= 'A' && c <= 'Z' && (style < 80 || !wordStart))
+      c = static_cast<char>(c - 'A' + 'a');
     wordStart = !letter;
   }
   return line;

@@ -22,7 +22,8 @@ constexpr std::size_t kWriteBlock = 512;
 bool WriteBlocks(int fd, const std::vector<char>& block, unsigned long long& written,
                  unsigned long long until) {
   while (written < until) {
-    std::size_t count = static_cast<std::size_t>(std::min<unsigned long long>(kWriteBlock, until - written));
+    std::size_t count =
+        static_cast<std::size_t>(std::min<unsigned long long>(kWriteBlock, until - written));
     if (::write(fd, block.data(), count) != static_cast<ssize_t>(count)) return false;
     written += count;
   }

@@ -56,8 +56,8 @@ void CheckDosForm(std::string_view entryName) {
   if (!form) return;
   for (char c : *form) {
     Require(!IsLowerCase(c), "a DOS form has no lower-case letter");
-    Require(static_cast<unsigned char>(c) >= 32 && kBadNameCharacters.find(c) == std::string::npos &&
-                c != '\\' && c != '/',
+    Require(static_cast<unsigned char>(c) >= 32 &&
+                kBadNameCharacters.find(c) == std::string::npos && c != '\\' && c != '/',
             "a DOS form holds no character that DOS names cannot hold");
   }
   Require(form->size() <= 12, "a DOS form has at most 12 characters");
@@ -116,8 +116,10 @@ void CheckWholeNames(FakeFiles& files, const std::string& name) {
   std::vector<std::string> found = PartsOf(whole.path);
   Require(typed.size() == found.size(), "a whole-name path has the typed parts");
   for (std::size_t i = 0; i < typed.size() && i < found.size(); ++i) {
-    std::string cut = typed[i] == "." || typed[i] == ".." ? typed[i] : CutToEightThree(typed[i]).value_or("");
-    Require(EqualIgnoringCase(found[i], cut), "a whole-name part differs from the typed one only in case");
+    std::string cut =
+        typed[i] == "." || typed[i] == ".." ? typed[i] : CutToEightThree(typed[i]).value_or("");
+    Require(EqualIgnoringCase(found[i], cut),
+            "a whole-name part differs from the typed one only in case");
   }
 }
 
@@ -131,12 +133,14 @@ std::optional<std::string> EntryName(FuzzedDataProvider& provider) {
   return name;
 }
 
-void BuildTree(FuzzedDataProvider& provider, FakeFiles& files, const std::string& workingDirectory) {
+void BuildTree(FuzzedDataProvider& provider, FakeFiles& files,
+               const std::string& workingDirectory) {
   std::vector<std::string> directories = {"/", "/work", workingDirectory};
   int entries = provider.ConsumeIntegralInRange(0, kMostEntries);
   for (int i = 0; i < entries && provider.remaining_bytes() > 0; ++i) {
     bool directory = provider.ConsumeBool();
-    const std::string& parent = directories[provider.ConsumeIntegralInRange<std::size_t>(0, directories.size() - 1)];
+    const std::string& parent =
+        directories[provider.ConsumeIntegralInRange<std::size_t>(0, directories.size() - 1)];
     std::optional<std::string> name = EntryName(provider);
     if (!name) continue;
     CheckCut(*name);
@@ -159,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vornalix;
   FuzzedDataProvider provider(data, size);
   std::string name = provider.ConsumeRandomLengthString(300);
-  std::string workingDirectory =
-      kWorkingDirectories[provider.ConsumeIntegralInRange<std::size_t>(0, kWorkingDirectories.size() - 1)];
+  std::string workingDirectory = kWorkingDirectories[provider.ConsumeIntegralInRange<std::size_t>(
+      0, kWorkingDirectories.size() - 1)];
 
   CheckParts(name);
   // Linux entry names, which DOS forms are made of, never hold a "/".

@@ -135,7 +135,8 @@ namespace vornalix {
 namespace {
 
 // One scan of the source: with the fast path, or line by line.
-void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine, const ExpectedScan& expected) {
+void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine,
+               const ExpectedScan& expected) {
   ShortReadFiles files(readLimit);
   files.AddFile("/work/PROG.BAS", source);
   ChannelTable channels;
@@ -146,7 +147,8 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region, [&](int turns) { spinnerTurns += turns; }};
+  ScanState state{channels,    report, flags,
+                  lineCounter, region, [&](int turns) { spinnerTurns += turns; }};
   int failure = 0;
   try {
     if (lineByLine) {
@@ -186,10 +188,12 @@ void CheckParallelPass(std::uint8_t knob, const std::string& source) {
   const int faultKind = (knob / 36) % 4;
   const std::size_t faultAt = source.empty() ? 0 : (knob * 2654435761u) % source.size();
   ScanSetUp setUp = [&](ChannelScan& fixture) {
-    if (faultKind > 0) fixture.files.FailReadsAt(kScannedSource, faultAt, faultKind == 3 ? 0 : EIO, faultKind >= 2);
+    if (faultKind > 0)
+      fixture.files.FailReadsAt(kScannedSource, faultAt, faultKind == 3 ? 0 : EIO, faultKind >= 2);
   };
   ScanRun run{source, blockSize, setUp, true};
-  ScanResult sequential = RunScan(run, [](ScanState& state) { ScanSource(state, ParallelSettings{}); });
+  ScanResult sequential =
+      RunScan(run, [](ScanState& state) { ScanSource(state, ParallelSettings{}); });
   ScanResult parallel = RunScan(run, [&](ScanState& state) { ScanSource(state, settings); });
   Require(parallel == sequential, "the parallel pass gives what the sequential pass gives");
 }

@@ -8,7 +8,7 @@
 # processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db lintian
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db lintian clang-format
 jobs=${VORNALIX_JOBS:-$(nproc)}
 export VORNALIX_JOBS=$jobs
 
@@ -20,6 +20,8 @@ run_suite() {
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600
 }
 
+echo "== layout of src/ and tests/ (.clang-format)"
+"$top/scripts/check-format.sh"
 echo "== build with -Wall -Wextra -Werror"
 run_suite "$top/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build with address and undefined-behaviour sanitizers"

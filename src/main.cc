@@ -57,15 +57,11 @@ int main(int argc, char* argv[]) {
   // Lines for standard error that wait until the run is over.
   std::string afterRun;
   switch (ReadCommandLine(argc, argv)) {
-    case CommandLineRequest::kShowUsage:
-      return Answer(kUsageText);
+    case CommandLineRequest::kShowUsage: return Answer(kUsageText);
     case CommandLineRequest::kShowVersion:
       return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
-    case CommandLineRequest::kRunWithNotice:
-      afterRun += kArgumentsIgnoredNotice;
-      break;
-    case CommandLineRequest::kRun:
-      break;
+    case CommandLineRequest::kRunWithNotice: afterRun += kArgumentsIgnoredNotice; break;
+    case CommandLineRequest::kRun: break;
   }
 
   IgnoreBrokenPipes();
@@ -83,9 +79,10 @@ int main(int argc, char* argv[]) {
   // echoed by the terminal in raw mode; the name entry shows on standard
   // error instead, when that is a terminal too.
   bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
-  ConsoleParts parts =
-      MakeConsole(input, output, inputIsTerminal, outputIsTerminal, echoOnErrorOutput ? &errorOutput : nullptr);
-  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal, &afterRun};
+  ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal,
+                                   echoOnErrorOutput ? &errorOutput : nullptr);
+  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal,
+                          &afterRun};
 
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);

@@ -11,7 +11,8 @@ namespace vornalix {
 // The untrapped-error line of number 7 as the item layout writes it, for a
 // program that cannot even take its memory reserve: it is written straight
 // to standard output before anything else is set up.
-inline constexpr std::string_view kCannotStartLine = "Untrapped error  7  in VORNALIX.EXE.  Sorry.\r\n";
+inline constexpr std::string_view kCannotStartLine =
+    "Untrapped error  7  in VORNALIX.EXE.  Sorry.\r\n";
 
 // Closes every channel; a failure here is raised like any other.
 void EndRun(RunState& state);

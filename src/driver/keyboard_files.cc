@@ -5,7 +5,8 @@
 namespace vornalix {
 
 bool KeyboardFiles::IsKeyboard(int handle) const {
-  return std::find(keyboardHandles_.begin(), keyboardHandles_.end(), handle) != keyboardHandles_.end();
+  return std::find(keyboardHandles_.begin(), keyboardHandles_.end(), handle) !=
+         keyboardHandles_.end();
 }
 
 int KeyboardFiles::OpenKeyboard() {
@@ -16,7 +17,8 @@ int KeyboardFiles::OpenKeyboard() {
 
 long KeyboardFiles::Read(int handle, char* buffer, std::size_t size) {
   if (!IsKeyboard(handle)) return files_.Read(handle, buffer, size);
-  if (std::size_t unused = console_.TakeUnusedInput(buffer, size); unused > 0) return static_cast<long>(unused);
+  if (std::size_t unused = console_.TakeUnusedInput(buffer, size); unused > 0)
+    return static_cast<long>(unused);
   console_.AwaitKeyboardInput();
   return files_.Read(handle, buffer, size);
 }

@@ -25,13 +25,17 @@ class KeyboardFiles : public HostFiles {
   int Close(int handle) override;
 
   int OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
-  int OpenExistingForWriting(const std::string& path) override { return files_.OpenExistingForWriting(path); }
+  int OpenExistingForWriting(const std::string& path) override {
+    return files_.OpenExistingForWriting(path);
+  }
   int CreateForWriting(const std::string& path) override { return files_.CreateForWriting(path); }
   long ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) override {
     return files_.ReadAt(handle, buffer, size, offset);
   }
   int Seek(int handle, std::uint64_t offset) override { return files_.Seek(handle, offset); }
-  long Write(int handle, const char* data, std::size_t size) override { return files_.Write(handle, data, size); }
+  long Write(int handle, const char* data, std::size_t size) override {
+    return files_.Write(handle, data, size);
+  }
   int Truncate(int handle) override { return files_.Truncate(handle); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.ListDirectory(path, names);
@@ -39,7 +43,9 @@ class KeyboardFiles : public HostFiles {
   EntryStatus Status(const std::string& path) override { return files_.Status(path); }
   EntryStatus HandleStatus(int handle) override { return files_.HandleStatus(handle); }
   int CurrentDirectory(std::string& path) override { return files_.CurrentDirectory(path); }
-  bool LockedByOther(int handle, bool forWriting) override { return files_.LockedByOther(handle, forWriting); }
+  bool LockedByOther(int handle, bool forWriting) override {
+    return files_.LockedByOther(handle, forWriting);
+  }
   int LockForWriting(int handle) override { return files_.LockForWriting(handle); }
 
  private:

@@ -22,7 +22,8 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
   if (inputIsTerminal) {
     EnterRawMode(STDIN_FILENO);
     parts.terminalInput = std::make_unique<FdTerminalInput>(STDIN_FILENO);
-    parts.keys = std::make_unique<TerminalKeySource>(*parts.terminalInput, TerminalEraseCharacter(STDIN_FILENO),
+    parts.keys = std::make_unique<TerminalKeySource>(*parts.terminalInput,
+                                                     TerminalEraseCharacter(STDIN_FILENO),
                                                      TypedAheadInLineMode(STDIN_FILENO));
   } else {
     // Redirected input under a screen: its waits watch the terminal's events.
@@ -38,8 +39,8 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
     parts.renderer = std::make_unique<TerminalRenderer>(*parts.port);
     parts.console = std::make_unique<ScreenConsole>(*parts.renderer, *parts.keys);
   } else {
-    parts.console = std::make_unique<RedirectedConsole>(output, *parts.keys, dialogueEcho,
-                                                        dialogueEcho ? SetErrorOutputExitText : nullptr);
+    parts.console = std::make_unique<RedirectedConsole>(
+        output, *parts.keys, dialogueEcho, dialogueEcho ? SetErrorOutputExitText : nullptr);
   }
   return parts;
 }

@@ -27,7 +27,10 @@ class RedirectedConsole : public Console {
   // the program: the line end of an open line, or nothing.
   RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr,
                     std::function<void(std::string_view)> setEchoExitText = {})
-      : output_(output), keys_(keys), dialogueEcho_(dialogueEcho), setEchoExitText_(std::move(setEchoExitText)) {}
+      : output_(output),
+        keys_(keys),
+        dialogueEcho_(dialogueEcho),
+        setEchoExitText_(std::move(setEchoExitText)) {}
 
   void SetColours(int, int) override {}
   void ClearScreen() override {}
@@ -41,7 +44,9 @@ class RedirectedConsole : public Console {
   Key ReadKey() override;
   void Finish() override;
   void DiscardTypedAhead() override {}
-  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override { return keys_.TakeUnused(buffer, size); }
+  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override {
+    return keys_.TakeUnused(buffer, size);
+  }
   void AwaitKeyboardInput() override;
   void PutItem(std::string_view bytes) override;
   void PutGlyphsAt(int row, int column, std::string_view glyphs) override;
@@ -65,7 +70,7 @@ class RedirectedConsole : public Console {
   bool echoing_ = false;
   bool echoLineOpen_ = false;     // the echo's last line has no line end yet
   bool echoExitTextSet_ = false;  // the line end is the exit text now
-  int column_ = 0;  // columns written since the last line end
+  int column_ = 0;                // columns written since the last line end
 };
 
 // Keys from redirected input: every byte is a character. With the screen

@@ -6,9 +6,9 @@
 #include "driver/failure.h"
 #include "driver/keyboard_files.h"
 #include "driver/name_entry.h"
-#include "driver/source_notes.h"
 #include "driver/screen_texts.h"
 #include "driver/screens.h"
+#include "driver/source_notes.h"
 #include "driver/spinner.h"
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
@@ -110,13 +110,15 @@ int RunProgram(Environment& environment) {
   KeyboardFiles files(environment.files, console);
   state.channels.files = &files;
   ChannelDestination report(state.channels, kReportChannel);
-  ScanState scan{state.channels, report, state.flags, state.lineCounter, state.region,
-                 [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
+  ScanState scan{
+      state.channels, report,
+      state.flags,    state.lineCounter,
+      state.region,   [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
   int status = RunToItsEnd(state, environment, scan);
   if (environment.afterRunNotes != nullptr) {
     FailureOf([&] {
-      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines, scan.firstByte,
-                                                 state.scanFinished);
+      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines,
+                                               scan.firstByte, state.scanFinished);
     });
   }
   return status;

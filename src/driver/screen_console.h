@@ -73,7 +73,9 @@ class ScreenConsole : public Console {
   Key ReadKey() override;
   void Finish() override;
   void DiscardTypedAhead() override;
-  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override { return keys_.TakeUnused(buffer, size); }
+  std::size_t TakeUnusedInput(char* buffer, std::size_t size) override {
+    return keys_.TakeUnused(buffer, size);
+  }
   void AwaitKeyboardInput() override;
   // An item that does not fit in the rest of a row that already holds
   // characters starts on the next row.

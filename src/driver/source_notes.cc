@@ -17,7 +17,8 @@ constexpr std::string_view kLineFeeds = " line feeds";
 constexpr std::string_view kReadAsDosText =
     " without a carriage return; it was read as DOS text, so those lines ran together."
     " Convert it first, for example with unix2dos.\n";
-constexpr std::string_view kLooksTokenized = " looks like a tokenized BASIC file; save it as text (SAVE \"";
+constexpr std::string_view kLooksTokenized =
+    " looks like a tokenized BASIC file; save it as text (SAVE \"";
 constexpr std::string_view kSaveAsText = "\",A) and scan that.\n";
 // The SAVE name when the source name leaves no program name (KYBD:, .BAS).
 constexpr std::string_view kPlaceholderSaveName = "NAME";
@@ -27,8 +28,8 @@ constexpr std::string_view kPlaceholderSaveName = "NAME";
 constexpr std::array<unsigned char, 3> kTokenizedFirstBytes = {0xFF, 0xFE, 0xFC};
 
 bool LooksTokenized(std::optional<unsigned char> firstByte) {
-  return firstByte && std::find(kTokenizedFirstBytes.begin(), kTokenizedFirstBytes.end(), *firstByte) !=
-                          kTokenizedFirstBytes.end();
+  return firstByte && std::find(kTokenizedFirstBytes.begin(), kTokenizedFirstBytes.end(),
+                                *firstByte) != kTokenizedFirstBytes.end();
 }
 
 }  // namespace

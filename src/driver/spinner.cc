@@ -22,7 +22,8 @@ constexpr std::size_t kStepsPerCall = 256;
 // it one after the other.
 constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> GlyphCycle() {
   std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> cycle{};
-  for (std::size_t i = 0; i < cycle.size(); ++i) cycle[i] = kSpinnerGlyphs[i % kSpinnerGlyphs.size()];
+  for (std::size_t i = 0; i < cycle.size(); ++i)
+    cycle[i] = kSpinnerGlyphs[i % kSpinnerGlyphs.size()];
   return cycle;
 }
 constexpr std::array<char, kStepsPerCall + kSpinnerGlyphs.size()> kGlyphCycle = GlyphCycle();
@@ -40,8 +41,7 @@ void TurnSpinner(RunState& state, Console& console, int turns) {
     // The index runs from 1 to the number of glyphs and then starts again;
     // the first step shows the glyph after the one at the index.
     std::size_t first = static_cast<std::size_t>(state.spinnerIndex) % kSpinnerGlyphs.size();
-    state.spinnerIndex =
-        static_cast<std::int16_t>((first + steps - 1) % kSpinnerGlyphs.size() + 1);
+    state.spinnerIndex = static_cast<std::int16_t>((first + steps - 1) % kSpinnerGlyphs.size() + 1);
     console.PutGlyphsAt(state.spinnerRow, kSpinnerColumn,
                         std::string_view(kGlyphCycle.data() + first, steps));
     turns -= static_cast<int>(steps);

@@ -23,7 +23,8 @@ long FdTerminalInput::Read(unsigned char* buffer, std::size_t size) {
 
 void FdTerminalInput::Discard() { DiscardTerminalInput(fd_); }
 
-TerminalKeySource::TerminalKeySource(TerminalInput& input, unsigned char eraseCharacter, std::size_t typedAhead)
+TerminalKeySource::TerminalKeySource(TerminalInput& input, unsigned char eraseCharacter,
+                                     std::size_t typedAhead)
     : input_(input), typedAhead_(typedAhead) {
   decoder_.eraseCharacter = eraseCharacter;
 }
@@ -65,7 +66,8 @@ std::optional<Key> TerminalKeySource::NextKey() {
     InputStep step = NextInput();
     if (step.event == InputEvent::kEnd) return std::nullopt;
     if (step.event == InputEvent::kTerminalEvent) return Key{};
-    Key key = step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
+    Key key =
+        step.event == InputEvent::kPause ? DecodePause(decoder_) : DecodeByte(decoder_, step.byte);
     if (key.kind != KeyKind::kNothing) return key;
   }
 }

@@ -100,10 +100,12 @@ bool AnyCellDiffers(const ConsoleScreen& screen, const TerminalView& view, Termi
 
 // Brings the terminal's cursor to the cell, either by writing the few
 // unchanged cells before it again or by a cursor move.
-void ReachCell(const ConsoleScreen& screen, TerminalView& view, int row, int column, std::string& out) {
+void ReachCell(const ConsoleScreen& screen, TerminalView& view, int row, int column,
+               std::string& out) {
   if (view.cursorRow == row && view.cursorColumn == column) return;
   int gap = column - view.cursorColumn;
-  bool rewrite = view.cursorRow == row && view.cursorColumn > 0 && gap > 0 && gap <= kLongestGapRewritten;
+  bool rewrite =
+      view.cursorRow == row && view.cursorColumn > 0 && gap > 0 && gap <= kLongestGapRewritten;
   for (int c = view.cursorColumn; rewrite && c < column; ++c) {
     const ScreenCell& cell = screen.cells[Index(row, c)];
     rewrite = cell.foreground == view.foreground && cell.background == view.background;
@@ -129,7 +131,8 @@ void DrawCell(const ScreenCell& cell, TerminalView& view, int row, int column, s
   if (view.cursorColumn > kScreenColumns) view.cursorColumn = 0;
 }
 
-void DrawChangedCells(const ConsoleScreen& screen, TerminalView& view, TerminalSize size, std::string& out) {
+void DrawChangedCells(const ConsoleScreen& screen, TerminalView& view, TerminalSize size,
+                      std::string& out) {
   for (int row = 1; row <= ShownRows(size); ++row) {
     for (int column = 1; column <= ShownColumns(size); ++column) {
       const ScreenCell& cell = screen.cells[Index(row, column)];
@@ -142,7 +145,8 @@ void DrawChangedCells(const ConsoleScreen& screen, TerminalView& view, TerminalS
 
 // The cursor shows on the last column while a move to the next row is
 // pending, as terminals do.
-void PlaceCursor(const ConsoleScreen& screen, TerminalView& view, TerminalSize size, std::string& out) {
+void PlaceCursor(const ConsoleScreen& screen, TerminalView& view, TerminalSize size,
+                 std::string& out) {
   int row = std::min(screen.cursorRow, ShownRows(size));
   int column = std::min({screen.cursorColumn, kScreenColumns, ShownColumns(size)});
   if (view.cursorRow != row || view.cursorColumn != column) {
@@ -211,7 +215,8 @@ void AppendScreenAsRows(const ConsoleScreen& screen, int lastRow, std::string& o
 
 }  // namespace
 
-void BuildFrame(const ConsoleScreen& screen, TerminalView& view, TerminalSize size, std::string& out) {
+void BuildFrame(const ConsoleScreen& screen, TerminalView& view, TerminalSize size,
+                std::string& out) {
   out.clear();
   if (!view.cleared || size.rows != view.size.rows || size.columns != view.size.columns) {
     StartOver(view, size, out);

@@ -61,7 +61,7 @@ struct TerminalView {
   std::array<ScreenCell, kScreenRows * kScreenColumns> cells{};
   bool cleared = false;  // false until the first frame has cleared the terminal
   TerminalSize size;
-  int cursorRow = 0;     // the terminal's cursor; 0 when not known
+  int cursorRow = 0;  // the terminal's cursor; 0 when not known
   int cursorColumn = 0;
   bool cursorShown = true;  // as the program found it
   int foreground = -1;      // the colours last selected; -1 when not known
@@ -73,7 +73,8 @@ struct TerminalView {
 
 // The bytes that bring the terminal from the view to the model; updates
 // the view. Empty when nothing is to be drawn.
-void BuildFrame(const ConsoleScreen& screen, TerminalView& view, TerminalSize size, std::string& out);
+void BuildFrame(const ConsoleScreen& screen, TerminalView& view, TerminalSize size,
+                std::string& out);
 // Ends the program's drawing: the last changes, autowrap back on, default
 // colours, the cursor shown where the model's cursor stands. On a terminal
 // smaller than the screen, the whole final screen is written again as rows

@@ -26,7 +26,8 @@ LocalReading ReadLocalClock() {
 
 CalendarDate SystemClock::Today() {
   LocalReading reading = ReadLocalClock();
-  return CalendarDate{reading.local.tm_year + 1900, reading.local.tm_mon + 1, reading.local.tm_mday};
+  return CalendarDate{reading.local.tm_year + 1900, reading.local.tm_mon + 1,
+                      reading.local.tm_mday};
 }
 
 TimeOfDay SystemClock::Now() {

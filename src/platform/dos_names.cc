@@ -155,9 +155,9 @@ std::size_t FullPathLength(WorkingDirectory start, const std::vector<std::string
     }
     typed.push_back(part);
   }
-  std::size_t directoryLength = start.beyondTheCap
-                                    ? kMaxCurrentDirectoryLength
-                                    : std::min(JoinedLength(start.dosParts), kMaxCurrentDirectoryLength);
+  std::size_t directoryLength =
+      start.beyondTheCap ? kMaxCurrentDirectoryLength
+                         : std::min(JoinedLength(start.dosParts), kMaxCurrentDirectoryLength);
   std::size_t length = kDriveRoot.size() + directoryLength + JoinedLength(typed);
   if (directoryLength > 0 && !typed.empty()) ++length;
   return length;
@@ -179,8 +179,8 @@ int CheckFullPathLength(HostFiles& files, const DosNameParts& split) {
 // The entry a typed part names: the one equal in exact case, else the first
 // in byte order equal ignoring case, else (kDosForms) the first whose DOS
 // form equals it.
-std::optional<std::string> MatchEntry(const std::vector<std::string>& names, const std::string& typed,
-                                      NameMatch match) {
+std::optional<std::string> MatchEntry(const std::vector<std::string>& names,
+                                      const std::string& typed, NameMatch match) {
   const std::string* ignoringCase = nullptr;
   const std::string* byDosForm = nullptr;
   std::optional<std::string> typedForm = DosForm(typed);

@@ -27,46 +27,32 @@ enum class HostCondition {
 
 HostCondition ClassifyError(int error) {
   switch (error) {
-    case ENOENT:
-      return HostCondition::kFileNotFound;
+    case ENOENT: return HostCondition::kFileNotFound;
     case ENOTDIR:
-    case ELOOP:
-      return HostCondition::kPathNotFound;
+    case ELOOP: return HostCondition::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EBADF:
-      return HostCondition::kAccessDenied;
+    case EBADF: return HostCondition::kAccessDenied;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
-    case ETXTBSY:
-      return HostCondition::kSharingViolation;
-    case EROFS:
-      return HostCondition::kWriteProtected;
+    case ETXTBSY: return HostCondition::kSharingViolation;
+    case EROFS: return HostCondition::kWriteProtected;
     case EMFILE:
-    case ENFILE:
-      return HostCondition::kNoFreeHandle;
+    case ENFILE: return HostCondition::kNoFreeHandle;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return HostCondition::kNoRoom;
+    case EFBIG: return HostCondition::kNoRoom;
     case ENXIO:
-    case ENODEV:
-      return HostCondition::kUnitUnknown;
-    case ENOMEDIUM:
-      return HostCondition::kNotReady;
-    case EMEDIUMTYPE:
-      return HostCondition::kMediaUnknown;
-    case EIO:
-      return HostCondition::kDeviceFailure;
-    case ENAMETOOLONG:
-      return HostCondition::kBadName;
-    case ENOMEM:
-      return HostCondition::kNoMemory;
-    default:
-      return HostCondition::kOther;
+    case ENODEV: return HostCondition::kUnitUnknown;
+    case ENOMEDIUM: return HostCondition::kNotReady;
+    case EMEDIUMTYPE: return HostCondition::kMediaUnknown;
+    case EIO: return HostCondition::kDeviceFailure;
+    case ENAMETOOLONG: return HostCondition::kBadName;
+    case ENOMEM: return HostCondition::kNoMemory;
+    default: return HostCondition::kOther;
   }
 }
 
@@ -74,21 +60,14 @@ HostCondition ClassifyError(int error) {
 // system's own work, raises in any operation; 0 for any other condition.
 int DiskFailureNumber(HostCondition condition) {
   switch (condition) {
-    case HostCondition::kNoMemory:
-      return error_number::kOutOfMemory;
+    case HostCondition::kNoMemory: return error_number::kOutOfMemory;
     case HostCondition::kSharingViolation:
-    case HostCondition::kWriteProtected:
-      return error_number::kPermissionDenied;
-    case HostCondition::kUnitUnknown:
-      return error_number::kDeviceUnavailable;
-    case HostCondition::kNotReady:
-      return error_number::kDiskNotReady;
-    case HostCondition::kMediaUnknown:
-      return error_number::kDiskMediaError;
-    case HostCondition::kDeviceFailure:
-      return error_number::kDeviceIoError;
-    default:
-      return 0;
+    case HostCondition::kWriteProtected: return error_number::kPermissionDenied;
+    case HostCondition::kUnitUnknown: return error_number::kDeviceUnavailable;
+    case HostCondition::kNotReady: return error_number::kDiskNotReady;
+    case HostCondition::kMediaUnknown: return error_number::kDiskMediaError;
+    case HostCondition::kDeviceFailure: return error_number::kDeviceIoError;
+    default: return 0;
   }
 }
 
@@ -97,16 +76,11 @@ int DiskFailureNumber(HostCondition condition) {
 int OpenNumber(HostCondition condition) {
   if (int number = DiskFailureNumber(condition)) return number;
   switch (condition) {
-    case HostCondition::kPathNotFound:
-      return error_number::kPathNotFound;
-    case HostCondition::kAccessDenied:
-      return error_number::kPathFileAccessError;
-    case HostCondition::kNoFreeHandle:
-      return error_number::kTooManyFiles;
-    case HostCondition::kBadName:
-      return error_number::kBadFileName;
-    default:
-      return 0;
+    case HostCondition::kPathNotFound: return error_number::kPathNotFound;
+    case HostCondition::kAccessDenied: return error_number::kPathFileAccessError;
+    case HostCondition::kNoFreeHandle: return error_number::kTooManyFiles;
+    case HostCondition::kBadName: return error_number::kBadFileName;
+    default: return 0;
   }
 }
 

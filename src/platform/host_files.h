@@ -17,7 +17,7 @@ struct EntryStatus {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;  // bytes, for a regular file
-  int error = 0;  // errno when the status could not be read
+  int error = 0;           // errno when the status could not be read
 };
 
 class HostFiles {

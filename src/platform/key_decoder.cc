@@ -57,7 +57,8 @@ Key DecodeAfterEscape(KeyDecoder& decoder, unsigned char byte) {
   }
   if (byte == kEscapeByte) return kNoKey;  // the first Esc was a lone one
   // Esc and a printable character: the terminal's form of Alt with a key.
-  if (byte >= kFirstPrintable && byte < kDeleteByte) return EndSequence(decoder, kKeyWithoutCharacter);
+  if (byte >= kFirstPrintable && byte < kDeleteByte)
+    return EndSequence(decoder, kKeyWithoutCharacter);
   return AbandonSequence(decoder, byte);
 }
 
@@ -89,16 +90,11 @@ Key DecodeLinuxFunction(KeyDecoder& decoder, unsigned char byte) {
 
 Key DecodeByte(KeyDecoder& decoder, unsigned char byte) {
   switch (decoder.state) {
-    case DecoderState::kGround:
-      return DecodeGround(decoder, byte);
-    case DecoderState::kEscape:
-      return DecodeAfterEscape(decoder, byte);
-    case DecoderState::kControlSequence:
-      return DecodeControlSequence(decoder, byte);
-    case DecoderState::kSingleShift:
-      return DecodeSingleShift(decoder, byte);
-    case DecoderState::kLinuxFunction:
-      return DecodeLinuxFunction(decoder, byte);
+    case DecoderState::kGround: return DecodeGround(decoder, byte);
+    case DecoderState::kEscape: return DecodeAfterEscape(decoder, byte);
+    case DecoderState::kControlSequence: return DecodeControlSequence(decoder, byte);
+    case DecoderState::kSingleShift: return DecodeSingleShift(decoder, byte);
+    case DecoderState::kLinuxFunction: return DecodeLinuxFunction(decoder, byte);
   }
   return kNoKey;
 }

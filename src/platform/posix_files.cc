@@ -37,7 +37,8 @@ EntryStatus StatusFrom(const struct stat& info) {
   }
   status.device = info.st_dev;
   status.inode = info.st_ino;
-  status.size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  status.size =
+      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return status;
 }
 
@@ -134,7 +135,9 @@ int PosixFiles::OpenKeyboard() {
 
 // The keyboard's handle shares standard input's non-blocking flag, if the
 // parent set one: a read then waits for the bytes still to come.
-long PosixFiles::Read(int handle, char* buffer, std::size_t size) { return ReadWaiting(handle, buffer, size); }
+long PosixFiles::Read(int handle, char* buffer, std::size_t size) {
+  return ReadWaiting(handle, buffer, size);
+}
 
 long PosixFiles::ReadAt(int handle, char* buffer, std::size_t size, std::uint64_t offset) {
   for (;;) {
@@ -152,7 +155,8 @@ long PosixFiles::Write(int handle, const char* data, std::size_t size) {
   WriteOutcome outcome = WriteAll(handle, data, size);
   // A disk that fills after some bytes is a short write; a write that took
   // none without an error stops the same way.
-  if (outcome.error != 0 && !(IsFullDiskError(outcome.error) && outcome.written > 0)) return -outcome.error;
+  if (outcome.error != 0 && !(IsFullDiskError(outcome.error) && outcome.written > 0))
+    return -outcome.error;
   return static_cast<long>(outcome.written);
 }
 

@@ -63,7 +63,8 @@ const SavedMode* SavedModeOfDevice(dev_t device) {
 }
 
 void MakeRaw(termios& mode) {
-  mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF | INLCR | IGNCR);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF | INLCR | IGNCR);
   mode.c_cflag |= CS8;
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
   mode.c_cc[VMIN] = 1;

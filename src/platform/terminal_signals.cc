@@ -17,8 +17,8 @@ namespace {
 // which the program ignores so that the write fails instead. The real-time
 // signals are added when the handlers are installed.
 constexpr std::array kEndingSignals = {
-    SIGTERM, SIGHUP,  SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL,
-    SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSTKFLT, SIGPWR,
+    SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,   SIGXCPU,
+    SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSTKFLT, SIGPWR,
 };
 
 // The first descriptor that is not a standard stream: the pipe must not

@@ -27,7 +27,8 @@ std::uint64_t BitsThroughHighest(std::uint64_t bits) { return kAllBits >> std::c
 // of the block; the last chunk of a block is mapped from a copy with
 // blanks behind it, and what the maps say of the places past the block is
 // never used. Returns how many were mapped.
-std::size_t MapNextChunks(std::string_view block, std::size_t base, std::size_t due, ChunkMap* maps) {
+std::size_t MapNextChunks(std::string_view block, std::size_t base, std::size_t due,
+                          ChunkMap* maps) {
   std::size_t left = block.size() - base;
   if (left >= kChunkMapReach) {
     std::size_t count = std::min((left - (kChunkMapReach - kChunkBytes)) / kChunkBytes, due);
@@ -48,7 +49,7 @@ struct ChunkMarks {
   std::uint64_t working;   // the firsts of the working lines
   std::uint64_t places;    // pattern places
   std::uint64_t crLfPairs;
-  std::uint64_t stops;     // bytes that no plain line holds: NUL, Ctrl-Z, a LF not after a CR
+  std::uint64_t stops;  // bytes that no plain line holds: NUL, Ctrl-Z, a LF not after a CR
 };
 
 // What carries over from one chunk to the next.
@@ -117,7 +118,8 @@ void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std
 FoundPatterns PatternsAtPlaces(std::string_view line, std::uint64_t places, std::size_t base,
                                std::size_t first) {
   FoundPatterns found = 0;
-  for (; places != 0; places &= places - 1) found |= PatternsAtPlace(line, base + LowestBit(places) - first);
+  for (; places != 0; places &= places - 1)
+    found |= PatternsAtPlace(line, base + LowestBit(places) - first);
   return found;
 }
 
@@ -132,8 +134,9 @@ struct PlaceWords {
 // capitals, and kept when it holds patterns. The maps' places are used
 // when the line begins in the chunk or the one before it; a longer line is
 // looked at whole. lines and turns count the stretch up to this line.
-void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end, const PlaceWords& words,
-                     std::int32_t lines, std::int32_t turns, PlainStretch& stretch) {
+void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end,
+                     const PlaceWords& words, std::int32_t lines, std::int32_t turns,
+                     PlainStretch& stretch) {
   std::size_t size = end - line.first;
   std::size_t start = stretch.capitalsSize;
   CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
@@ -142,11 +145,12 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
   std::size_t base = words.base;
   std::uint64_t below = BitsBelow(end - base);
   if (line.first >= base) {
-    found = PatternsAtPlaces(text, words.places & below & ~BitsBelow(line.first - base), base, line.first);
+    found = PatternsAtPlaces(text, words.places & below & ~BitsBelow(line.first - base), base,
+                             line.first);
   } else if (line.first + kChunkBytes >= base) {
     std::size_t earlierBase = base - kChunkBytes;
-    found = PatternsAtPlaces(text, words.earlierPlaces & ~BitsBelow(line.first - earlierBase), earlierBase,
-                             line.first) |
+    found = PatternsAtPlaces(text, words.earlierPlaces & ~BitsBelow(line.first - earlierBase),
+                             earlierBase, line.first) |
             PatternsAtPlaces(text, words.places & below, base, line.first);
   } else {
     found = FindPatterns(text);
@@ -164,8 +168,8 @@ struct StretchCounts {
 
 // The line ends of a chunk one by one, for a chunk where a marked line
 // ends or may end, or the last chunk of the stretch.
-void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords& words, std::uint64_t ends,
-               OpenLine& line, StretchCounts& counts, PlainStretch& stretch) {
+void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords& words,
+               std::uint64_t ends, OpenLine& line, StretchCounts& counts, PlainStretch& stretch) {
   const std::size_t base = words.base;
   std::size_t from = 0;
   for (; ends != 0; ends &= ends - 1) {
@@ -253,7 +257,8 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
       } else if (marks.places != 0 || line.marked || done) {
         // The last chunk is walked too: of its lines past the end of the
         // stretch, only the open one may have been counted.
-        WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, counts, stretch);
+        WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, counts,
+                  stretch);
       } else {
         CountLines(marks, base, ends, line, counts);
       }
@@ -273,7 +278,8 @@ void TakePlainStretch(ScanState& state, const PlainStretch& stretch) {
     state.lineCounter = linesBefore + found.lines;
     state.pendingTurns += found.turns - turnsCounted;
     turnsCounted = found.turns;
-    ApplyRules(state, found.found, std::string_view(stretch.capitals).substr(found.start, found.size));
+    ApplyRules(state, found.found,
+               std::string_view(stretch.capitals).substr(found.start, found.size));
   }
   state.lineCounter = linesBefore + stretch.lines;
   state.pendingTurns += stretch.turns - turnsCounted;

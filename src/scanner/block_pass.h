@@ -28,10 +28,10 @@ namespace vornalix {
 
 // A working line of the stretch that holds patterns of the rules.
 struct FoundLine {
-  std::int32_t lines;   // lines of the stretch up to this one, with it
-  std::int32_t turns;   // working lines of the stretch up to this one, with it
+  std::int32_t lines;  // lines of the stretch up to this one, with it
+  std::int32_t turns;  // working lines of the stretch up to this one, with it
   FoundPatterns found;
-  std::size_t start;    // the working line in capitals, in PlainStretch::capitals
+  std::size_t start;  // the working line in capitals, in PlainStretch::capitals
   std::size_t size;
 };
 

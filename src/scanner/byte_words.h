@@ -62,7 +62,9 @@ constexpr std::uint64_t BitsBelow(std::size_t place) {
   return place > kTopBit ? kAllBits : (std::uint64_t{1} << place) - 1;
 }
 
-inline std::size_t LowestBit(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
+inline std::size_t LowestBit(std::uint64_t bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits));
+}
 inline std::size_t HighestBit(std::uint64_t bits) {
   return kTopBit - static_cast<std::size_t>(std::countl_zero(bits));
 }

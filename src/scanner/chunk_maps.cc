@@ -43,14 +43,16 @@ int IsPlaceByteWise(const char* at) {
   const char second = FoldedCase(at[1]);
   int found = 0;
   for (BytePair pair : kPlacePairs) {
-    found |= static_cast<int>(first == FoldedCase(pair.first)) & static_cast<int>(second == FoldedCase(pair.second));
+    found |= static_cast<int>(first == FoldedCase(pair.first)) &
+             static_cast<int>(second == FoldedCase(pair.second));
   }
   return found;
 }
 
 std::uint64_t PatternPlacesByteWise(const char* text) {
   unsigned char places[kChunkBytes];
-  for (std::size_t i = 0; i < kChunkBytes; ++i) places[i] = static_cast<unsigned char>(IsPlaceByteWise(text + i));
+  for (std::size_t i = 0; i < kChunkBytes; ++i)
+    places[i] = static_cast<unsigned char>(IsPlaceByteWise(text + i));
   return ChunkBits(places);
 }
 
@@ -68,7 +70,8 @@ ChunkMap MapOneChunkByteWise(const char* text) {
     crs[i] = static_cast<unsigned char>(cr);
     lfs[i] = byte == kLineFeed;
     pairs[i] = static_cast<unsigned char>(cr & static_cast<int>(next == kLineFeed));
-    stops[i] = static_cast<unsigned char>(static_cast<int>(byte == kNul) | static_cast<int>(byte == kEndOfFileMark));
+    stops[i] = static_cast<unsigned char>(static_cast<int>(byte == kNul) |
+                                          static_cast<int>(byte == kEndOfFileMark));
     blanks[i] = byte == kBlank;
     skips[i] = static_cast<unsigned char>(cr | static_cast<int>(next == kCarriageReturn) |
                                           static_cast<int>(byte == kCommentMark) | remark);
@@ -79,7 +82,8 @@ ChunkMap MapOneChunkByteWise(const char* text) {
 }
 
 void MapChunksByteWise(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkByteWise(text + chunk * kChunkBytes);
+  for (std::size_t chunk = 0; chunk < count; ++chunk)
+    maps[chunk] = MapOneChunkByteWise(text + chunk * kChunkBytes);
 }
 
 void MapLineEndsByteWise(const char* text, std::size_t count, LineEndMap* maps) {
@@ -104,13 +108,15 @@ Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
 Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
 Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
 std::uint64_t Bits(Vector marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))} << (part * kVectorBytes);
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))}
+         << (part * kVectorBytes);
 }
 
 Vector PlacesOf(Vector first, Vector second) {
   Vector found = _mm_setzero_si128();
   for (BytePair pair : kPlacePairs) {
-    found = Or(found, And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
+    found = Or(found,
+               And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
   }
   return found;
 }
@@ -133,22 +139,24 @@ ChunkMap MapOneChunkSse2(const char* text) {
     Vector folded = Folded(bytes);
     Vector foldedNext = Folded(next);
     Vector cr = Equal(bytes, kCarriageReturn);
-    Vector remark = And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
-                        Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
+    Vector remark =
+        And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
+            Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
     map.carriageReturns |= Bits(cr, part);
     map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
     map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
     map.nulsAndEndMarks |= Bits(Or(Equal(bytes, kNul), Equal(bytes, kEndOfFileMark)), part);
     map.blanks |= Bits(Equal(bytes, kBlank), part);
-    map.skipMarks |=
-        Bits(Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
+    map.skipMarks |= Bits(
+        Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
     map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
   }
   return map;
 }
 
 void MapChunksSse2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
+  for (std::size_t chunk = 0; chunk < count; ++chunk)
+    maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
 }
 
 void MapLineEndsSse2(const char* text, std::size_t count, LineEndMap* maps) {
@@ -176,19 +184,25 @@ bool MachineHasAvx2() {
 }
 
 #define VORNALIX_AVX2 __attribute__((target("avx2")))
-VORNALIX_AVX2 Wide LoadWide(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-VORNALIX_AVX2 Wide EqualWide(Wide bytes, char value) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value)); }
+VORNALIX_AVX2 Wide LoadWide(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+VORNALIX_AVX2 Wide EqualWide(Wide bytes, char value) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value));
+}
 VORNALIX_AVX2 Wide FoldedWide(Wide bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
 VORNALIX_AVX2 Wide OrWide(Wide a, Wide b) { return _mm256_or_si256(a, b); }
 VORNALIX_AVX2 Wide AndWide(Wide a, Wide b) { return _mm256_and_si256(a, b); }
 VORNALIX_AVX2 std::uint64_t WideBits(Wide marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))} << (part * kWideBytes);
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
+         << (part * kWideBytes);
 }
 
 VORNALIX_AVX2 Wide WidePlacesOf(Wide first, Wide second) {
   Wide found = _mm256_setzero_si256();
   for (BytePair pair : kPlacePairs) {
-    found = OrWide(found, AndWide(EqualWide(first, FoldedCase(pair.first)), EqualWide(second, FoldedCase(pair.second))));
+    found = OrWide(found, AndWide(EqualWide(first, FoldedCase(pair.first)),
+                                  EqualWide(second, FoldedCase(pair.second))));
   }
   return found;
 }
@@ -211,21 +225,25 @@ VORNALIX_AVX2 ChunkMap MapOneChunkAvx2(const char* text) {
     Wide folded = FoldedWide(bytes);
     Wide foldedNext = FoldedWide(next);
     Wide cr = EqualWide(bytes, kCarriageReturn);
-    Wide remark = AndWide(AndWide(EqualWide(folded, FoldedCase(kRemark[0])), EqualWide(foldedNext, FoldedCase(kRemark[1]))),
+    Wide remark = AndWide(AndWide(EqualWide(folded, FoldedCase(kRemark[0])),
+                                  EqualWide(foldedNext, FoldedCase(kRemark[1]))),
                           EqualWide(FoldedWide(LoadWide(at + 2)), FoldedCase(kRemark[2])));
     map.carriageReturns |= WideBits(cr, part);
     map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
     map.crLfPairs |= WideBits(AndWide(cr, EqualWide(next, kLineFeed)), part);
-    map.nulsAndEndMarks |= WideBits(OrWide(EqualWide(bytes, kNul), EqualWide(bytes, kEndOfFileMark)), part);
+    map.nulsAndEndMarks |=
+        WideBits(OrWide(EqualWide(bytes, kNul), EqualWide(bytes, kEndOfFileMark)), part);
     map.blanks |= WideBits(EqualWide(bytes, kBlank), part);
-    map.skipMarks |= WideBits(
-        OrWide(OrWide(cr, EqualWide(next, kCarriageReturn)), OrWide(EqualWide(bytes, kCommentMark), remark)), part);
+    map.skipMarks |= WideBits(OrWide(OrWide(cr, EqualWide(next, kCarriageReturn)),
+                                     OrWide(EqualWide(bytes, kCommentMark), remark)),
+                              part);
     map.patternPlaces |= WideBits(WidePlacesOf(folded, foldedNext), part);
   }
   return map;
 }
 VORNALIX_AVX2 void MapChunksAvx2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
+  for (std::size_t chunk = 0; chunk < count; ++chunk)
+    maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
 }
 
 VORNALIX_AVX2 void MapLineEndsAvx2(const char* text, std::size_t count, LineEndMap* maps) {
@@ -243,12 +261,14 @@ VORNALIX_AVX2 void MapLineEndsAvx2(const char* text, std::size_t count, LineEndM
 #endif
 
 std::vector<ChunkMapForm> AvailableForms() {
-  std::vector<ChunkMapForm> forms = {{"byte-wise", MapChunksByteWise, PatternPlacesByteWise, MapLineEndsByteWise}};
+  std::vector<ChunkMapForm> forms = {
+      {"byte-wise", MapChunksByteWise, PatternPlacesByteWise, MapLineEndsByteWise}};
 #if defined(__SSE2__)
   forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2, MapLineEndsSse2});
 #endif
 #if defined(VORNALIX_HAS_AVX2_FORM)
-  if (MachineHasAvx2()) forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2, MapLineEndsAvx2});
+  if (MachineHasAvx2())
+    forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2, MapLineEndsAvx2});
 #endif
   return forms;
 }
@@ -259,11 +279,15 @@ const ChunkMapForm kFastestForm = kForms.back();
 
 }  // namespace
 
-void MapChunks(const char* text, std::size_t count, ChunkMap* maps) { kFastestForm.map(text, count, maps); }
+void MapChunks(const char* text, std::size_t count, ChunkMap* maps) {
+  kFastestForm.map(text, count, maps);
+}
 
 std::uint64_t PatternPlaces(const char* text) { return kFastestForm.patternPlaces(text); }
 
-void MapLineEnds(const char* text, std::size_t count, LineEndMap* maps) { kFastestForm.lineEnds(text, count, maps); }
+void MapLineEnds(const char* text, std::size_t count, LineEndMap* maps) {
+  kFastestForm.lineEnds(text, count, maps);
+}
 
 const std::vector<ChunkMapForm>& ChunkMapForms() { return kForms; }
 

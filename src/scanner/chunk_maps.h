@@ -22,7 +22,7 @@ constexpr std::size_t kPatternPlacesReach = kChunkBytes + 1;
 struct ChunkMap {
   std::uint64_t carriageReturns = 0;
   std::uint64_t lineFeeds = 0;
-  std::uint64_t crLfPairs = 0;    // a CR with a LF right after it
+  std::uint64_t crLfPairs = 0;        // a CR with a LF right after it
   std::uint64_t nulsAndEndMarks = 0;  // NUL or Ctrl-Z
   std::uint64_t blanks = 0;
   // A line whose first byte that is no blank stands here is dropped by the

@@ -25,12 +25,9 @@ struct EndsCarry {
 
 EndsCarry CarryInto(ReaderEntry entry) {
   switch (entry) {
-    case ReaderEntry::kAfterLineFeed:
-      return EndsCarry{0, 1, 0};
-    case ReaderEntry::kAfterLineEnd:
-      return EndsCarry{1, 0, 1};
-    case ReaderEntry::kNormal:
-      break;
+    case ReaderEntry::kAfterLineFeed: return EndsCarry{0, 1, 0};
+    case ReaderEntry::kAfterLineEnd: return EndsCarry{1, 0, 1};
+    case ReaderEntry::kNormal: break;
   }
   return EndsCarry{};
 }
@@ -55,14 +52,16 @@ struct Pass {
 // byte before it in a run (a CR after a LF, a LF after a CR) and that one
 // counted: which is the carry of an addition, the starts generating and
 // the joined bytes passing it on.
-std::uint64_t CountedBytes(std::uint64_t crs, std::uint64_t lfs, EndsCarry& carry, std::uint64_t& joined) {
+std::uint64_t CountedBytes(std::uint64_t crs, std::uint64_t lfs, EndsCarry& carry,
+                           std::uint64_t& joined) {
   joined = (crs & ((lfs << 1) | carry.lineFeed)) | (lfs & ((crs << 1) | carry.carriageReturn));
   const std::uint64_t starts = crs & ~joined;
   const std::uint64_t either = starts | joined;
   const std::uint64_t sum = either + starts + carry.counted;
   // Bit i: whether byte i - 1 counted.
   const std::uint64_t before = sum ^ either ^ starts;
-  const std::uint64_t counted = (before >> 1) | ((starts | (joined & before)) & (std::uint64_t{1} << kTopBit));
+  const std::uint64_t counted =
+      (before >> 1) | ((starts | (joined & before)) & (std::uint64_t{1} << kTopBit));
   carry = EndsCarry{crs >> kTopBit, lfs >> kTopBit, counted >> kTopBit};
   return counted;
 }
@@ -77,11 +76,13 @@ bool EveryLineEndCounts(std::uint64_t crs, std::uint64_t lfs, const EndsCarry& c
 
 // Adds a chunk's line-ending CRs, from base on, to the part; followed
 // marks those with a byte of the stretch after them.
-inline void Take(PartEnds& part, std::uint64_t endingCrs, std::size_t base, std::uint64_t followed) {
+inline void Take(PartEnds& part, std::uint64_t endingCrs, std::size_t base,
+                 std::uint64_t followed) {
   if (endingCrs == 0) return;
   part.count += CountBits(endingCrs);
   if (part.first < 0) part.first = static_cast<std::int64_t>(base + LowestBit(endingCrs));
-  if ((endingCrs & followed) != 0) part.lastFollowed = static_cast<std::int64_t>(base + HighestBit(endingCrs & followed));
+  if ((endingCrs & followed) != 0)
+    part.lastFollowed = static_cast<std::int64_t>(base + HighestBit(endingCrs & followed));
 }
 
 Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
@@ -105,7 +106,8 @@ Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
     for (std::size_t i = 0; i < mapped; ++i, base += kChunkBytes) {
       const std::uint64_t crs = maps[i].carriageReturns;
       const std::uint64_t lfs = maps[i].lineFeeds;
-      const std::uint64_t followed = base + kChunkBytes <= followedBelow ? kAllBits : BitsBelow(followedBelow - base);
+      const std::uint64_t followed =
+          base + kChunkBytes <= followedBelow ? kAllBits : BitsBelow(followedBelow - base);
       const bool last = to - base <= kChunkBytes;
       if (!runOpen && !last && EveryLineEndCounts(crs, lfs, carry)) {
         carry = EndsCarry{crs >> kTopBit, lfs >> kTopBit, (crs | lfs) >> kTopBit};
@@ -120,7 +122,8 @@ Pass PassOver(std::string_view bytes, std::size_t to, EndsCarry carry) {
         std::uint64_t run = joined | (base == 0 ? (crs | lfs) & 1 : 0);
         std::uint64_t broken = ~run & BitsBelow(to - base);
         std::uint64_t inRun = broken != 0 ? BitsBelow(LowestBit(broken)) : kAllBits;
-        pass.firstRunEnd = broken != 0 ? base + LowestBit(broken) : std::min(base + kChunkBytes, to);
+        pass.firstRunEnd =
+            broken != 0 ? base + LowestBit(broken) : std::min(base + kChunkBytes, to);
         runOpen = broken == 0;
         Take(pass.firstRun, endingCrs & inRun, base, followed);
         Take(pass.rest, endingCrs & ~inRun, base, followed);
@@ -163,7 +166,8 @@ StretchLineEnds FindLineEnds(std::string_view bytes) {
   StretchLineEnds found;
   if (bytes.empty()) {
     // The reader's state stays as it was.
-    for (std::size_t e = 0; e < kReaderEntries; ++e) found.byEntry[e].exit = static_cast<ReaderEntry>(e);
+    for (std::size_t e = 0; e < kReaderEntries; ++e)
+      found.byEntry[e].exit = static_cast<ReaderEntry>(e);
     return found;
   }
   const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());

@@ -26,9 +26,9 @@ constexpr std::size_t kReaderEntries = 3;
 // The line ends of the stretch for one entry state, up to a Ctrl-Z. Places
 // count from the stretch's first byte; -1 is none.
 struct LineEnds {
-  std::int64_t count = 0;         // the CRs that end a line
-  std::int64_t first = -1;        // the first of them
-  std::int64_t lastFollowed = -1; // the last of them with a byte of the stretch after it
+  std::int64_t count = 0;          // the CRs that end a line
+  std::int64_t first = -1;         // the first of them
+  std::int64_t lastFollowed = -1;  // the last of them with a byte of the stretch after it
   // The state after the stretch's last byte, when it has no Ctrl-Z, and
   // whether that byte is the LF of a CR LF, so that a line starts behind it.
   ReaderEntry exit = ReaderEntry::kNormal;

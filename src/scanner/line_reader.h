@@ -36,7 +36,8 @@ inline bool SourceAtEnd(ChannelTable& table, int channel) {
   ChannelBytes source(table, channel);
   return SourceAtEnd(source);
 }
-inline void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine, std::uint64_t& lineFeeds) {
+inline void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine,
+                           std::uint64_t& lineFeeds) {
   ChannelBytes source(table, channel);
   ReadSourceLine(source, rawLine, lineFeeds);
 }

@@ -52,7 +52,9 @@ class ParallelSource : public SourceBytes {
   // The segment in hand, or none once the channel is read.
   Segment* InHand() { return onChannel_ ? nullptr : segment_; }
   std::uint64_t Offset() const { return segment_->offset + place_; }
-  void SkipTo(std::uint64_t offset) { place_ = static_cast<std::size_t>(offset - segment_->offset); }
+  void SkipTo(std::uint64_t offset) {
+    place_ = static_cast<std::size_t>(offset - segment_->offset);
+  }
 
   // Leaves the channel where the scan stopped, at a Ctrl-Z in a segment.
   void Finish() {
@@ -104,7 +106,8 @@ bool PlayBackSegment(ScanState& state, ParallelSource& source, SegmentPool& pool
   Segment* segment = source.InHand();
   if (segment == nullptr || pool.ScannedByMain(*segment)) return false;
   const SegmentWork& work = pool.AwaitWork(*segment);
-  if (work.from >= work.to || work.from != source.Offset() || work.linesBefore != state.lineCounter) return false;
+  if (work.from >= work.to || work.from != source.Offset() || work.linesBefore != state.lineCounter)
+    return false;
   segment->played = true;
   Playback playback;
   RecordBlock block;
@@ -123,7 +126,8 @@ bool PlayBackSegment(ScanState& state, ParallelSource& source, SegmentPool& pool
 
 // The shape of the pool for the source, or nothing when the source is to
 // be scanned sequentially.
-std::optional<PoolShape> ShapeFor(const ScanState& state, const ParallelSettings& settings, std::uint64_t fileSize) {
+std::optional<PoolShape> ShapeFor(const ScanState& state, const ParallelSettings& settings,
+                                  std::uint64_t fileSize) {
   PoolShape shape;
   shape.linesBefore = state.lineCounter;
   shape.blockSize = state.channels.readBlockSize;
@@ -133,11 +137,13 @@ std::optional<PoolShape> ShapeFor(const ScanState& state, const ParallelSettings
   shape.plannedBytes = fileSize - fileSize % shape.blockSize;
   shape.segmentBytes = settings.segmentBlocks * shape.blockSize;
   if (settings.workers < 1 || shape.segmentBytes == 0) return std::nullopt;
-  if (shape.plannedBytes == 0 || shape.plannedBytes / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1)) {
+  if (shape.plannedBytes == 0 ||
+      shape.plannedBytes / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1)) {
     return std::nullopt;
   }
-  shape.segmentsHeld = settings.segmentsInFlight > 0 ? settings.segmentsInFlight
-                                                     : static_cast<std::size_t>(settings.workers) + kSpareSegments;
+  shape.segmentsHeld = settings.segmentsInFlight > 0
+                           ? settings.segmentsInFlight
+                           : static_cast<std::size_t>(settings.workers) + kSpareSegments;
   shape.recordBlockBytes = std::max(settings.recordBlockBytes, kLongestRecord);
   shape.sharedRecordBlocks = kSharedRecordBlocks;
   return shape;
@@ -174,7 +180,8 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings, Parallel
     // Without room for the segments the sequential pass still runs.
     return false;
   }
-  pool->SetWorkers(static_cast<int>(std::min<std::int64_t>(settings.workers, pool->SegmentCount())));
+  pool->SetWorkers(
+      static_cast<int>(std::min<std::int64_t>(settings.workers, pool->SegmentCount())));
 
   ParallelCounts played;
   played.segments = pool->SegmentCount();

@@ -60,6 +60,7 @@ struct ParallelCounts {
 // source that is no regular file or is small, no memory for the segments.
 // Where no thread can be started, the main thread reads and scans every
 // segment itself, which gives what the sequential pass gives.
-bool ScanInParallel(ScanState& state, const ParallelSettings& settings, ParallelCounts* counts = nullptr);
+bool ScanInParallel(ScanState& state, const ParallelSettings& settings,
+                    ParallelCounts* counts = nullptr);
 
 }  // namespace vornalix

@@ -16,7 +16,8 @@ constexpr std::array<std::size_t, kPatternCount> PatternPlaces() {
 }
 constexpr std::array<std::size_t, kPatternCount> kPlaceInPattern = PatternPlaces();
 
-FoundPatterns PatternsAtMarkedPlaces(std::string_view line, std::size_t chunkStart, std::uint64_t places) {
+FoundPatterns PatternsAtMarkedPlaces(std::string_view line, std::size_t chunkStart,
+                                     std::uint64_t places) {
   FoundPatterns found = 0;
   for (; places != 0; places &= places - 1) {
     found |= PatternsAtPlace(line, chunkStart + static_cast<std::size_t>(std::countr_zero(places)));

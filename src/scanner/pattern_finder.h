@@ -68,7 +68,8 @@ static_assert(EveryPatternHasAPlace(),
 constexpr std::size_t CountPlacePairs() {
   std::size_t count = kRarePairs.size();
   for (std::string_view pattern : kPatterns) {
-    if (!IsRarePair({pattern[PlaceInPattern(pattern)], pattern[PlaceInPattern(pattern) + 1]})) ++count;
+    if (!IsRarePair({pattern[PlaceInPattern(pattern)], pattern[PlaceInPattern(pattern) + 1]}))
+      ++count;
   }
   return count;
 }

@@ -14,8 +14,7 @@ constexpr std::size_t kHoursAndMinutes = 5;
 constexpr std::string_view kOClock = " o`clock.";
 constexpr std::string_view kColumnTitles =
     "Line  --Stub--   Source statement which may conflict...";
-constexpr std::string_view kColumnRules =
-    "----  --------   --------------------------------------";
+constexpr std::string_view kColumnRules = "----  --------   --------------------------------------";
 constexpr std::string_view kBeforeStatement = "  ";
 
 }  // namespace
@@ -36,13 +35,15 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
   WriteLine(report, kColumnRules);
 }
 
-void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::string_view workingLine) {
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
+                       std::string_view workingLine) {
   // A line's conflict lines share its number, built once.
   if (state.lineFieldNumber != state.lineCounter) {
     state.lineField = CountFieldOf(state.lineCounter);
     state.lineFieldNumber = state.lineCounter;
   }
-  WriteConflictItems(state, {state.lineField.View(), stubColumnText, kBeforeStatement, workingLine});
+  WriteConflictItems(state,
+                     {state.lineField.View(), stubColumnText, kBeforeStatement, workingLine});
 }
 
 void WriteConflictItems(ScanState& state, std::initializer_list<std::string_view> items) {

@@ -14,7 +14,8 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
 // Writes a conflict line for the current line; the region is 300 while it
 // is written and 301 when it returns. When the line may reach the disk,
 // and so fail, the pending spinner steps are handed on first.
-void WriteConflictLine(ScanState& state, std::string_view stubColumnText, std::string_view workingLine);
+void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
+                       std::string_view workingLine);
 // The same for a conflict line laid out already, given as its items: the
 // line's number, the stub's column text, the gap and the working line.
 void WriteConflictItems(ScanState& state, std::initializer_list<std::string_view> items);

@@ -46,7 +46,8 @@ constexpr bool EveryRuleIsWhole() {
   }
   return true;
 }
-static_assert(EveryRuleIsWhole(), "a rule has no pattern, no stub, or names a stub that is not in the table");
+static_assert(EveryRuleIsWhole(),
+              "a rule has no pattern, no stub, or names a stub that is not in the table");
 
 void ReportConflict(ScanState& state, StubKind kind, std::string_view workingLine) {
   state.flags[kind] = false;
@@ -60,7 +61,8 @@ void ApplyRules(ScanState& state, FoundPatterns found, std::string_view workingL
   if (found == 0) return;
   for (const CompiledRule& rule : kCompiledRules) {
     if ((found & rule.patterns) == 0 || (found & rule.exception) != 0) continue;
-    for (std::size_t i = 0; i < rule.stubCount; ++i) ReportConflict(state, rule.stubs[i], workingLine);
+    for (std::size_t i = 0; i < rule.stubCount; ++i)
+      ReportConflict(state, rule.stubs[i], workingLine);
   }
 }
 

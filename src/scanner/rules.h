@@ -21,8 +21,8 @@ constexpr std::size_t kMostRuledOutStubs = 2;
 // Unused places hold empty texts.
 struct ConflictRule {
   std::array<std::string_view, kMostRulePatterns> patterns;  // the line holds one of them
-  std::string_view exception;                               // and not this one; empty for none
-  std::array<std::string_view, kMostRuledOutStubs> stubs;   // the stubs it rules out, by name
+  std::string_view exception;                                // and not this one; empty for none
+  std::array<std::string_view, kMostRuledOutStubs> stubs;    // the stubs it rules out, by name
 };
 
 constexpr std::array<ConflictRule, 5> kConflictRules = {{
@@ -71,7 +71,8 @@ constexpr std::array<std::string_view, kPatternCount> kPatterns = RulePatterns()
 
 // Which of the patterns a line holds: bit n for kPatterns[n].
 using FoundPatterns = std::uint32_t;
-static_assert(kPatternCount <= sizeof(FoundPatterns) * 8, "more patterns than FoundPatterns has bits");
+static_assert(kPatternCount <= sizeof(FoundPatterns) * 8,
+              "more patterns than FoundPatterns has bits");
 
 // Applies the rules in order to a working line whose patterns are known,
 // clearing flags and writing one conflict line per stub ruled out.

@@ -18,8 +18,8 @@ constexpr int kSourceChannel = 1;
 constexpr int kReportChannel = 2;
 
 struct ScanState {
-  ChannelTable& channels;       // the source is open for reading on channel 1
-  OutputDestination& report;    // the conflict report
+  ChannelTable& channels;     // the source is open for reading on channel 1
+  OutputDestination& report;  // the conflict report
   StubFlags& flags;
   std::int32_t& lineCounter;
   ErrorRegion& region;
@@ -34,7 +34,7 @@ struct ScanState {
   std::uint64_t lineFeedsInLines = 0;
   // The source's first byte, when it has one.
   std::optional<unsigned char> firstByte{};
-  std::string rawLine{};        // reused for every line
+  std::string rawLine{};  // reused for every line
   // The count field of the line counter for the conflict lines, and the
   // counter it was built for; -1 before the first.
   CountField lineField{};

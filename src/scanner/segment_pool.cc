@@ -24,8 +24,8 @@ constexpr std::size_t kBlocksPerWake = 2;
 // The first line that starts in the segment and the lines before it; none
 // when a Ctrl-Z came before, or when the first line end in it has its CR
 // on its last byte, so that the next segment tells whether a LF follows.
-bool FirstLineStart(const SegmentStart& start, const LineEnds& ends, std::string_view bytes, std::int64_t& place,
-                    std::int64_t& linesBefore) {
+bool FirstLineStart(const SegmentStart& start, const LineEnds& ends, std::string_view bytes,
+                    std::int64_t& place, std::int64_t& linesBefore) {
   linesBefore = start.linesBefore;
   if (start.ended) return false;
   if (start.atLineStart) {
@@ -45,7 +45,8 @@ bool FirstLineStart(const SegmentStart& start, const LineEnds& ends, std::string
 
 // The end of the last line that ends in the segment with the byte after
 // its CR, or, with a Ctrl-Z, the place just past the mark.
-bool LastLineEnd(const StretchLineEnds& found, const LineEnds& ends, std::string_view bytes, std::int64_t& place) {
+bool LastLineEnd(const StretchLineEnds& found, const LineEnds& ends, std::string_view bytes,
+                 std::int64_t& place) {
   if (found.endMark >= 0) {
     place = found.endMark + 1;
     return true;
@@ -85,7 +86,8 @@ SegmentStart NextStart(const SegmentStart& start, const StretchLineEnds& found) 
 void ResetSegment(Segment& segment, std::int64_t index, const PoolShape& shape) {
   segment.index = index;
   segment.offset = static_cast<std::uint64_t>(index) * shape.segmentBytes;
-  segment.size = static_cast<std::size_t>(std::min<std::uint64_t>(shape.segmentBytes, shape.plannedBytes - segment.offset));
+  segment.size = static_cast<std::size_t>(
+      std::min<std::uint64_t>(shape.segmentBytes, shape.plannedBytes - segment.offset));
   segment.read = SegmentRead::kPending;
   segment.readFailure = nullptr;
   segment.counted = false;
@@ -109,14 +111,16 @@ SegmentPool::SegmentPool(HostFiles& files, int handle, const PoolShape& shape)
     : files_(files),
       handle_(handle),
       shape_(shape),
-      segmentCount_(static_cast<std::int64_t>((shape.plannedBytes + shape.segmentBytes - 1) / shape.segmentBytes)),
+      segmentCount_(static_cast<std::int64_t>((shape.plannedBytes + shape.segmentBytes - 1) /
+                                              shape.segmentBytes)),
       segments_(shape.segmentsHeld),
       sharedRecords_(shape.sharedRecordBlocks) {
   nextStart_.linesBefore = shape.linesBefore;
   // All buffers in one allocation, left as it comes: a page is taken when
   // a read or a record first writes to it.
   const std::size_t perSegment = shape.segmentBytes + shape.recordBlockBytes;
-  memory_.reset(new char[segments_.size() * perSegment + sharedRecords_.size() * shape.recordBlockBytes]);
+  memory_.reset(
+      new char[segments_.size() * perSegment + sharedRecords_.size() * shape.recordBlockBytes]);
   char* place = memory_.get();
   for (Segment& segment : segments_) {
     segment.bytes = place;
@@ -133,7 +137,6 @@ SegmentPool::SegmentPool(HostFiles& files, int handle, const PoolShape& shape)
 }
 
 SegmentPool::~SegmentPool() { Stop(); }
-
 
 void SegmentPool::Stop() {
   {
@@ -249,7 +252,8 @@ Segment& SegmentPool::AwaitRead(std::int64_t index) {
   // A read that no worker took, the main thread makes itself.
   if (nextRead_ == index && CanRead(static_cast<std::int64_t>(segments_.size()))) TakeRead(lock);
   Segment& segment = Held(index);
-  segment.mainWakes.wait(lock, [&] { return segment.index == index && segment.read != SegmentRead::kPending; });
+  segment.mainWakes.wait(
+      lock, [&] { return segment.index == index && segment.read != SegmentRead::kPending; });
   return segment;
 }
 
@@ -273,7 +277,8 @@ const SegmentWork& SegmentPool::AwaitWork(Segment& segment) {
 
 bool SegmentPool::NextRecords(Segment& segment, RecordBlock& block) {
   std::unique_lock<std::mutex> lock(mutex_);
-  segment.mainWakes.wait(lock, [&] { return segment.firstQueued < segment.queued.size() || segment.done; });
+  segment.mainWakes.wait(
+      lock, [&] { return segment.firstQueued < segment.queued.size() || segment.done; });
   if (segment.firstQueued == segment.queued.size()) return false;
   block = segment.queued[segment.firstQueued];
   return true;
@@ -302,7 +307,8 @@ void SegmentPool::Release(Segment& segment) {
     segment.done = true;
   }
   segment.mainWakes.wait(lock, [&] { return segment.done; });
-  for (std::size_t i = segment.firstQueued; i < segment.queued.size(); ++i) GiveBack(segment, segment.queued[i].bytes);
+  for (std::size_t i = segment.firstQueued; i < segment.queued.size(); ++i)
+    GiveBack(segment, segment.queued[i].bytes);
   segment.queued.clear();
   segment.firstQueued = 0;
   released_ = std::max(released_, segment.index + 1);
@@ -327,7 +333,8 @@ char* SegmentPool::HandOver(Segment& segment, const RecordBlock& full) {
   segment.mainWakes.notify_one();
   if (BlocksFor(segment) == 0) {
     segment.workerWaits = true;
-    segment.workerWakes.wait(lock, [&] { return stop_ || segment.dropped || WriterMayGoOn(segment); });
+    segment.workerWakes.wait(lock,
+                             [&] { return stop_ || segment.dropped || WriterMayGoOn(segment); });
     segment.workerWaits = false;
     if (stop_ || segment.dropped) return nullptr;
   }

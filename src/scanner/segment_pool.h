@@ -77,12 +77,12 @@ struct Segment {
   std::vector<RecordBlock> queued;
   std::size_t firstQueued = 0;
   bool ownBlockFree = true;
-  bool workerWaits = false;         // for a block to write records into
-  bool done = false;                // the worker is through with it
-  std::atomic<bool> dropped{false}; // its records will not be played
+  bool workerWaits = false;          // for a block to write records into
+  bool done = false;                 // the worker is through with it
+  std::atomic<bool> dropped{false};  // its records will not be played
   bool played = false;
   bool scanTaken = false;
-  bool scannedByMain = false;       // the main thread took its scan itself
+  bool scannedByMain = false;  // the main thread took its scan itself
   SegmentResult result;
   // Each side waits for the other here, so that a change wakes only the
   // thread it concerns.
@@ -93,10 +93,10 @@ struct Segment {
 };
 
 struct PoolShape {
-  std::int64_t linesBefore = 0;   // counted before the file's first line
-  std::uint64_t plannedBytes = 0; // the whole blocks of the file, which the segments hold
-  std::size_t blockSize = 0;      // the source channel's reading block
-  std::size_t segmentBytes = 0;   // a whole number of blocks
+  std::int64_t linesBefore = 0;    // counted before the file's first line
+  std::uint64_t plannedBytes = 0;  // the whole blocks of the file, which the segments hold
+  std::size_t blockSize = 0;       // the source channel's reading block
+  std::size_t segmentBytes = 0;    // a whole number of blocks
   std::size_t segmentsHeld = 0;
   std::size_t recordBlockBytes = 0;
   std::size_t sharedRecordBlocks = 0;
@@ -148,7 +148,9 @@ class SegmentPool {
 
  private:
   void Work();
-  Segment& Held(std::int64_t index) { return segments_[static_cast<std::size_t>(index) % segments_.size()]; }
+  Segment& Held(std::int64_t index) {
+    return segments_[static_cast<std::size_t>(index) % segments_.size()];
+  }
   bool CanRead(std::int64_t held) const;
   // Takes the next segment to read, reads it and counts its line ends.
   void TakeRead(std::unique_lock<std::mutex>& lock);
@@ -178,14 +180,14 @@ class SegmentPool {
   std::condition_variable jobWakes_;
   bool stop_ = false;
   std::atomic<bool> stopping_{false};
-  bool readCut_ = false;       // a segment was not read whole: none after it is read
+  bool readCut_ = false;  // a segment was not read whole: none after it is read
   bool readAhead_ = false;
   std::int64_t nextRead_ = 0;  // the next segment to read
   std::int64_t nextScan_ = 0;  // the next segment for a worker to scan
   std::int64_t released_ = 0;  // every segment before it was given back
   std::int64_t chained_ = 0;   // every segment before it has its work
   std::int64_t scannedByMain_ = 0;
-  SegmentStart nextStart_;     // the start of segment chained_
+  SegmentStart nextStart_;  // the start of segment chained_
 };
 
 }  // namespace vornalix

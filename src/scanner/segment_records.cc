@@ -26,10 +26,12 @@ struct RecordHead {
   std::uint8_t cleared;  // a conflict line: bit n for each stub n ruled out so far in the segment
   std::array<std::uint8_t, kShortItems> shortItems;
   std::uint16_t lastItem;
-  std::int32_t line;     // a conflict line: its line's number
-  std::int32_t turns;    // steps: the steps handed on; a conflict line: the steps counted in its stretch before it
+  std::int32_t line;   // a conflict line: its line's number
+  std::int32_t turns;  // steps: the steps handed on; a conflict line: the steps counted in its
+                       // stretch before it
 };
-static_assert(sizeof(RecordHead) == 16 && kLongestRecord >= sizeof(RecordHead) + 12 + 11 + 2 + 32767 + 2);
+static_assert(sizeof(RecordHead) == 16 &&
+              kLongestRecord >= sizeof(RecordHead) + 12 + 11 + 2 + 32767 + 2);
 static_assert(kStubCount <= 8, "the stubs ruled out are kept in one byte");
 
 std::uint8_t ClearedStubs(const StubFlags& flags) {
@@ -48,7 +50,8 @@ RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t 
 }
 
 std::size_t LineBytes(const RecordHead& head) {
-  return head.shortItems[0] + head.shortItems[1] + head.shortItems[2] + head.lastItem + kFileLineEnd.size();
+  return head.shortItems[0] + head.shortItems[1] + head.shortItems[2] + head.lastItem +
+         kFileLineEnd.size();
 }
 
 void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
@@ -70,7 +73,8 @@ void ClearFlags(ScanState& state, const RecordHead& head, Playback& playback) {
 // the steps going first. A line shorter than the buffer goes to it in the
 // same writes whether as its items or as one: only an item of a buffer's
 // size or more goes to the disk directly.
-void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line, Playback& playback) {
+void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line,
+                      Playback& playback) {
   state.lineCounter = head.line;
   ClearFlags(state, head, playback);
   state.pendingTurns = head.turns - playback.handed;
@@ -101,15 +105,16 @@ void RecordWriter::End() {
 
 bool RecordWriter::MakeRoom(std::size_t lineBytes) {
   if (block_.bytes == nullptr) return false;
-  if (blockBytes_ - block_.lineBytes - block_.records * sizeof(RecordHead) < lineBytes + sizeof(RecordHead)) {
+  if (blockBytes_ - block_.lineBytes - block_.records * sizeof(RecordHead) <
+      lineBytes + sizeof(RecordHead)) {
     block_ = RecordBlock{blocks_.NextBlock(block_), 0, 0};
   }
   return block_.bytes != nullptr;
 }
 
 void RecordWriter::PutItemLine(std::initializer_list<std::string_view> items) {
-  RecordHead head{RecordKind::kConflictLine, ClearedStubs(state_->flags), {}, 0, state_->lineCounter,
-                  state_->pendingTurns};
+  RecordHead head{RecordKind::kConflictLine, ClearedStubs(state_->flags), {}, 0,
+                  state_->lineCounter,       state_->pendingTurns};
   std::size_t size = kFileLineEnd.size();
   std::size_t place = 0;
   // The scan's conflict lines have their four items, the first three short.
@@ -144,7 +149,8 @@ void RecordWriter::PutSteps(int turns) {
   std::memcpy(block_.bytes + blockBytes_ - block_.records * sizeof head, &head, sizeof head);
 }
 
-void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes, Playback& playback) {
+void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
+                 Playback& playback) {
   const char* lines = block.bytes;
   std::size_t record = 0;
   while (record < block.records) {

@@ -48,7 +48,8 @@ class RecordBlocks {
 // the main thread decides, as it plays it back, whether the steps go first.
 class RecordWriter : public OutputDestination {
  public:
-  RecordWriter(RecordBlocks& blocks, std::size_t blockBytes) : blocks_(blocks), blockBytes_(blockBytes) {}
+  RecordWriter(RecordBlocks& blocks, std::size_t blockBytes)
+      : blocks_(blocks), blockBytes_(blockBytes) {}
   void Watch(const ScanState& state) { state_ = &state; }
   // Starts writing into a block. Once no next block is handed back, the
   // records that follow are dropped.
@@ -84,6 +85,7 @@ struct Playback {
 
 // Plays the records of one block, of blockBytes bytes, back on the main
 // thread's scan state.
-void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes, Playback& playback);
+void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
+                 Playback& playback);
 
 }  // namespace vornalix

@@ -18,11 +18,13 @@ namespace vornalix {
 
 // The bytes of a segment from place on up to the end of the reading block
 // they lie in, within the segment; empty past the segment.
-std::string_view BlockAt(std::string_view segment, std::uint64_t offset, std::size_t blockSize, std::size_t place);
+std::string_view BlockAt(std::string_view segment, std::uint64_t offset, std::size_t blockSize,
+                         std::size_t place);
 
 class SegmentBytes : public SourceBytes {
  public:
-  SegmentBytes(std::string_view segment, std::uint64_t offset, std::size_t blockSize, std::size_t place)
+  SegmentBytes(std::string_view segment, std::uint64_t offset, std::size_t blockSize,
+               std::size_t place)
       : segment_(segment), offset_(offset), blockSize_(blockSize), place_(place) {}
   std::string_view Peek() override { return BlockAt(segment_, offset_, blockSize_, place_); }
   void Consume(std::size_t count) override { place_ += count; }

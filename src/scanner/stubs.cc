@@ -24,7 +24,8 @@ using TextRows = std::array<std::array<char, Width>, kStubCount>;
 
 // Each name put at a place in a row of blanks, then the tail.
 template <std::size_t Width>
-constexpr TextRows<Width> BuildTexts(std::size_t namePlace, std::size_t tailPlace, std::string_view tail) {
+constexpr TextRows<Width> BuildTexts(std::size_t namePlace, std::size_t tailPlace,
+                                     std::string_view tail) {
   TextRows<Width> rows{};
   for (std::size_t stub = 0; stub < kStubCount; ++stub) {
     rows[stub].fill(' ');
@@ -34,7 +35,8 @@ constexpr TextRows<Width> BuildTexts(std::size_t namePlace, std::size_t tailPlac
   return rows;
 }
 
-constexpr TextRows<kColumnWidth> kColumnTexts = BuildTexts<kColumnWidth>(kColumnIndent, kColumnWidth, "");
+constexpr TextRows<kColumnWidth> kColumnTexts =
+    BuildTexts<kColumnWidth>(kColumnIndent, kColumnWidth, "");
 constexpr TextRows<kUsableNameWidth + kCanBeUsed.size()> kUsableLines =
     BuildTexts<kUsableNameWidth + kCanBeUsed.size()>(0, kUsableNameWidth, kCanBeUsed);
 

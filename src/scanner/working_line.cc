@@ -12,7 +12,8 @@ constexpr char kBlank = ' ';
 // it has two bytes or more and is no comment.
 bool IsWorkingText(std::string_view line) {
   using namespace working_text;
-  return line.size() >= kShortestWorkingLine && line.front() != kCommentMark && !line.starts_with(kRemark);
+  return line.size() >= kShortestWorkingLine && line.front() != kCommentMark &&
+         !line.starts_with(kRemark);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct Digits {
 };
 
 Digits MagnitudeDigits(std::int32_t value) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   Digits digits;
   std::size_t first = kMostDigits;
   do {
@@ -56,10 +56,10 @@ CountField ExponentCountField(bool negative, const Digits& digits) {
   }
   CountField field;
   std::size_t size = 0;
-  for (char byte : {kOverflowMark, negative ? '-' : ' ', static_cast<char>('0' + leading / 100),
-                    static_cast<char>('0' + leading / 10 % 10), static_cast<char>('0' + leading % 10),
-                    'E', '+', static_cast<char>('0' + exponent / 10),
-                    static_cast<char>('0' + exponent % 10)}) {
+  for (char byte :
+       {kOverflowMark, negative ? '-' : ' ', static_cast<char>('0' + leading / 100),
+        static_cast<char>('0' + leading / 10 % 10), static_cast<char>('0' + leading % 10), 'E', '+',
+        static_cast<char>('0' + exponent / 10), static_cast<char>('0' + exponent % 10)}) {
     field.text[size++] = byte;
   }
   field.size = size;

@@ -13,7 +13,6 @@ namespace vornalix {
 
 namespace {
 
-
 TextChannel* ChannelAt(ChannelTable& table, int channel) {
   if (channel < 1 || channel > kChannelCount) return nullptr;
   return &table.channels[static_cast<std::size_t>(channel - 1)];
@@ -87,19 +86,16 @@ void RefuseIfHeld(ChannelTable& table, int channel, const std::string& name,
 // opened; a pipe is no device here.
 int DeviceRefusal(DeviceWord word, bool forWriting) {
   switch (word) {
-    case DeviceWord::kKybd:
-      return forWriting ? error_number::kBadFileMode : 0;
+    case DeviceWord::kKybd: return forWriting ? error_number::kBadFileMode : 0;
     case DeviceWord::kScrn:
     case DeviceWord::kCons:
       return forWriting ? error_number::kDeviceNotSupported : error_number::kBadFileMode;
-    case DeviceWord::kPipe:
-      return error_number::kDeviceUnavailable;
+    case DeviceWord::kPipe: return error_number::kDeviceUnavailable;
     case DeviceWord::kCom1:
     case DeviceWord::kCom2:
     case DeviceWord::kLpt1:
     case DeviceWord::kLpt2:
-    case DeviceWord::kLpt3:
-      break;
+    case DeviceWord::kLpt3: break;
   }
   return error_number::kDeviceNotSupported;
 }
@@ -224,12 +220,9 @@ int CloseChannelNumber(ChannelTable& table, int channel) {
   TextChannel* found = ChannelAt(table, channel);
   if (found == nullptr) return error_number::kBadFileNumber;
   switch (found->mode) {
-    case ChannelMode::kClosed:
-      return 0;
-    case ChannelMode::kReading:
-      return ReleaseHandle(table, *found);
-    case ChannelMode::kWriting:
-      return CloseWritingChannel(table, *found);
+    case ChannelMode::kClosed: return 0;
+    case ChannelMode::kReading: return ReleaseHandle(table, *found);
+    case ChannelMode::kWriting: return CloseWritingChannel(table, *found);
   }
   return 0;
 }
@@ -332,7 +325,8 @@ void ConsumeInput(ChannelTable& table, int channel, std::size_t count) {
 int UnreadInputHandle(const ChannelTable& table, int channel) {
   if (channel < 1 || channel > kChannelCount) return -1;
   const TextChannel& source = table.channels[static_cast<std::size_t>(channel - 1)];
-  bool unread = source.mode == ChannelMode::kReading && source.inputEnd == 0 && !source.inputExhausted;
+  bool unread =
+      source.mode == ChannelMode::kReading && source.inputEnd == 0 && !source.inputExhausted;
   return unread ? source.handle : -1;
 }
 
@@ -348,7 +342,9 @@ void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::
   source.inputExhausted = false;
 }
 
-void ChannelDestination::PutItem(std::string_view bytes) { WriteToChannel(table_, channel_, bytes); }
+void ChannelDestination::PutItem(std::string_view bytes) {
+  WriteToChannel(table_, channel_, bytes);
+}
 
 void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
 

@@ -57,7 +57,8 @@ TEST(CommandLineTexts, AreShortPlainLines) {
       for (char c : line) EXPECT_TRUE(c >= ' ' && c < 0x7F) << "byte " << int(c) << " in: " << line;
     }
   }
-  EXPECT_EQ(kArgumentsIgnoredNotice.find('\n'), kArgumentsIgnoredNotice.size() - 1) << "more than one line";
+  EXPECT_EQ(kArgumentsIgnoredNotice.find('\n'), kArgumentsIgnoredNotice.size() - 1)
+      << "more than one line";
 }
 
 }  // namespace

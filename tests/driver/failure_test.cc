@@ -18,8 +18,8 @@
 #include "support/address_space.h"
 #include "support/child_process.h"
 #include "support/driver_run.h"
-#include "support/sanitizers.h"
 #include "support/expected_screen.h"
+#include "support/sanitizers.h"
 
 namespace vornalix {
 namespace {
@@ -45,8 +45,10 @@ std::string Start(const std::string& entry) { return expected::Accepted(entry); 
 
 // The screen of a run over kSource from the spinner glyph to the summary's
 // last rule line.
-const std::string kScanAndSummary = expected::Spinner(1) + expected::Summary(1, expected::Usable{false, false, true, true});
-const std::string kWholeRun = Start("prog") + kScanAndSummary + expected::Announcement("PROG") + kClosingNote;
+const std::string kScanAndSummary =
+    expected::Spinner(1) + expected::Summary(1, expected::Usable{false, false, true, true});
+const std::string kWholeRun =
+    Start("prog") + kScanAndSummary + expected::Announcement("PROG") + kClosingNote;
 
 class FailureTest : public DriverRunTest {
  protected:
@@ -87,7 +89,8 @@ struct OperationCase {
 
 void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.title; }
 
-class OperationFailureTest : public FailureTest, public ::testing::WithParamInterface<OperationCase> {};
+class OperationFailureTest : public FailureTest,
+                             public ::testing::WithParamInterface<OperationCase> {};
 
 TEST_P(OperationFailureTest, EndsWithTheMessageOfItsRegion) {
   const OperationCase& c = GetParam();
@@ -110,64 +113,178 @@ const std::string kLongLine = "INPUT " + std::string(600, 'X');
 INSTANTIATE_TEST_SUITE_P(
     Operations, OperationFailureTest,
     testing::Values(
-        OperationCase{"SourceRefused", kSource, Injection{FakeOperation::kOpenForReading, EACCES, 0}, {}, 1,
-                      Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
-        OperationCase{"SourceFailsOnTheDisk", kSource, Injection{FakeOperation::kOpenForReading, EIO, 0}, {}, 1,
-                      Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
-        OperationCase{"ReportRefused", kSource, Injection{FakeOperation::kOpenExistingForWriting, EACCES, 0}, {}, 1,
-                      Start("prog") + kReportMessage, kOldReport, kOldBatch},
-        OperationCase{"ReportOnAReadOnlyDisk", kSource, Injection{FakeOperation::kOpenExistingForWriting, EROFS, 0},
-                      {}, 1, Start("prog") + kReportMessage, kOldReport, kOldBatch},
-        OperationCase{"ReadRefused", kSource, Injection{FakeOperation::kRead, EACCES, 0}, {}, 1,
-                      Start("prog") + Untrapped(75), kHeader, kOldBatch},
-        OperationCase{"ReadLockViolation", kSource, Injection{FakeOperation::kRead, EAGAIN, 0}, {}, 1,
-                      Start("prog") + Untrapped(70), kHeader, kOldBatch},
+        OperationCase{"SourceRefused",
+                      kSource,
+                      Injection{FakeOperation::kOpenForReading, EACCES, 0},
+                      {},
+                      1,
+                      Start("prog") + "PROG.BAS" + kNotFound,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"SourceFailsOnTheDisk",
+                      kSource,
+                      Injection{FakeOperation::kOpenForReading, EIO, 0},
+                      {},
+                      1,
+                      Start("prog") + "PROG.BAS" + kNotFound,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"ReportRefused",
+                      kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, EACCES, 0},
+                      {},
+                      1,
+                      Start("prog") + kReportMessage,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"ReportOnAReadOnlyDisk",
+                      kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, EROFS, 0},
+                      {},
+                      1,
+                      Start("prog") + kReportMessage,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"ReadRefused",
+                      kSource,
+                      Injection{FakeOperation::kRead, EACCES, 0},
+                      {},
+                      1,
+                      Start("prog") + Untrapped(75),
+                      kHeader,
+                      kOldBatch},
+        OperationCase{"ReadLockViolation",
+                      kSource,
+                      Injection{FakeOperation::kRead, EAGAIN, 0},
+                      {},
+                      1,
+                      Start("prog") + Untrapped(70),
+                      kHeader,
+                      kOldBatch},
         // The failed write loses its 512 bytes, after the old content was
         // cut away; the line being written stops there.
-        OperationCase{"ConflictLineWriteFails", kLongLine + "\r\n", Injection{FakeOperation::kWrite, EIO, 0}, {}, 1,
-                      Start("prog") + "/" + kReportMessage, "", kOldBatch},
-        OperationCase{"SourceCloseFailsAtTheBatchStep", kSource, Injection{FakeOperation::kClose, EIO, 0}, {}, 1,
-                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, kOldBatch},
-        OperationCase{"BatchRefused", kSource, Injection{FakeOperation::kOpenExistingForWriting, EACCES, 1}, {}, 1,
-                      Start("prog") + kScanAndSummary + Untrapped(75), kHeader + kConflicts, kOldBatch},
-        OperationCase{"BatchWriteFails", kSource, Injection{FakeOperation::kWrite, EIO, 0}, {}, 1,
-                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, ""},
-        OperationCase{"BatchCloseFails", kSource, Injection{FakeOperation::kClose, EIO, 1}, {}, 1,
-                      Start("prog") + kScanAndSummary + Untrapped(57), kHeader + kConflicts, kBatch},
+        OperationCase{"ConflictLineWriteFails",
+                      kLongLine + "\r\n",
+                      Injection{FakeOperation::kWrite, EIO, 0},
+                      {},
+                      1,
+                      Start("prog") + "/" + kReportMessage,
+                      "",
+                      kOldBatch},
+        OperationCase{"SourceCloseFailsAtTheBatchStep",
+                      kSource,
+                      Injection{FakeOperation::kClose, EIO, 0},
+                      {},
+                      1,
+                      Start("prog") + kScanAndSummary + Untrapped(57),
+                      kHeader + kConflicts,
+                      kOldBatch},
+        OperationCase{"BatchRefused",
+                      kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, EACCES, 1},
+                      {},
+                      1,
+                      Start("prog") + kScanAndSummary + Untrapped(75),
+                      kHeader + kConflicts,
+                      kOldBatch},
+        OperationCase{"BatchWriteFails",
+                      kSource,
+                      Injection{FakeOperation::kWrite, EIO, 0},
+                      {},
+                      1,
+                      Start("prog") + kScanAndSummary + Untrapped(57),
+                      kHeader + kConflicts,
+                      ""},
+        OperationCase{"BatchCloseFails",
+                      kSource,
+                      Injection{FakeOperation::kClose, EIO, 1},
+                      {},
+                      1,
+                      Start("prog") + kScanAndSummary + Untrapped(57),
+                      kHeader + kConflicts,
+                      kBatch},
         // A failure in the end of a normal run reaches the handler once;
         // the channel is closed by then, so the handler's end is quiet.
-        OperationCase{"FinalWriteFails", kSource, Injection{FakeOperation::kWrite, EIO, 1}, {}, 1,
-                      kWholeRun + Untrapped(57), "", kBatch},
-        OperationCase{"FinalCloseFails", kSource, Injection{FakeOperation::kClose, EIO, 2}, {}, 1,
-                      kWholeRun + Untrapped(57), kHeader + kConflicts, kBatch},
-        OperationCase{"FinalCutFails", "' only a comment\r\n", Injection{FakeOperation::kTruncate, EIO, 1}, {}, 1,
-                      Start("prog") + expected::NormalEnd(0, 1, expected::kAllUsable, "PROG") + Untrapped(57),
-                      kOldReport, expected::StubBat("PROG", expected::kAllUsable)},
+        OperationCase{"FinalWriteFails",
+                      kSource,
+                      Injection{FakeOperation::kWrite, EIO, 1},
+                      {},
+                      1,
+                      kWholeRun + Untrapped(57),
+                      "",
+                      kBatch},
+        OperationCase{"FinalCloseFails",
+                      kSource,
+                      Injection{FakeOperation::kClose, EIO, 2},
+                      {},
+                      1,
+                      kWholeRun + Untrapped(57),
+                      kHeader + kConflicts,
+                      kBatch},
+        OperationCase{
+            "FinalCutFails",
+            "' only a comment\r\n",
+            Injection{FakeOperation::kTruncate, EIO, 1},
+            {},
+            1,
+            Start("prog") + expected::NormalEnd(0, 1, expected::kAllUsable, "PROG") + Untrapped(57),
+            kOldReport,
+            expected::StubBat("PROG", expected::kAllUsable)},
         // The report's close inside the handler's end fails as well.
-        OperationCase{"BatchAndReportFail", kSource, Injection{FakeOperation::kWrite, EIO, 0},
-                      Injection{FakeOperation::kClose, EIO, 2}, 255,
-                      Start("prog") + kScanAndSummary + Untrapped(57) +
-                          "\r\nError 57 occurred in line 301 of module VORNALIX at address 012D:0039\r\n",
-                      kHeader + kConflicts, ""},
+        OperationCase{
+            "BatchAndReportFail", kSource, Injection{FakeOperation::kWrite, EIO, 0},
+            Injection{FakeOperation::kClose, EIO, 2}, 255,
+            Start("prog") + kScanAndSummary + Untrapped(57) +
+                "\r\nError 57 occurred in line 301 of module VORNALIX at address 012D:0039\r\n",
+            kHeader + kConflicts, ""},
         // Memory that runs out is number 7 in every region.
-        OperationCase{"SourceOpenRunsOutOfMemory", kSource, Injection{FakeOperation::kListDirectory, kOutOfMemory, 0},
-                      {}, 1, Start("prog") + "PROG.BAS" + kNotFound, kOldReport, kOldBatch},
-        OperationCase{"ReportOpenRunsOutOfMemory", kSource,
-                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 0}, {}, 1,
-                      Start("prog") + kReportMessage, kOldReport, kOldBatch},
-        OperationCase{"ScanRunsOutOfMemory", kSource, Injection{FakeOperation::kRead, kOutOfMemory, 0}, {}, 1,
-                      Start("prog") + Untrapped(7), kHeader, kOldBatch},
-        OperationCase{"BatchRunsOutOfMemory", kSource,
-                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 1}, {}, 1,
-                      Start("prog") + kScanAndSummary + Untrapped(7), kHeader + kConflicts, kOldBatch},
-        OperationCase{"FinalWriteRunsOutOfMemory", kSource, Injection{FakeOperation::kWrite, kOutOfMemory, 1}, {},
-                      1, kWholeRun + Untrapped(7), "", kBatch},
+        OperationCase{"SourceOpenRunsOutOfMemory",
+                      kSource,
+                      Injection{FakeOperation::kListDirectory, kOutOfMemory, 0},
+                      {},
+                      1,
+                      Start("prog") + "PROG.BAS" + kNotFound,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"ReportOpenRunsOutOfMemory",
+                      kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 0},
+                      {},
+                      1,
+                      Start("prog") + kReportMessage,
+                      kOldReport,
+                      kOldBatch},
+        OperationCase{"ScanRunsOutOfMemory",
+                      kSource,
+                      Injection{FakeOperation::kRead, kOutOfMemory, 0},
+                      {},
+                      1,
+                      Start("prog") + Untrapped(7),
+                      kHeader,
+                      kOldBatch},
+        OperationCase{"BatchRunsOutOfMemory",
+                      kSource,
+                      Injection{FakeOperation::kOpenExistingForWriting, kOutOfMemory, 1},
+                      {},
+                      1,
+                      Start("prog") + kScanAndSummary + Untrapped(7),
+                      kHeader + kConflicts,
+                      kOldBatch},
+        OperationCase{"FinalWriteRunsOutOfMemory",
+                      kSource,
+                      Injection{FakeOperation::kWrite, kOutOfMemory, 1},
+                      {},
+                      1,
+                      kWholeRun + Untrapped(7),
+                      "",
+                      kBatch},
         // Inside the handler's end it is a second failure like any other.
-        OperationCase{"HandlerRunsOutOfMemory", kSource, Injection{FakeOperation::kRead, EIO, 0},
-                      Injection{FakeOperation::kWrite, kOutOfMemory, 0}, 255,
-                      Start("prog") + Untrapped(57) +
-                          "\r\nError 07 occurred in line 301 of module VORNALIX at address 012D:0007\r\n",
-                      "", kOldBatch}),
+        OperationCase{
+            "HandlerRunsOutOfMemory", kSource, Injection{FakeOperation::kRead, EIO, 0},
+            Injection{FakeOperation::kWrite, kOutOfMemory, 0}, 255,
+            Start("prog") + Untrapped(57) +
+                "\r\nError 07 occurred in line 301 of module VORNALIX at address 012D:0007\r\n",
+            "", kOldBatch}),
     [](const testing::TestParamInfo<OperationCase>& info) { return info.param.title; });
 
 // ---- The report typed as the source, under other spellings.
@@ -218,8 +335,9 @@ TEST_F(FailureTest, OtherDevicesAsTheSourceGiveTheOpeningMessage) {
 TEST_F(FailureTest, KeyWaitFollowsTheLastResortReportOnlyOnAnInteractiveConsole) {
   files_.AddFile("PROG.BAS", kSource);
   files_.SetCapacity(files_.Content("PROG.BAS").size() + kOldReport.size() + kOldBatch.size());
-  const std::string report = Start("prog") + kScanAndSummary + Untrapped(61) +
-                             "\r\nError 61 occurred in line 301 of module VORNALIX at address 012D:003D\r\n";
+  const std::string report =
+      Start("prog") + kScanAndSummary + Untrapped(61) +
+      "\r\nError 61 occurred in line 301 of module VORNALIX at address 012D:003D\r\n";
 
   EXPECT_EQ(Run("prog\rk"), 255);
   EXPECT_EQ(output_.text, report);
@@ -238,14 +356,16 @@ TEST_F(FailureTest, KeyWaitFollowsTheLastResortReportOnlyOnAnInteractiveConsole)
 // run fails with 7 at once and touches no file. Made real in a child whose
 // address space is lowered until an allocation fails.
 TEST_F(FailureTest, MemoryThatRanOutBeforeTheRunIsItsFirstFailure) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   constexpr int kCannotLimit = 10;
   files_.AddFile("PROG.BAS", kSource);
   int status = RunInChild([this] {
     if (!TakeMemoryReserve() || !LeaveAddressSpace(1 << 20)) return kCannotLimit;
     std::vector<std::unique_ptr<char[]>> blocks;
     blocks.reserve(1000);
-    while (!MemoryRanOut() && blocks.size() < blocks.capacity()) blocks.emplace_back(new char[16 * 1024]);
+    while (!MemoryRanOut() && blocks.size() < blocks.capacity())
+      blocks.emplace_back(new char[16 * 1024]);
     blocks.clear();
     if (!MemoryRanOut() || !LiftAddressSpaceLimit()) return kCannotLimit;
     ThrowFailedAllocations(true);
@@ -254,7 +374,8 @@ TEST_F(FailureTest, MemoryThatRanOutBeforeTheRunIsItsFirstFailure) {
     if (files_.Content("VORNALIX.RPT") != kOldReport || files_.OpenHandles() != 0) return 4;
     return 0;
   });
-  if (status == kCannotLimit) GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
+  if (status == kCannotLimit)
+    GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
   EXPECT_EQ(status, 0) << "2: exit status, 3: screen, 4: files";
 }
 
@@ -263,10 +384,11 @@ TEST(LastResortText, NamesOnlyTheNumbersThatHaveAText) {
     int number;
     const char* text;
   };
-  for (Case c : {Case{5, "Error 05 occurred"}, Case{2, "Error 02 occurred"}, Case{61, "Error 61 occurred"},
-                 Case{80, "Error 80 occurred"}, Case{1, "Unprintable error"}, Case{8, "Unprintable error"},
-                 Case{60, "Unprintable error"}, Case{77, "Unprintable error"}, Case{81, "Unprintable error"},
-                 Case{255, "Unprintable error"}}) {
+  for (Case c :
+       {Case{5, "Error 05 occurred"}, Case{2, "Error 02 occurred"}, Case{61, "Error 61 occurred"},
+        Case{80, "Error 80 occurred"}, Case{1, "Unprintable error"}, Case{8, "Unprintable error"},
+        Case{60, "Unprintable error"}, Case{77, "Unprintable error"}, Case{81, "Unprintable error"},
+        Case{255, "Unprintable error"}}) {
     EXPECT_EQ(LastResortText(c.number), c.text) << c.number;
   }
 }
@@ -278,7 +400,8 @@ TEST(FailureAddress, IsTwoGroupsOfFourUpperCaseHexDigits) {
   ASSERT_EQ(address.size(), 9u);
   EXPECT_EQ(address[4], ':');
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
-    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(address[i])) || (address[i] >= 'A' && address[i] <= 'F'))
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(address[i])) ||
+                (address[i] >= 'A' && address[i] <= 'F'))
         << address;
   }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/redirected_console.h"
-#include "support/failure_number.h"
 #include "support/byte_streams.h"
+#include "support/failure_number.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
 
@@ -55,7 +55,10 @@ TEST(CompleteSourceFileName, UpperCasesAndAddsTheExtensionWithoutADot) {
       {"..\\src\\prog", "..\\SRC\\PROG"},
       {"c:\\my.dir\\prog", "C:\\MY.DIR\\PROG"},
       {"my prog", "MY PROG.BAS"},
-      {"\x7f" "a", "\x7f" "A.BAS"},
+      {"\x7f"
+       "a",
+       "\x7f"
+       "A.BAS"},
   };
   for (const auto& [name, completed] : cases) EXPECT_EQ(CompleteSourceFileName(name), completed);
 }
@@ -79,12 +82,9 @@ TEST_F(RedirectedEntry, WritesThePromptAndTheWholeEntryOnceAfterEnter) {
 
 TEST_F(RedirectedEntry, AppliesTheEditingRulesByteByByte) {
   const std::pair<std::string, std::string> cases[] = {
-      {"ab\bc\r", "ac"},
-      {"\b\bx\r", "x"},
-      {"a\nb\r", "ab"},
-      {std::string("\tA\x1b\x03\x1a\x00\r", 7), "A"},
-      {"\x80\xffz\r", "z"},
-      {"\x7f\r", "\x7f"},
+      {"ab\bc\r", "ac"},    {"\b\bx\r", "x"},
+      {"a\nb\r", "ab"},     {std::string("\tA\x1b\x03\x1a\x00\r", 7), "A"},
+      {"\x80\xffz\r", "z"}, {"\x7f\r", "\x7f"},
       {"\r", ""},
   };
   for (const auto& [typed, value] : cases) {
@@ -97,7 +97,8 @@ TEST_F(RedirectedEntry, AppliesTheEditingRulesByteByByte) {
 TEST_F(RedirectedEntry, BeepsAndDropsCharactersBeyondTheLimit) {
   std::string typed(300, 'a');
   EXPECT_EQ(Ask(typed + "\r"), std::string(255, 'a'));
-  EXPECT_EQ(output_.text, std::string(kPrompt) + std::string(45, '\a') + std::string(255, 'a') + "\r\n");
+  EXPECT_EQ(output_.text,
+            std::string(kPrompt) + std::string(45, '\a') + std::string(255, 'a') + "\r\n");
 }
 
 TEST_F(RedirectedEntry, BackspaceAtTheLimitMakesRoomAgain) {
@@ -197,9 +198,11 @@ TEST_F(EchoedEntry, ShowsOnlyTheDialogueAsTypedAndLeavesTheOutputAsItIs) {
       // Backspace on an empty line and ignored bytes show nothing.
       {"\b\ta\x1b\n\x80\r", "a", prompt + "a\r\n"},
       {"\r", "", prompt + "\r\n"},
-      {"a,b\r  prog \r", "prog", prompt + "a,b\r\n\r\nRedo from start\r\n" + prompt + "  prog \r\n"},
+      {"a,b\r  prog \r", "prog",
+       prompt + "a,b\r\n\r\nRedo from start\r\n" + prompt + "  prog \r\n"},
       // The bell of a character past the limit rings on the terminal too.
-      {std::string(256, 'x') + "\r", std::string(255, 'x'), prompt + std::string(255, 'x') + "\a\r\n"},
+      {std::string(256, 'x') + "\r", std::string(255, 'x'),
+       prompt + std::string(255, 'x') + "\a\r\n"},
   };
   for (const EchoCase& c : cases) {
     output_.text.clear();

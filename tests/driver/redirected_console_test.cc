@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/failure_number.h"
 #include "support/byte_streams.h"
+#include "support/failure_number.h"
 #include "textio/items.h"
 #include "textio/run_time_error.h"
 
@@ -80,7 +80,8 @@ TEST(ByteKeySource, AWaitEndedByATerminalEventGivesNoKeyAndKeepsTheByte) {
   EXPECT_EQ(second->kind, KeyKind::kCharacter);
   EXPECT_EQ(second->character, 'p');
   EXPECT_FALSE(keys.NextKey());
-  EXPECT_EQ(events.waitLimits, (std::vector<int>{kWaitWithoutLimit, kWaitWithoutLimit, kWaitWithoutLimit}));
+  EXPECT_EQ(events.waitLimits,
+            (std::vector<int>{kWaitWithoutLimit, kWaitWithoutLimit, kWaitWithoutLimit}));
 }
 
 // Standard input whose bytes are followed by a read that fails with an
@@ -106,7 +107,8 @@ class InputThatFails : public ByteInput {
 // cannot be read (a directory, a device failure) fails with the number of
 // the failed read.
 TEST(RedirectedConsoleReadKey, AFailedReadIsNumberedAsARead) {
-  for (auto [error, number] : {std::pair{0, 62}, {EIO, 57}, {EISDIR, 75}, {EACCES, 75}, {ENOMEM, 7}}) {
+  for (auto [error, number] :
+       {std::pair{0, 62}, {EIO, 57}, {EISDIR, 75}, {EACCES, 75}, {ENOMEM, 7}}) {
     CollectedOutput output;
     InputThatFails input("p", error);
     ByteKeySource keys(input);

@@ -50,7 +50,8 @@ TEST_F(RunProgramTest, EmptyAnswerTouchesNoFile) {
   for (const std::string typed : {"\r", "    \r", "\"\"\r"}) {
     output_.text.clear();
     EXPECT_EQ(Run(typed), 0);
-    EXPECT_EQ(Screen(), kBanner + kPrompt + typed.substr(0, typed.size() - 1) + "\r\n" + kRule + "\r\n");
+    EXPECT_EQ(Screen(),
+              kBanner + kPrompt + typed.substr(0, typed.size() - 1) + "\r\n" + kRule + "\r\n");
   }
   EXPECT_EQ(files_.Calls(FakeOperation::kOpenForReading), 0);
   EXPECT_EQ(files_.Calls(FakeOperation::kOpenExistingForWriting), 0);
@@ -130,8 +131,9 @@ TEST_F(RunProgramTest, SecondFailureInTheHandlerEndsInTheLastResortReport) {
   files_.SetCapacity(source.size() + 20);
   EXPECT_EQ(Run("prog\r"), 255);
   std::string screen = Screen();
-  std::string tail = kRule + "\r\nUntrapped error  61  in VORNALIX.EXE.  Sorry.\r\n"
-                             "\r\nError 61 occurred in line 301 of module VORNALIX at address ";
+  std::string tail = kRule +
+                     "\r\nUntrapped error  61  in VORNALIX.EXE.  Sorry.\r\n"
+                     "\r\nError 61 occurred in line 301 of module VORNALIX at address ";
   std::size_t at = screen.find(tail);
   ASSERT_NE(at, std::string::npos) << screen;
   std::string address = screen.substr(at + tail.size());

@@ -56,7 +56,7 @@ class ScriptedKeys : public KeySource {
   void PressKeyWithoutCharacter() { keys.push_back(Key{KeyKind::kNoCharacter, 0}); }
 
   std::deque<Key> keys;
-  int inputError = 0;  // of the read that ends the keys
+  int inputError = 0;         // of the read that ends the keys
   int eventsInInputWait = 0;  // terminal events that end the first waits for input
   int inputWaits = 0;
   std::string unused;  // read ahead and not used
@@ -72,7 +72,9 @@ class ScreenConsoleTest : public ::testing::Test {
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  const ScreenCell& Cell(int row, int column) const { return CellAt(console_.Screen(), row, column); }
+  const ScreenCell& Cell(int row, int column) const {
+    return CellAt(console_.Screen(), row, column);
+  }
   int Row() const { return console_.Screen().cursorRow; }
   int Column() const { return console_.Screen().cursorColumn; }
   // Writes "row N" on each of the rows 1 to 24, leaving the cursor at the
@@ -209,7 +211,8 @@ TEST_F(ScreenConsoleTest, CursorRowIsTheRowOfTheNextCharacter) {
     console_.ClearScreen();
     console_.MoveCursor(c.row, 1);
     console_.WriteText(std::string(static_cast<std::size_t>(c.columnsWritten), 'x'));
-    EXPECT_EQ(console_.CursorRow(), c.expected) << "row " << c.row << ", " << c.columnsWritten << " written";
+    EXPECT_EQ(console_.CursorRow(), c.expected)
+        << "row " << c.row << ", " << c.columnsWritten << " written";
   }
 }
 
@@ -279,7 +282,8 @@ TEST_F(ScreenConsoleTest, EraseBackBlanksTheCellBeforeTheCursor) {
   for (const Case& c : cases) {
     console_.ClearScreen();
     console_.MoveCursor(c.row - 1, 1);
-    console_.WriteText(std::string(80, 'a') + std::string(static_cast<std::size_t>(c.columnsWritten), 'b'));
+    console_.WriteText(std::string(80, 'a') +
+                       std::string(static_cast<std::size_t>(c.columnsWritten), 'b'));
     if (c.columnsWritten == 0) console_.MoveCursor(c.row, 1);
     console_.EraseBack();
     EXPECT_EQ(Row(), c.expectedRow) << c.columnsWritten;
@@ -406,7 +410,8 @@ TEST_F(ScreenConsoleTest, NameEntryWrapsAndBackspacesAcrossTheRowEdge) {
   EXPECT_EQ(Column(), 1);
   // Before the third Backspace the cursor stood at column 1 of row 5;
   // after it, at column 80 of row 4.
-  const ConsoleScreen& beforeThird = renderer_.presented[static_cast<std::size_t>(typed.size()) + 2];
+  const ConsoleScreen& beforeThird =
+      renderer_.presented[static_cast<std::size_t>(typed.size()) + 2];
   EXPECT_EQ(beforeThird.cursorRow, 5);
   EXPECT_EQ(beforeThird.cursorColumn, 1);
   const ConsoleScreen& afterThird = renderer_.presented[static_cast<std::size_t>(typed.size()) + 3];
@@ -446,7 +451,8 @@ TEST(ScreenConsolePutGlyphsAt, SameScreenAsOneItemPerGlyphInOneChange) {
       int changesBefore = fastRenderer.changes;
       fast.PutGlyphsAt(7, column, run);
       general.Console::PutGlyphsAt(7, column, run);
-      EXPECT_EQ(fast.Screen().cells, general.Screen().cells) << "column " << column << ", " << length;
+      EXPECT_EQ(fast.Screen().cells, general.Screen().cells)
+          << "column " << column << ", " << length;
       EXPECT_EQ(fast.Screen().cursorRow, general.Screen().cursorRow);
       EXPECT_EQ(fast.Screen().cursorColumn, general.Screen().cursorColumn);
       EXPECT_EQ(fastRenderer.changes, changesBefore + 1);
@@ -460,7 +466,8 @@ TEST(ScreenConsolePutGlyphsAt, OutsideTheScreenFailsWithErrorFiveAndChangesNothi
     ScriptedKeys keys;
     ScreenConsole console(renderer, keys);
     ConsoleScreen before = console.Screen();
-    EXPECT_EQ(FailureNumber([&] { console.PutGlyphsAt(row, column, "|/"); }), 5) << row << ", " << column;
+    EXPECT_EQ(FailureNumber([&] { console.PutGlyphsAt(row, column, "|/"); }), 5)
+        << row << ", " << column;
     EXPECT_EQ(console.Screen().cells, before.cells);
     EXPECT_EQ(renderer.changes, 0);
   }

@@ -27,14 +27,9 @@ class ScriptedTerminal : public TerminalInput {
     waits.push_back(milliseconds);
     if (steps.empty()) return TerminalWait::kInput;  // the end, read below
     switch (steps.front().kind) {
-      case Step::kEvent:
-        steps.pop_front();
-        return TerminalWait::kEvent;
-      case Step::kTimeout:
-        steps.pop_front();
-        return TerminalWait::kTimeout;
-      default:
-        return TerminalWait::kInput;
+      case Step::kEvent: steps.pop_front(); return TerminalWait::kEvent;
+      case Step::kTimeout: steps.pop_front(); return TerminalWait::kTimeout;
+      default: return TerminalWait::kInput;
     }
   }
   long Read(unsigned char* buffer, std::size_t size) override {
@@ -85,7 +80,10 @@ TEST_F(TerminalKeySourceTest, AnEventEndsTheWaitWithoutAKeyAndKeepsAnOpenSequenc
 }
 
 TEST_F(TerminalKeySourceTest, OnlyAnOpenSequenceWaitsWithATimeLimit) {
-  Script({{Step::kBytes, "x\x1b"}, {Step::kTimeout, ""}, {Step::kBytes, "\x1b[1;"}, {Step::kTimeout, ""}});
+  Script({{Step::kBytes, "x\x1b"},
+          {Step::kTimeout, ""},
+          {Step::kBytes, "\x1b[1;"},
+          {Step::kTimeout, ""}});
   TerminalKeySource keys(terminal_, 127);
   EXPECT_EQ(AllKeys(keys), "x<none>");
   // The first byte and the end wait without limit; the two pauses and

@@ -17,9 +17,11 @@ namespace {
 
 constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--help | --version]";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
-constexpr std::string_view kNotice = "vornalix takes no arguments; it asks for the source name (see --help)\n";
+constexpr std::string_view kNotice =
+    "vornalix takes no arguments; it asks for the source name (see --help)\n";
 
-ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments, std::string_view typed) {
+ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
+                    std::string_view typed) {
   return RunChildWithArguments(std::string(kBinary), arguments, dir.Path(), typed);
 }
 
@@ -57,7 +59,8 @@ TEST_P(AnswerWithoutARun, WritesPlainLinesAndTouchesNoFile) {
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), GetParam().firstLine);
   EXPECT_FALSE(run.out.empty());
   EXPECT_EQ(run.out.back(), '\n');
-  EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << "an escape sequence: " << Printable(run.out);
+  EXPECT_EQ(run.out.find('\x1B'), std::string::npos)
+      << "an escape sequence: " << Printable(run.out);
   EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a carriage return: " << Printable(run.out);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
   EXPECT_TRUE(dir.IsAged("PROG.BAS"));
@@ -96,9 +99,11 @@ TEST_P(UnwritableAnswer, FailsWithOneLineOnStandardError) {
   TempDir dir;
   WriteExample(dir);
 
-  ChildResult run = RunChildWithStreams(std::string(kBinary), GetParam().arguments, dir.Path(), GetParam().streams);
+  ChildResult run = RunChildWithStreams(std::string(kBinary), GetParam().arguments, dir.Path(),
+                                        GetParam().streams);
 
-  EXPECT_TRUE(EndedWith(run, 1, "vornalix: cannot write the answer: " + std::string(GetParam().errorText) + "\n"));
+  EXPECT_TRUE(EndedWith(
+      run, 1, "vornalix: cannot write the answer: " + std::string(GetParam().errorText) + "\n"));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
 }
 
@@ -107,11 +112,14 @@ const ChildStreams kGonePipe{"", "", true};
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, UnwritableAnswer,
-    ::testing::Values(UnwritableAnswerCase{"HelpOnAFullDevice", {"--help"}, kFullDisk, std::strerror(ENOSPC)},
-                      UnwritableAnswerCase{"ShortHelpOnAFullDevice", {"-h"}, kFullDisk, std::strerror(ENOSPC)},
-                      UnwritableAnswerCase{"VersionOnAFullDevice", {"--version"}, kFullDisk, std::strerror(ENOSPC)},
-                      UnwritableAnswerCase{"HelpIntoAClosedPipe", {"--help"}, kGonePipe, std::strerror(EPIPE)},
-                      UnwritableAnswerCase{"VersionIntoAClosedPipe", {"--version"}, kGonePipe, std::strerror(EPIPE)}),
+    ::testing::Values(
+        UnwritableAnswerCase{"HelpOnAFullDevice", {"--help"}, kFullDisk, std::strerror(ENOSPC)},
+        UnwritableAnswerCase{"ShortHelpOnAFullDevice", {"-h"}, kFullDisk, std::strerror(ENOSPC)},
+        UnwritableAnswerCase{
+            "VersionOnAFullDevice", {"--version"}, kFullDisk, std::strerror(ENOSPC)},
+        UnwritableAnswerCase{"HelpIntoAClosedPipe", {"--help"}, kGonePipe, std::strerror(EPIPE)},
+        UnwritableAnswerCase{
+            "VersionIntoAClosedPipe", {"--version"}, kGonePipe, std::strerror(EPIPE)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct IgnoredCase {
@@ -139,7 +147,8 @@ TEST_P(IgnoredArguments, LeaveTheRunAsItIsWithOneLineOnStandardError) {
   EXPECT_EQ(with.err, kNotice) << "arguments" << Shown(GetParam().arguments);
   EXPECT_TRUE(SameBytes(with.out, without.out, "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(argued.ReadFile("VORNALIX.RPT"), "PROG.BAS", with),
-                        MaskReportClock(plain.ReadFile("VORNALIX.RPT"), "PROG.BAS", without), "VORNALIX.RPT"));
+                        MaskReportClock(plain.ReadFile("VORNALIX.RPT"), "PROG.BAS", without),
+                        "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(argued.ReadFile("STUB.BAT"), plain.ReadFile("STUB.BAT"), "STUB.BAT"));
   EXPECT_EQ(argued.Entries(), plain.Entries());
 }

@@ -50,7 +50,8 @@ inline ClockTexts PossibleClockTexts(std::chrono::system_clock::time_point from,
     struct tm local {};
     localtime_r(&second, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900);
     texts.dates.insert(text);
     std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
     texts.times.insert(text);
@@ -61,7 +62,8 @@ inline ClockTexts PossibleClockTexts(std::chrono::system_clock::time_point from,
 
 // Checks the layout of the report's title line and that its date and time
 // were read during the run; returns the report with both masked.
-inline std::string MaskReportClock(std::string report, std::string_view sourceName, const ChildResult& run) {
+inline std::string MaskReportClock(std::string report, std::string_view sourceName,
+                                   const ChildResult& run) {
   std::string prefix = Line(" ") + std::string(sourceName) + " BASIC source file as of ";
   if (report.compare(0, prefix.size(), prefix) != 0) {
     ADD_FAILURE() << "the report does not begin with a blank line and the title for " << sourceName;
@@ -75,9 +77,11 @@ inline std::string MaskReportClock(std::string report, std::string_view sourceNa
   bool timeShaped = time.size() == 5 && time[2] == ':';
   for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
     dateShaped = dateShaped && std::isdigit(static_cast<unsigned char>(date[i]));
-  for (std::size_t i : {0, 1, 3, 4}) timeShaped = timeShaped && std::isdigit(static_cast<unsigned char>(time[i]));
+  for (std::size_t i : {0, 1, 3, 4})
+    timeShaped = timeShaped && std::isdigit(static_cast<unsigned char>(time[i]));
   if (!dateShaped || middle != " at " || !timeShaped) {
-    ADD_FAILURE() << "the report title has no date and time in the form MM-DD-YYYY at HH:MM: " << report.substr(at, 30);
+    ADD_FAILURE() << "the report title has no date and time in the form MM-DD-YYYY at HH:MM: "
+                  << report.substr(at, 30);
     return report;
   }
   ClockTexts possible = PossibleClockTexts(run.startedAt, run.endedAt);
@@ -104,31 +108,35 @@ inline std::string Printable(std::string_view bytes) {
 
 // Compares two byte strings and, when they differ, shows where: the offset
 // of the first difference and the bytes around it on both sides.
-inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected, std::string_view what) {
+inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected,
+                                            std::string_view what) {
   if (actual == expected) return ::testing::AssertionSuccess();
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   std::size_t from = at > 60 ? at - 60 : 0;
-  return ::testing::AssertionFailure() << what << " differs at byte " << at << " (actual " << actual.size()
-                                       << " bytes, expected " << expected.size() << ")\n  actual:   ..."
-                                       << Printable(actual.substr(from, 120)) << "\n  expected: ..."
-                                       << Printable(expected.substr(from, 120));
+  return ::testing::AssertionFailure()
+         << what << " differs at byte " << at << " (actual " << actual.size() << " bytes, expected "
+         << expected.size() << ")\n  actual:   ..." << Printable(actual.substr(from, 120))
+         << "\n  expected: ..." << Printable(expected.substr(from, 120));
 }
 
 // The run ended by itself with this status and wrote exactly errorOutput
 // (by default nothing) to standard error.
-inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status, std::string_view errorOutput = "") {
+inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status,
+                                            std::string_view errorOutput = "") {
   if (!run.started || run.timedOut || run.signal != 0 || run.exitStatus != status) {
-    return ::testing::AssertionFailure() << "expected exit status " << status << ", the program " << DescribeEnd(run);
+    return ::testing::AssertionFailure()
+           << "expected exit status " << status << ", the program " << DescribeEnd(run);
   }
   if (run.err != errorOutput) {
-    return ::testing::AssertionFailure() << "standard error: " << Printable(run.err) << "\nexpected: "
-                                         << Printable(errorOutput);
+    return ::testing::AssertionFailure()
+           << "standard error: " << Printable(run.err) << "\nexpected: " << Printable(errorOutput);
   }
   return ::testing::AssertionSuccess();
 }
 
-inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed, std::string_view subdirectory = "") {
+inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed,
+                               std::string_view subdirectory = "") {
   return RunChild(std::string(kBinary), dir.PathOf(subdirectory), typed);
 }
 

@@ -36,8 +36,9 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
   ChildResult run = RunVornalix(dir, GetParam().typed + "\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
+      "standard output"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"DIR.BAS", "STUB.BAT", "VORNALIX.RPT"}));
   EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
@@ -45,12 +46,13 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, UnopenableSource,
-                         ::testing::Values(UnopenableSourceCase{"Missing", "prog", "PROG.BAS"},
-                                           UnopenableSourceCase{"MissingDirectory", "src\\prog", "SRC\\PROG.BAS"},
-                                           UnopenableSourceCase{"OtherDrive", "d:prog", "D:PROG.BAS"},
-                                           UnopenableSourceCase{"Directory", "dir", "DIR.BAS"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, UnopenableSource,
+    ::testing::Values(UnopenableSourceCase{"Missing", "prog", "PROG.BAS"},
+                      UnopenableSourceCase{"MissingDirectory", "src\\prog", "SRC\\PROG.BAS"},
+                      UnopenableSourceCase{"OtherDrive", "d:prog", "D:PROG.BAS"},
+                      UnopenableSourceCase{"Directory", "dir", "DIR.BAS"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The report's own name opens as the source; the report then cannot be
 // opened while channel 1 holds that name.
@@ -64,7 +66,8 @@ TEST(E2eReportNameAsSource, HaltsAndLeavesTheReportUnchanged) {
     ChildResult run = RunVornalix(dir, "vornalix.rpt\r");
 
     EXPECT_TRUE(EndedWith(run, 1));
-    EXPECT_TRUE(SameBytes(run.out, Accepted("vornalix.rpt") + Line(kReportError), "standard output"));
+    EXPECT_TRUE(
+        SameBytes(run.out, Accepted("vornalix.rpt") + Line(kReportError), "standard output"));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{existing}));
     EXPECT_EQ(dir.ReadFile(existing), "input a$\r\n");
     EXPECT_TRUE(dir.IsAged(existing)) << "the report was written";
@@ -94,14 +97,14 @@ TEST(E2eUnwritableOutput, DirectoryNamedLikeTheBatchFileFailsAfterTheSummary) {
 
   EXPECT_TRUE(EndedWith(run, 1));
   Usable usable{false, false, true, true};
-  EXPECT_TRUE(SameBytes(
-      run.out,
-      Accepted("prog") + Spinner(1) + Summary(1, usable) + Line(std::string(kUntrapped) + " 75 " + std::string(kSorry)),
-      "standard output"));
-  EXPECT_TRUE(SameBytes(
-      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
-      ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("prog") + Spinner(1) + Summary(1, usable) +
+                            Line(std::string(kUntrapped) + " 75 " + std::string(kSorry)),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+                        "VORNALIX.RPT"));
   EXPECT_TRUE(dir.Entries("STUB.BAT").empty());
 }
 
@@ -130,10 +133,10 @@ TEST_P(TooLongLine, FailsWith5AndKeepsTheReportWrittenSoFar) {
 
   EXPECT_TRUE(EndedWith(run, 1));
   EXPECT_TRUE(SameBytes(run.out, Accepted("long") + GetParam().message, "standard output"));
-  EXPECT_TRUE(SameBytes(
-      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
-      ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
+                        ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+                        "VORNALIX.RPT"));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
 }
 
@@ -141,13 +144,14 @@ const std::string kWhole = Line(std::string(kUntrapped) + " 5 " + std::string(kS
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, TooLongLine,
-    ::testing::Values(LongLineCase{"BehindOneGlyph", 1, "/" + kWhole},
-                      LongLineCase{"FillingTheLineBehind36Glyphs", 36, Spinner(36) + kWhole},
-                      LongLineCase{"LastPieceWrapsBehind37Glyphs", 37,
-                                   Spinner(37) + Line(std::string(kUntrapped) + " 5 ") + Line(kSorry)},
-                      LongLineCase{"NumberWrapsBehind62Glyphs", 62,
-                                   Spinner(62) + Line(kUntrapped) + Line(" 5 " + std::string(kSorry))},
-                      LongLineCase{"WholeMessageWrapsBehind70Glyphs", 70, Line(Spinner(70)) + kWhole}),
+    ::testing::Values(
+        LongLineCase{"BehindOneGlyph", 1, "/" + kWhole},
+        LongLineCase{"FillingTheLineBehind36Glyphs", 36, Spinner(36) + kWhole},
+        LongLineCase{"LastPieceWrapsBehind37Glyphs", 37,
+                     Spinner(37) + Line(std::string(kUntrapped) + " 5 ") + Line(kSorry)},
+        LongLineCase{"NumberWrapsBehind62Glyphs", 62,
+                     Spinner(62) + Line(kUntrapped) + Line(" 5 " + std::string(kSorry))},
+        LongLineCase{"WholeMessageWrapsBehind70Glyphs", 70, Line(Spinner(70)) + kWhole}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(E2eTooLongLine, FirstLineTooLongFailsAtTheStartOfTheLine) {
@@ -157,10 +161,11 @@ TEST(E2eTooLongLine, FirstLineTooLongFailsAtTheStartOfTheLine) {
   ChildResult run = RunVornalix(dir, "long\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("long") + Line(std::string(kUntrapped) + " 5 " + std::string(kSorry)),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run), ReportHead("LONG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Accepted("long") + Line(std::string(kUntrapped) + " 5 " + std::string(kSorry)),
+      "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
+                        ReportHead("LONG.BAS"), "VORNALIX.RPT"));
   EXPECT_FALSE(dir.Exists("STUB.BAT"));
 }
 

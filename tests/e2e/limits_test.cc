@@ -43,15 +43,16 @@ TEST(E2eFileSizeLimit, WriteBeyondItIsADiskFullAtTheFinalClose) {
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
   ASSERT_TRUE(EndedWith(run, 1)) << "SIGXFSZ must not end the run";
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kAllUsable, "PROG") + UntrappedLine(61),
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("prog") + NormalEnd(1, 1, kAllUsable, "PROG") + UntrappedLine(61),
                         "standard output"));
   std::string batch = StubBat("PROG", kAllUsable);
   ASSERT_LT(batch.size(), kLimit);
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), batch, "STUB.BAT"));
   std::string report = dir.ReadFile("VORNALIX.RPT");
   ASSERT_EQ(report.size(), kLimit) << "the report keeps what fitted below the limit";
-  EXPECT_TRUE(
-      SameBytes(MaskReportClock(report, "PROG.BAS", run), ReportHead("PROG.BAS").substr(0, kLimit), "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(report, "PROG.BAS", run),
+                        ReportHead("PROG.BAS").substr(0, kLimit), "VORNALIX.RPT"));
 }
 
 // With no room at all STUB.BAT fails, and then the report's last text as
@@ -65,11 +66,12 @@ TEST(E2eFileSizeLimit, OfNothingEndsInTheLastResortReport) {
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
   ASSERT_TRUE(EndedWith(run, 255)) << "SIGXFSZ must not end the run";
-  EXPECT_TRUE(SameBytes(run.out,
-                        Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(61) +
-                            std::string(kLineEnd) +
-                            Line("Error 61 occurred in line 301 of module VORNALIX at address 012D:003D"),
-                        "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out,
+                Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(61) +
+                    std::string(kLineEnd) +
+                    Line("Error 61 occurred in line 301 of module VORNALIX at address 012D:003D"),
+                "standard output"));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), "");
   EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), "");
 }
@@ -90,16 +92,19 @@ Outcome Classify(const ChildResult& run, const std::string& normalOutput) {
   if (run.timedOut || run.signal != 0 || !run.err.empty()) return Outcome::kOther;
   std::string untrapped7 = UntrappedLine(7);
   auto endsWith = [&](const std::string& tail) {
-    return run.out.size() >= tail.size() && run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0;
+    return run.out.size() >= tail.size() &&
+           run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (run.exitStatus == 0) return run.out == normalOutput ? Outcome::kNormal : Outcome::kOther;
   if (run.exitStatus == 1 && endsWith(untrapped7)) return Outcome::kOutOfMemory;
   // Memory that runs out while the files are opened shows the message of
   // that region, which does not show the number.
-  if (run.exitStatus == 1 && (endsWith(Line("PROG.BAS" + std::string(kNotFound))) || endsWith(Line(kReportError)))) {
+  if (run.exitStatus == 1 &&
+      (endsWith(Line("PROG.BAS" + std::string(kNotFound))) || endsWith(Line(kReportError)))) {
     return Outcome::kHiddenFailure;
   }
-  if (run.exitStatus == 255 && run.out.find("Error 07 occurred") != std::string::npos) return Outcome::kOutOfMemory;
+  if (run.exitStatus == 255 && run.out.find("Error 07 occurred") != std::string::npos)
+    return Outcome::kOutOfMemory;
   return Outcome::kOther;
 }
 
@@ -117,7 +122,8 @@ ChildResult RunWithin(const TempDir& dir, unsigned long long addressSpace) {
 // of number 7, or before the program starts; never with an abort or a
 // signal. Somewhere in between memory runs out inside the program.
 TEST(E2eAddressSpaceLimit, EveryLimitEndsNormallyOrWithNumber7) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   TempDir dir;
   dir.WriteFile("PROG.BAS", "input a$\r\n");
   std::string normal = Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG");
@@ -137,13 +143,15 @@ TEST(E2eAddressSpaceLimit, EveryLimitEndsNormallyOrWithNumber7) {
     ChildResult run = RunWithin(dir, limit);
     Outcome outcome = Classify(run, normal);
     ++counts[outcome];
-    EXPECT_NE(outcome, Outcome::kOther) << "limit " << limit / kKiB << " KiB: the program " << DescribeEnd(run)
-                                        << "\n  standard output: " << Printable(run.out)
-                                        << "\n  standard error: " << Printable(run.err);
+    EXPECT_NE(outcome, Outcome::kOther)
+        << "limit " << limit / kKiB << " KiB: the program " << DescribeEnd(run)
+        << "\n  standard output: " << Printable(run.out)
+        << "\n  standard error: " << Printable(run.err);
   }
   std::cout << "from " << (high - 1024 * kKiB) / kKiB << " KiB: " << counts[Outcome::kNoStart]
-            << " not loaded, " << counts[Outcome::kOutOfMemory] << " number 7, " << counts[Outcome::kHiddenFailure]
-            << " a failure while opening, " << counts[Outcome::kNormal] << " normal\n";
+            << " not loaded, " << counts[Outcome::kOutOfMemory] << " number 7, "
+            << counts[Outcome::kHiddenFailure] << " a failure while opening, "
+            << counts[Outcome::kNormal] << " normal\n";
   EXPECT_GT(counts[Outcome::kOutOfMemory], 0) << "no limit made memory run out inside the program";
   EXPECT_GT(counts[Outcome::kNoStart], 0) << "the sweep did not reach below the loader's needs";
 }
@@ -169,7 +177,8 @@ TEST_F(E2eDeepWorkingDirectory, RunsAsInAShallowOne) {
   ChildResult run = RunVornalix(dir, "prog\r", deep);
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
+                        "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile(deep + "/STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   EXPECT_TRUE(dir.Exists(deep + "/VORNALIX.RPT"));
 }
@@ -180,7 +189,8 @@ TEST_F(E2eDeepWorkingDirectory, RunsAsInAShallowOne) {
 TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
   const std::string directories = "DIR00001/DIR00002/DIR00003/DIR00004/DIR00005/DIRX";
   dir.MakeDirectory(deep + "/" + directories);
-  for (const char* name : {"ABCDEFG.BAS", "ABCDEFGH.BAS"}) dir.WriteFile(deep + "/" + directories + "/" + name, "x = 1\r\n");
+  for (const char* name : {"ABCDEFG.BAS", "ABCDEFGH.BAS"})
+    dir.WriteFile(deep + "/" + directories + "/" + name, "x = 1\r\n");
   std::string fits = "dir00001\\dir00002\\dir00003\\dir00004\\dir00005\\dirx\\abcdefg.bas";
   std::string tooLong = "dir00001\\dir00002\\dir00003\\dir00004\\dir00005\\dirx\\abcdefgh.bas";
   ASSERT_EQ(fits.size(), 61u);
@@ -189,10 +199,12 @@ TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
   ChildResult refused = RunVornalix(dir, tooLong + "\r", deep);
 
   EXPECT_TRUE(EndedWith(opened, 0));
-  EXPECT_TRUE(SameBytes(opened.out, Accepted(fits) + NormalEnd(1, 1, kAllUsable, "ABCDEFG"), "standard output"));
+  EXPECT_TRUE(SameBytes(opened.out, Accepted(fits) + NormalEnd(1, 1, kAllUsable, "ABCDEFG"),
+                        "standard output"));
   EXPECT_TRUE(EndedWith(refused, 1));
   std::string completed = tooLong;
-  for (char& byte : completed) byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  for (char& byte : completed)
+    byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
   EXPECT_TRUE(SameBytes(refused.out, Accepted(tooLong) + Line(completed) + Line(kNotFound),
                         "standard output"));
 }
@@ -237,7 +249,8 @@ class DirectoryChain {
     std::string bytes;
     int fd = openat(fds_.back(), name, O_RDONLY | O_CLOEXEC);
     char buffer[4096];
-    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, got);
     if (fd >= 0) close(fd);
     return bytes;
   }
@@ -263,13 +276,15 @@ TEST(E2eWorkingDirectoryPastTheLongestPath, RunsAsInAShallowOne) {
   constexpr std::size_t kDepth = 17;  // 17 parts of 256 characters: past 4096
   TempDir dir;
   DirectoryChain chain(dir.Path(), kDepth);
-  if (!chain.Complete()) GTEST_SKIP() << "cannot make a chain of directories this deep here: " << std::strerror(errno);
+  if (!chain.Complete())
+    GTEST_SKIP() << "cannot make a chain of directories this deep here: " << std::strerror(errno);
   chain.WriteFile("PROG.BAS", "input a$\r\n");
 
   ChildResult run = RunChild(std::string(kBinary), chain.Entry(), "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
+                        "standard output"));
   EXPECT_TRUE(SameBytes(chain.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   EXPECT_TRUE(SameBytes(MaskReportClock(chain.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
                         ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +

@@ -49,18 +49,20 @@ TEST_P(EmptyAnswer, EndsAfterTheRuleLineTouchingNoFile) {
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()),
+                        "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, EmptyAnswer,
-                         ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""},
-                                           EmptyAnswerCase{"Blanks", "    \r", "    "},
-                                           EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
-                                           EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
-                                           EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
-                                           EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, EmptyAnswer,
+    ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""},
+                      EmptyAnswerCase{"Blanks", "    \r", "    "},
+                      EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
+                      EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
+                      EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
+                      EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct EditedAnswerCase {
   const char* label;
@@ -79,15 +81,17 @@ TEST_P(EditedAnswer, OpensProgBas) {
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(GetParam().entry) + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(GetParam().entry) + NormalEnd(1, 1, kAllUsable, "PROG"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS"), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, EditedAnswer,
-    ::testing::Values(EditedAnswerCase{"Plain", "prog\r", "prog"}, EditedAnswerCase{"Capitals", "PROG\r", "PROG"},
+    ::testing::Values(EditedAnswerCase{"Plain", "prog\r", "prog"},
+                      EditedAnswerCase{"Capitals", "PROG\r", "PROG"},
                       EditedAnswerCase{"WithExtension", "prog.bas\r", "prog.bas"},
                       EditedAnswerCase{"BetweenBlanks", "  prog  \r", "  prog  "},
                       EditedAnswerCase{"Quoted", "  \"prog\"  \r", "  \"prog\"  "},
@@ -105,8 +109,9 @@ TEST(E2eRejectedAnswer, EachRejectionAsksAgainUntilAGoodAnswer) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   EXPECT_TRUE(SameBytes(run.out,
-                        Banner() + Rejected("prog,1") + Rejected("prog,") + Rejected("a, b") + Rejected("\"prog\" x") +
-                            Answer("prog") + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+                        Banner() + Rejected("prog,1") + Rejected("prog,") + Rejected("a, b") +
+                            Rejected("\"prog\" x") + Answer("prog") + Line(RuleLine()) +
+                            NormalEnd(1, 1, kAllUsable, "PROG"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
@@ -117,7 +122,8 @@ TEST(E2eRejectedAnswer, EmptyAnswerAfterARejectionEndsTheRun) {
   ChildResult run = RunVornalix(dir, "prog,1\r\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + Rejected("prog,1") + Answer("") + Line(RuleLine()), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Banner() + Rejected("prog,1") + Answer("") + Line(RuleLine()),
+                        "standard output"));
   EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -129,8 +135,9 @@ TEST(E2eQuotedAnswer, CommaInsideQuotesReachesTheOpen) {
   ChildResult run = RunVornalix(dir, "\"my,prog\"\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(
-      SameBytes(run.out, Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)),
+                        "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
 
@@ -143,8 +150,9 @@ TEST(E2eEntryLimit, CharactersBeyond255RingTheBellAndBackspaceMakesRoom) {
   ChildResult run = RunVornalix(dir, std::string(251, ' ') + "progxyz\bgq\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(entry, 4) + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Banner() + Answer(entry, 4) + Line(RuleLine()) + NormalEnd(1, 1, kAllUsable, "PROG"),
+      "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
@@ -157,9 +165,10 @@ TEST(E2eEntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
   ChildResult run = RunVornalix(dir, entry + "b\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(
-      run.out, Banner() + Answer(entry, 1) + Line(RuleLine()) + Line(std::string(255, 'A') + ".BAS") + Line(kNotFound),
-      "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Banner() + Answer(entry, 1) + Line(RuleLine()) +
+                            Line(std::string(255, 'A') + ".BAS") + Line(kNotFound),
+                        "standard output"));
   EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -183,8 +192,10 @@ TEST_P(UnendedInput, FailsWith62BehindThePrompt) {
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out,
+      Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
+      "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
 
@@ -202,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
                       UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
                                        std::string(kPrompt) + std::string(3745, kBell)},
-                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog", Rejected("a,b") + std::string(kPrompt)}),
+                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
+                                       Rejected("a,b") + std::string(kPrompt)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Standard input that cannot be read at all is no end of the input: a
@@ -211,11 +223,13 @@ TEST(E2eUnreadableInput, ADirectoryAsStandardInputFailsAsARefusedRead) {
   TempDir dir;
   FillWithEarlierRun(dir);
 
-  ChildResult run = RunChildWithStreams(std::string(kBinary), {}, dir.Path(), ChildStreams{".", "", false});
+  ChildResult run =
+      RunChildWithStreams(std::string(kBinary), {}, dir.Path(), ChildStreams{".", "", false});
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),
+      "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
 

@@ -55,7 +55,9 @@ ChildResult RunWithLateInput(const TempDir& dir, const std::vector<std::string>&
   result.startedAt = std::chrono::system_clock::now();
   pid_t child = fork();
   if (child == 0) {
-    if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 || chdir(dir.Path().c_str()) != 0) _exit(126);
+    if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
+        chdir(dir.Path().c_str()) != 0)
+      _exit(126);
     execl(std::string(kBinary).c_str(), "vornalix", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -99,7 +101,8 @@ TEST(E2eNonBlockingStreams, TheAnswerThatComesLaterIsWaitedFor) {
   dir.WriteFile("PROG.BAS", "CLS\r\nX = 1\r\n");
   ChildResult run = RunWithLateInput(dir, {"pr", "og\r"});
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(2, 2, kAllUsable, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(2, 2, kAllUsable, "PROG"),
+                        "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
@@ -108,8 +111,9 @@ TEST(E2eNonBlockingStreams, AnInputThatEndsLaterIsStillTheEnd) {
   TempDir dir;
   ChildResult run = RunWithLateInput(dir, {"pro"});
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + std::string(kPrompt) + "Untrapped error  62 " + Line("") + Line(kSorry),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Banner() + std::string(kPrompt) + "Untrapped error  62 " + Line("") + Line(kSorry),
+      "standard output"));
 }
 
 // The keyboard's handle is a copy of standard input and shares its
@@ -119,10 +123,12 @@ TEST(E2eNonBlockingStreams, TheKeyboardAsTheSourceWaitsForItsLines) {
   ChildResult run = RunWithLateInput(dir, {"kybd:\r", "input a$\r\n", "lprint x\r\n\x1a"});
   Usable usable{false, false, true, false};
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "KYBD:.BAS", run),
                         ReportHead("KYBD:.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
-                            ConflictLine(1, Stub::kNoEdit, "INPUT A$") + ConflictLine(2, Stub::kNoLpt, "LPRINT X"),
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$") +
+                            ConflictLine(2, Stub::kNoLpt, "LPRINT X"),
                         "VORNALIX.RPT"));
 }
 

@@ -27,11 +27,12 @@ TEST(E2eOutputFiles, SourceNamedStubBatIsClosedAndThenReplaced) {
   ChildResult run = RunVornalix(dir, "stub.bat\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"), "standard output"));
-  EXPECT_TRUE(SameBytes(
-      MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
-      ReportHead("STUB.BAT") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
+                        ReportHead("STUB.BAT") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+                        "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("STUB", kInputUsed), "STUB.BAT"));
   EXPECT_EQ(dir.Entries(), (Names{"STUB.BAT", "VORNALIX.RPT"}));
 }
@@ -45,8 +46,8 @@ TEST(E2eOutputFiles, LongerFilesOfAnEarlierRunAreReplacedWhole) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS"), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 
@@ -62,8 +63,8 @@ TEST(E2eOutputFiles, ExistingLowerCaseOutputFilesAreReplaced) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   EXPECT_EQ(dir.Entries(), (Names{"Stub.Bat", "prog.bas", "vornalix.rpt"}));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-                        "vornalix.rpt"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("vornalix.rpt"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS"), "vornalix.rpt"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("Stub.Bat"), StubBat("PROG", kAllUsable), "Stub.Bat"));
 }
 
@@ -81,7 +82,8 @@ TEST(E2eOutputFiles, FilesThatOnlyLookLikeOutputFilesAreLeftAlone) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
+                        "standard output"));
   for (const std::string& alias : aliases) {
     EXPECT_EQ(dir.ReadFile(alias), "keep " + alias + "\r\n");
     EXPECT_TRUE(dir.IsAged(alias)) << alias << " was written";
@@ -115,7 +117,8 @@ TEST(E2eOutputLinks, BatchFileLinkedToTheSourceReplacesTheSource) {
     ChildResult run = RunVornalix(dir, "prog\r");
 
     EXPECT_TRUE(EndedWith(run, 0));
-    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 2, kInputUsed, "PROG"), "standard output"));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 2, kInputUsed, "PROG"),
+                          "standard output"));
     EXPECT_TRUE(SameBytes(dir.ReadFile("PROG.BAS"), StubBat("PROG", kInputUsed), "PROG.BAS"));
     EXPECT_EQ(IsLink(dir, "STUB.BAT"), symbolic);
     EXPECT_EQ(dir.ReadFile("STUB.BAT"), dir.ReadFile("PROG.BAS"));
@@ -136,9 +139,10 @@ TEST(E2eOutputLinks, LinksToRegularFilesAreFollowed) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("kept/last.rpt"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-                        "kept/last.rpt"));
-  EXPECT_TRUE(SameBytes(dir.ReadFile("kept/last.bat"), StubBat("PROG", kAllUsable), "kept/last.bat"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("kept/last.rpt"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS"), "kept/last.rpt"));
+  EXPECT_TRUE(
+      SameBytes(dir.ReadFile("kept/last.bat"), StubBat("PROG", kAllUsable), "kept/last.bat"));
   EXPECT_TRUE(IsLink(dir, "VORNALIX.RPT"));
   EXPECT_TRUE(IsLink(dir, "STUB.BAT"));
 }
@@ -190,17 +194,20 @@ TEST_P(SourceCaseMatch, OpensTheChosenFile) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{true, true, true, false};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
-                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoLpt, "LPRINT"), "VORNALIX.RPT"));
+                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoLpt, "LPRINT"),
+                        "VORNALIX.RPT"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SourceCaseMatch,
-    ::testing::Values(CaseMatchCase{"OnlyLowerCase", {"prog.bas"}, "prog.bas"},
-                      CaseMatchCase{"MixedCase", {"Prog.Bas"}, "Prog.Bas"},
-                      CaseMatchCase{"ExactCaseWins", {"PROG.BAS", "Prog.bas", "prog.bas"}, "PROG.BAS"},
-                      CaseMatchCase{"FirstInByteOrder", {"pROG.BAS", "prog.bas", "Prog.bas"}, "Prog.bas"}),
+    ::testing::Values(
+        CaseMatchCase{"OnlyLowerCase", {"prog.bas"}, "prog.bas"},
+        CaseMatchCase{"MixedCase", {"Prog.Bas"}, "Prog.Bas"},
+        CaseMatchCase{"ExactCaseWins", {"PROG.BAS", "Prog.bas", "prog.bas"}, "PROG.BAS"},
+        CaseMatchCase{"FirstInByteOrder", {"pROG.BAS", "prog.bas", "Prog.bas"}, "Prog.bas"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A source outside the current directory: the outputs still go to the
@@ -243,12 +250,13 @@ TEST_P(SourceElsewhere, OutputsGoToTheCurrentDirectoryWithTheBaseName) {
   ChildResult run = RunVornalix(dir, typed + "\r", c.workIn);
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
   std::string work = c.workIn.empty() ? "" : c.workIn + "/";
-  EXPECT_TRUE(SameBytes(
-      MaskReportClock(dir.ReadFile(work + "VORNALIX.RPT"), completed, run),
-      ReportHead(completed) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-      "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile(work + "VORNALIX.RPT"), completed, run),
+                        ReportHead(completed) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
+                        "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile(work + "STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   EXPECT_EQ(dir.Entries(sourceDirectory).size(), 1u) << "a file was written beside the source";
 }
@@ -260,9 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         ElsewhereCase{"Slash", "src/prog.bas", "", "src/prog.bas", "SRC/PROG.BAS"},
         ElsewhereCase{"DotInDirectory", "my.dir/prog", "", "my.dir\\prog", "MY.DIR\\PROG"},
         ElsewhereCase{"ParentDirectory", "src/prog", "work", "..\\src\\prog", "..\\SRC\\PROG"},
-        ElsewhereCase{"DriveAndSlashes", "src/prog.bas", "", "c:/@/src/prog.bas", "C:/@/SRC/PROG.BAS"},
-        ElsewhereCase{"DriveAndDotInDirectory", "my.dir/prog", "work", "c:\\@\\my.dir\\prog", "C:\\@\\MY.DIR\\PROG"},
-        ElsewhereCase{"RootedWithoutDrive", "src/prog.bas", "work", "\\@\\src\\prog", "\\@\\SRC\\PROG.BAS"}),
+        ElsewhereCase{"DriveAndSlashes", "src/prog.bas", "", "c:/@/src/prog.bas",
+                      "C:/@/SRC/PROG.BAS"},
+        ElsewhereCase{"DriveAndDotInDirectory", "my.dir/prog", "work", "c:\\@\\my.dir\\prog",
+                      "C:\\@\\MY.DIR\\PROG"},
+        ElsewhereCase{"RootedWithoutDrive", "src/prog.bas", "work", "\\@\\src\\prog",
+                      "\\@\\SRC\\PROG.BAS"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The drive letter C: before a bare name is the current directory.
@@ -273,9 +284,10 @@ TEST(E2eSourceElsewhere, DriveBeforeABareName) {
   ChildResult run = RunVornalix(dir, "c:prog\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("c:prog") + NormalEnd(1, 1, kAllUsable, "PROG"), "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "C:PROG.BAS", run), ReportHead("C:PROG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("c:prog") + NormalEnd(1, 1, kAllUsable, "PROG"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "C:PROG.BAS", run),
+                        ReportHead("C:PROG.BAS"), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kAllUsable), "STUB.BAT"));
 }
 

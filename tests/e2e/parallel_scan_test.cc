@@ -17,8 +17,9 @@ constexpr long kBlocks = 60000;
 
 // A block of lines that the scan counts, skips and checks: its conflicts
 // fall at known lines.
-constexpr const char* kBlockLines[] = {"10 PRINT \"HELLO\"", "    input a$", "' comment", "", "lprint x",
-                                       "  y = val(b$): read c", "   ", "OPEN F$ FOR INPUT AS #1"};
+constexpr const char* kBlockLines[] = {
+    "10 PRINT \"HELLO\"", "    input a$",          "' comment", "",
+    "lprint x",           "  y = val(b$): read c", "   ",       "OPEN F$ FOR INPUT AS #1"};
 constexpr long kLinesPerBlock = 8;
 constexpr long kTurnsPerBlock = 5;
 
@@ -46,9 +47,10 @@ constexpr Usable kUsed{false, false, true, false};
 
 void ExpectTheRulesOutput(const TempDir& dir, const ChildResult& run, const LargeSource& source) {
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out,
-                        Accepted("big") + NormalEnd(kTurnsPerBlock * kBlocks, kLinesPerBlock * kBlocks, kUsed, "BIG"),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out,
+      Accepted("big") + NormalEnd(kTurnsPerBlock * kBlocks, kLinesPerBlock * kBlocks, kUsed, "BIG"),
+      "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "BIG.BAS", run),
                         ReportHead("BIG.BAS") + source.conflicts, "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("BIG", kUsed), "STUB.BAT"));
@@ -71,7 +73,8 @@ TEST(E2eLargeSource, IsScannedAsTheRulesSayOnEveryProcessorAndOnOne) {
 // none can start, and the main thread reads and scans every segment
 // itself.
 TEST(E2eLargeSource, WithNoThreadToBeHadIsScannedAsTheRulesSay) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   const LargeSource source = MakeLargeSource();
   TempDir dir;
   dir.WriteFile("BIG.BAS", source.bytes);

@@ -38,11 +38,13 @@ namespace {
 // The sanitizer runtimes open files of their own while a program runs, so
 // under them a run with hardly a free handle fails inside the runtime.
 constexpr std::string_view kNoHandlesUnderSanitizers =
-    "the sanitizer runtime needs file handles of its own, so a lowered open-file limit fails inside it";
+    "the sanitizer runtime needs file handles of its own, so a lowered open-file limit fails "
+    "inside it";
 
 constexpr std::string_view kOldReport = "report of an earlier run\r\n";
 constexpr std::string_view kOldBatch = "  LINK /NOE EARLIER.OBJ+SMALLERR;\r\n";
-constexpr std::string_view kLastResort = "Error 61 occurred in line 301 of module VORNALIX at address ";
+constexpr std::string_view kLastResort =
+    "Error 61 occurred in line 301 of module VORNALIX at address ";
 constexpr std::size_t kChannelBuffer = 512;
 // A character device number that no driver serves (one kept for local use).
 constexpr unsigned kUnusedMajor = 240;
@@ -63,14 +65,16 @@ std::string ExpectedReport(std::string_view sourceName, int lines, std::size_t p
   std::string report = ReportHead(sourceName);
   std::string statement = "INPUT " + std::string(padding, 'X');
   for (int line = 1; line <= lines; ++line) {
-    report += ConflictLine(line, Stub::kNoFltin, statement) + ConflictLine(line, Stub::kNoEdit, statement);
+    report += ConflictLine(line, Stub::kNoFltin, statement) +
+              ConflictLine(line, Stub::kNoEdit, statement);
   }
   return report;
 }
 
 // The report of a source whose one line is input a$.
 std::string InputAReport(std::string_view sourceName) {
-  return ReportHead(sourceName) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$");
+  return ReportHead(sourceName) + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+         ConflictLine(1, Stub::kNoEdit, "INPUT A$");
 }
 
 // ---- A disk of 16 KB: a tmpfs mounted for one test in the directory DISK.
@@ -111,7 +115,8 @@ class SmallDisk {
     if (fd < 0) return 0;
     std::string page(kPage, 'f');
     std::size_t size = 0;
-    while (write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) size += page.size();
+    while (write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size()))
+      size += page.size();
     if (ftruncate(fd, static_cast<off_t>(size >= bytes ? size - bytes : 0)) != 0) size = 0;
     close(fd);
     struct statvfs disk {};
@@ -149,15 +154,18 @@ TEST(E2eFullDisk, WhileAConflictLineIsWrittenGivesTheReportMessageBehindTheGlyph
 
   std::string full = ExpectedReport(kSourceAboveDiskName, kLines, kPadding);
   std::size_t head = ReportHead(kSourceAboveDiskName).size();
-  std::size_t lineSize = ConflictLine(1, Stub::kNoFltin, "INPUT " + std::string(kPadding, 'X')).size();
+  std::size_t lineSize =
+      ConflictLine(1, Stub::kNoFltin, "INPUT " + std::string(kPadding, 'X')).size();
   long glyphs = FailingSourceLine(head, lineSize, room);
   ASSERT_LT(glyphs, kLines);
   EXPECT_TRUE(EndedWith(run, 1));
   // Behind a few glyphs the 50 columns of the message still fit.
-  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(glyphs) + Line(kReportError), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(glyphs) + Line(kReportError),
+                        "standard output"));
   std::string report = dir.ReadFile("DISK/VORNALIX.RPT");
   EXPECT_EQ(report.size(), room) << "the report keeps what reached the disk";
-  EXPECT_TRUE(SameBytes(MaskReportClock(report, kSourceAboveDiskName, run), full.substr(0, room), "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(report, kSourceAboveDiskName, run), full.substr(0, room),
+                        "VORNALIX.RPT"));
   EXPECT_FALSE(dir.Exists("DISK/STUB.BAT"));
 }
 
@@ -177,10 +185,12 @@ TEST(E2eFullDisk, WhileTheBatchFileIsWrittenIsAnUntrappedError61) {
   std::string report = ExpectedReport(kSourceAboveDiskName, 2, kPadding);
   ASSERT_GT(report.size(), 2 * kChannelBuffer);
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(2) + Summary(2, kInputUsed) + UntrappedLine(61),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("DISK/VORNALIX.RPT"), kSourceAboveDiskName, run), report,
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Accepted(kSourceAboveDisk) + Spinner(2) + Summary(2, kInputUsed) + UntrappedLine(61),
+      "standard output"));
+  EXPECT_TRUE(
+      SameBytes(MaskReportClock(dir.ReadFile("DISK/VORNALIX.RPT"), kSourceAboveDiskName, run),
+                report, "VORNALIX.RPT"));
   EXPECT_TRUE(dir.Exists("DISK/STUB.BAT"));
   EXPECT_EQ(dir.ReadFile("DISK/STUB.BAT"), "");
 }
@@ -197,8 +207,9 @@ TEST(E2eFullDisk, AtTheFinalCloseIsAnUntrappedError61ReportedOnce) {
   ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + NormalEnd(1, 1, kInputUsed, "PROG") + UntrappedLine(61),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Accepted(kSourceAboveDisk) + NormalEnd(1, 1, kInputUsed, "PROG") + UntrappedLine(61),
+      "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("DISK/STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   EXPECT_TRUE(dir.Exists("DISK/VORNALIX.RPT"));
   EXPECT_EQ(dir.ReadFile("DISK/VORNALIX.RPT"), "");
@@ -216,14 +227,16 @@ TEST(E2eFullDisk, TwiceEndsInTheLastResortReportWithStatus255) {
   ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
 
   EXPECT_TRUE(EndedWith(run, 255));
-  std::string before = Accepted(kSourceAboveDisk) + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(61) +
-                       std::string(kLineEnd) + std::string(kLastResort);
+  std::string before = Accepted(kSourceAboveDisk) + Spinner(1) + Summary(1, kInputUsed) +
+                       UntrappedLine(61) + std::string(kLineEnd) + std::string(kLastResort);
   ASSERT_TRUE(SameBytes(run.out.substr(0, before.size()), before, "standard output"));
   // The address, and no key wait since the input and output are pipes.
   std::string rest = run.out.substr(before.size());
   ASSERT_EQ(rest.size(), 11u) << Printable(rest);
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
-    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i])) || (rest[i] >= 'A' && rest[i] <= 'F')) << rest;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rest[i])) ||
+                (rest[i] >= 'A' && rest[i] <= 'F'))
+        << rest;
   }
   EXPECT_EQ(rest.substr(4, 1), ":");
   EXPECT_EQ(rest.substr(9), kLineEnd);
@@ -243,12 +256,13 @@ TEST(E2eReadOnlyBatchFile, IsAnUntrappedError75AndStaysUnchanged) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(
-      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(75), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(75),
+                        "standard output"));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), InputAReport("PROG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        InputAReport("PROG.BAS"), "VORNALIX.RPT"));
 }
 
 // ---- A batch file that is no writable file.
@@ -294,8 +308,9 @@ TEST(E2eWriteProtectedBatchFile, IsAnUntrappedError70AndStaysUnchanged) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(
-      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70),
+                        "standard output"));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
 }
 
@@ -305,8 +320,9 @@ void ExpectBatchFileUnavailable(const TempDir& dir) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(
-      SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(68), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(68),
+                        "standard output"));
 }
 
 TEST(E2eDeviceAsBatchFile, NodeOfADeviceThatDoesNotExistIsAnUntrappedError68) {
@@ -346,8 +362,8 @@ TEST(E2eSourceReadFails, IoErrorIsAnUntrappedError57) {
 
   EXPECT_TRUE(EndedWith(run, 1));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + UntrappedLine(57), "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), ReportHead("PROG.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                        ReportHead("PROG.BAS"), "VORNALIX.RPT"));
   EXPECT_FALSE(dir.Exists("STUB.BAT"));
 }
 
@@ -379,7 +395,8 @@ TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
 
   if (GetParam().reportOpens) {
     EXPECT_TRUE(EndedWith(run, 0));
-    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
+                          "standard output"));
     EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   } else {
     EXPECT_TRUE(EndedWith(run, 1));
@@ -454,23 +471,26 @@ TEST_P(E2eLockedFile, IsASharingViolation) {
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
   if (sourceLocked) {
-    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line("PROG.BAS" + std::string(kNotFound)), "standard output"));
+    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line("PROG.BAS" + std::string(kNotFound)),
+                          "standard output"));
     EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
     EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
   } else {
-    EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70),
-                          "standard output"));
-    EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), InputAReport("PROG.BAS"),
-                          "VORNALIX.RPT"));
+    EXPECT_TRUE(SameBytes(
+        run.out, Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70),
+        "standard output"));
+    EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
+                          InputAReport("PROG.BAS"), "VORNALIX.RPT"));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, E2eLockedFile,
-                         ::testing::Values(LockCase{"SourceFlock", LockKind::kFlock, "PROG.BAS"},
-                                           LockCase{"SourceRecordLock", LockKind::kRecordLock, "PROG.BAS"},
-                                           LockCase{"BatchFlock", LockKind::kFlock, "STUB.BAT"},
-                                           LockCase{"BatchRecordLock", LockKind::kRecordLock, "STUB.BAT"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, E2eLockedFile,
+    ::testing::Values(LockCase{"SourceFlock", LockKind::kFlock, "PROG.BAS"},
+                      LockCase{"SourceRecordLock", LockKind::kRecordLock, "PROG.BAS"},
+                      LockCase{"BatchFlock", LockKind::kFlock, "STUB.BAT"},
+                      LockCase{"BatchRecordLock", LockKind::kRecordLock, "STUB.BAT"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- The numbers that the messages of regions 100 and 200 hide, read
 // from the channel layer over the real file system in a child process.
@@ -527,7 +547,8 @@ TEST_P(E2eHiddenNumber, IsTheNumberOfTheFault) {
   dir.WriteFile("VORNALIX.RPT", kOldReport);
   std::optional<HeldLock> lock;
   if (c.fault == HostFault::kFlock) lock.emplace(dir.PathOf("PROG.BAS"), LockKind::kFlock);
-  if (c.fault == HostFault::kRecordLock) lock.emplace(dir.PathOf("PROG.BAS"), LockKind::kRecordLock);
+  if (c.fault == HostFault::kRecordLock)
+    lock.emplace(dir.PathOf("PROG.BAS"), LockKind::kRecordLock);
   if (lock) {
     ASSERT_TRUE(lock->Held());
   }
@@ -537,11 +558,13 @@ TEST_P(E2eHiddenNumber, IsTheNumberOfTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, E2eHiddenNumber,
-    ::testing::Values(HiddenNumberCase{"NoHandleForTheSource", HostFault::kNoFreeHandle, false, "PROG.BAS", 67},
-                      HiddenNumberCase{"NoHandleForTheReport", HostFault::kNoFreeHandle, true, "VORNALIX.RPT", 67},
-                      HiddenNumberCase{"NoHandleForANewFile", HostFault::kNoFreeHandle, true, "STUB.BAT", 67},
-                      HiddenNumberCase{"FlockedSource", HostFault::kFlock, false, "PROG.BAS", 70},
-                      HiddenNumberCase{"RecordLockedSource", HostFault::kRecordLock, false, "PROG.BAS", 70}),
+    ::testing::Values(
+        HiddenNumberCase{"NoHandleForTheSource", HostFault::kNoFreeHandle, false, "PROG.BAS", 67},
+        HiddenNumberCase{"NoHandleForTheReport", HostFault::kNoFreeHandle, true, "VORNALIX.RPT",
+                         67},
+        HiddenNumberCase{"NoHandleForANewFile", HostFault::kNoFreeHandle, true, "STUB.BAT", 67},
+        HiddenNumberCase{"FlockedSource", HostFault::kFlock, false, "PROG.BAS", 70},
+        HiddenNumberCase{"RecordLockedSource", HostFault::kRecordLock, false, "PROG.BAS", 70}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Device names typed as the source.
@@ -550,13 +573,17 @@ INSTANTIATE_TEST_SUITE_P(
 // up to the end of the input or a Ctrl-Z.
 TEST(E2eDeviceName, KeyboardReadsTheSourceFromStandardInput) {
   TempDir dir;
-  ChildResult run = RunVornalix(dir, "kybd:\rinput a$\r\nlprint x\r\n\x1a" "com1:\r\n");
+  ChildResult run = RunVornalix(dir,
+                                "kybd:\rinput a$\r\nlprint x\r\n\x1a"
+                                "com1:\r\n");
 
   Usable usable{false, false, true, false};
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "KYBD:.BAS", run),
-                        InputAReport("KYBD:.BAS") + ConflictLine(2, Stub::kNoLpt, "LPRINT X"), "VORNALIX.RPT"));
+                        InputAReport("KYBD:.BAS") + ConflictLine(2, Stub::kNoLpt, "LPRINT X"),
+                        "VORNALIX.RPT"));
   // What follows the last colon names the object file: nothing here.
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("", usable), "STUB.BAT"));
 }
@@ -577,14 +604,15 @@ TEST_P(E2eUnopenableDevice, GivesTheOpeningMessageAndTouchesNoFile) {
   ChildResult run = RunVornalix(dir, typed + "\r");
 
   EXPECT_TRUE(EndedWith(run, 1));
-  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(completed + std::string(kNotFound)), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(completed + std::string(kNotFound)),
+                        "standard output"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"VORNALIX.RPT"}));
   EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, E2eUnopenableDevice,
-                         ::testing::Values("scrn:", "CONS:", "com1:", "COM2:", "lpt1:", "LPT2:", "Lpt3:", "pipe:",
-                                           "com1:prog.bas"));
+                         ::testing::Values("scrn:", "CONS:", "com1:", "COM2:", "lpt1:", "LPT2:",
+                                           "Lpt3:", "pipe:", "com1:prog.bas"));
 
 // ---- The report's own file typed as the source, under other spellings.
 
@@ -611,8 +639,8 @@ TEST_P(E2eReportSpelling, HaltsInRegion200AndLeavesTheReportUnchanged) {
 
 // The empty case stands for the absolute path of the file.
 INSTANTIATE_TEST_SUITE_P(E2e, E2eReportSpelling,
-                         ::testing::Values(".\\vornalix.rpt", "c:VORNALIX.RPT", "..\\sub\\vornalix.rpt",
-                                           "C:.\\.\\VORNALIX.RPT", ""));
+                         ::testing::Values(".\\vornalix.rpt", "c:VORNALIX.RPT",
+                                           "..\\sub\\vornalix.rpt", "C:.\\.\\VORNALIX.RPT", ""));
 
 }  // namespace
 }  // namespace vornalix::e2e

@@ -21,7 +21,8 @@ struct Conflict {
 
 std::string Conflicts(const std::vector<Conflict>& conflicts) {
   std::string text;
-  for (const Conflict& conflict : conflicts) text += ConflictLine(conflict.line, conflict.stub, conflict.statement);
+  for (const Conflict& conflict : conflicts)
+    text += ConflictLine(conflict.line, conflict.stub, conflict.statement);
   return text;
 }
 
@@ -47,7 +48,8 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
   ChildResult run = RunVornalix(dir, "src\r");
 
   EXPECT_TRUE(EndedWith(run, 0, c.note));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"),
+                        "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
                         ReportHead("SRC.BAS") + Conflicts(c.conflicts), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("SRC", c.usable), "STUB.BAT"));
@@ -57,66 +59,68 @@ constexpr Usable kInputUsed{false, false, true, true};
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SourceBytes,
-    ::testing::Values(SourceCase{"LoneCrEndsALine", "AB\rCD", 2, 2, kAllUsable, {}},
-                      SourceCase{"LoneLfStaysInTheLine",
-                                 "ab\ninput a$\r\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}},
-                                 LineFeedNote("SRC.BAS", 1)},
-                      SourceCase{"CrAfterLfStaysInTheLine",
-                                 "ab\n\rinput a$\r\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}},
-                                 LineFeedNote("SRC.BAS", 1)},
-                      SourceCase{"LfOnlySourceIsOneLine",
-                                 "x = 1\ninput a$\nprint a$\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "X = 1\nINPUT A$\nPRINT A$\n"},
-                                  {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}},
-                                 LineFeedNote("SRC.BAS", 3)},
-                      SourceCase{"CrCrLfGivesAnEmptyLine", "A\r\r\nB", 3, 0, kAllUsable, {}},
-                      SourceCase{"NulIsDropped",
-                                 std::string("in\0put a$\r\n", 11),
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}}},
-                      SourceCase{"NulOnlyLinesAreEmpty", std::string("\0\0\r\n \0\r\n", 8), 2, 0, kAllUsable, {}},
-                      SourceCase{"CtrlZFirstEndsTheFile", "\x1Ainput a$\r\n", 0, 0, kAllUsable, {}},
-                      SourceCase{"CtrlZAfterTheLastLineEnd", "x = 1\r\n\x1A\r\n", 1, 1, kAllUsable, {}},
-                      SourceCase{"CtrlZInsideALineEndsIt", "x = 1\x1Ainput a$\r\n", 1, 1, kAllUsable, {}},
-                      SourceCase{"HighBytesPassUnchanged",
-                                 "\xFF\xFEinput \xE4\r\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}},
-                                 TokenizedNote("SRC.BAS", "SRC")},
-                      SourceCase{"LeadingTabIsNoComment",
-                                 "\trem input a$\r\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}}},
-                      SourceCase{"TrailingBlanksStay",
-                                 "   lprint   \r\n",
-                                 1,
-                                 1,
-                                 {true, true, true, false},
-                                 {{1, Stub::kNoLpt, "LPRINT   "}}},
-                      SourceCase{"LongestLineIsReadWhole",
-                                 "input " + std::string(32761, 'q') + "\r\n",
-                                 1,
-                                 1,
-                                 kInputUsed,
-                                 {{1, Stub::kNoFltin, "INPUT " + std::string(32761, 'Q')},
-                                  {1, Stub::kNoEdit, "INPUT " + std::string(32761, 'Q')}}}),
+    ::testing::Values(
+        SourceCase{"LoneCrEndsALine", "AB\rCD", 2, 2, kAllUsable, {}},
+        SourceCase{"LoneLfStaysInTheLine",
+                   "ab\ninput a$\r\n",
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "AB\nINPUT A$"}, {1, Stub::kNoEdit, "AB\nINPUT A$"}},
+                   LineFeedNote("SRC.BAS", 1)},
+        SourceCase{"CrAfterLfStaysInTheLine",
+                   "ab\n\rinput a$\r\n",
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "AB\n\rINPUT A$"}, {1, Stub::kNoEdit, "AB\n\rINPUT A$"}},
+                   LineFeedNote("SRC.BAS", 1)},
+        SourceCase{"LfOnlySourceIsOneLine",
+                   "x = 1\ninput a$\nprint a$\n",
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "X = 1\nINPUT A$\nPRINT A$\n"},
+                    {1, Stub::kNoEdit, "X = 1\nINPUT A$\nPRINT A$\n"}},
+                   LineFeedNote("SRC.BAS", 3)},
+        SourceCase{"CrCrLfGivesAnEmptyLine", "A\r\r\nB", 3, 0, kAllUsable, {}},
+        SourceCase{"NulIsDropped",
+                   std::string("in\0put a$\r\n", 11),
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}}},
+        SourceCase{"NulOnlyLinesAreEmpty", std::string("\0\0\r\n \0\r\n", 8), 2, 0, kAllUsable, {}},
+        SourceCase{"CtrlZFirstEndsTheFile", "\x1Ainput a$\r\n", 0, 0, kAllUsable, {}},
+        SourceCase{"CtrlZAfterTheLastLineEnd", "x = 1\r\n\x1A\r\n", 1, 1, kAllUsable, {}},
+        SourceCase{"CtrlZInsideALineEndsIt", "x = 1\x1Ainput a$\r\n", 1, 1, kAllUsable, {}},
+        SourceCase{
+            "HighBytesPassUnchanged",
+            "\xFF\xFEinput \xE4\r\n",
+            1,
+            1,
+            kInputUsed,
+            {{1, Stub::kNoFltin, "\xFF\xFEINPUT \xE4"}, {1, Stub::kNoEdit, "\xFF\xFEINPUT \xE4"}},
+            TokenizedNote("SRC.BAS", "SRC")},
+        SourceCase{"LeadingTabIsNoComment",
+                   "\trem input a$\r\n",
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}}},
+        SourceCase{"TrailingBlanksStay",
+                   "   lprint   \r\n",
+                   1,
+                   1,
+                   {true, true, true, false},
+                   {{1, Stub::kNoLpt, "LPRINT   "}}},
+        SourceCase{"LongestLineIsReadWhole",
+                   "input " + std::string(32761, 'q') + "\r\n",
+                   1,
+                   1,
+                   kInputUsed,
+                   {{1, Stub::kNoFltin, "INPUT " + std::string(32761, 'Q')},
+                    {1, Stub::kNoEdit, "INPUT " + std::string(32761, 'Q')}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // One source mixing every odd byte the reader has rules for.
@@ -138,7 +142,8 @@ TEST(E2eOddBytes, MixedSourceIsReadLineByLine) {
   // Two LFs in line 3 and one in line 7; the first byte is an "i".
   EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("ODD.BAS", 3)));
   Usable usable{false, false, false, false};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output"));
   std::string upperLong = std::string(20000, 'Z') + "VAL(";
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "ODD.BAS", run),
                         ReportHead("ODD.BAS") + Conflicts({{1, Stub::kNoFltin, "INPUT A$"},
@@ -188,9 +193,11 @@ Garbage MakeGarbage(long lineCount) {
     for (char byte : bytes) {
       if (byte != '\0') kept += byte;
     }
-    kept.erase(0, kept.find_first_not_of(' ') == std::string::npos ? kept.size() : kept.find_first_not_of(' '));
+    kept.erase(0, kept.find_first_not_of(' ') == std::string::npos ? kept.size()
+                                                                   : kept.find_first_not_of(' '));
     std::string head = kept.substr(0, 3);
-    for (char& byte : head) byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+    for (char& byte : head)
+      byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
     if (kept.size() >= 2 && head[0] != '\'' && head != "REM") ++garbage.turns;
   }
   return garbage;
@@ -206,16 +213,21 @@ TEST(E2eOddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
   unsigned char first = static_cast<unsigned char>(garbage.source.front());
   bool tokenizedStart = first == 0xFF || first == 0xFE || first == 0xFC;
   ASSERT_GT(garbage.lineFeeds, 0);
-  EXPECT_TRUE(EndedWith(run, 0, tokenizedStart ? TokenizedNote("JUNK.BAS", "JUNK") : LineFeedNote("JUNK.BAS", garbage.lineFeeds)));
-  std::string expectedStart = Accepted("junk") + Spinner(garbage.turns) + std::string(kLineEnd) + Line(RuleLine()) +
-                              Line(std::string(kLinesIn) + " " + std::to_string(garbage.lines) + " ");
-  EXPECT_TRUE(
-      SameBytes(run.out.substr(0, expectedStart.size()), expectedStart, "standard output up to the line count"));
+  EXPECT_TRUE(EndedWith(run, 0,
+                        tokenizedStart ? TokenizedNote("JUNK.BAS", "JUNK")
+                                       : LineFeedNote("JUNK.BAS", garbage.lineFeeds)));
+  std::string expectedStart =
+      Accepted("junk") + Spinner(garbage.turns) + std::string(kLineEnd) + Line(RuleLine()) +
+      Line(std::string(kLinesIn) + " " + std::to_string(garbage.lines) + " ");
+  EXPECT_TRUE(SameBytes(run.out.substr(0, expectedStart.size()), expectedStart,
+                        "standard output up to the line count"));
   std::string closing = ClosingNote();
   ASSERT_GE(run.out.size(), closing.size());
-  EXPECT_TRUE(SameBytes(run.out.substr(run.out.size() - closing.size()), closing, "end of standard output"));
+  EXPECT_TRUE(SameBytes(run.out.substr(run.out.size() - closing.size()), closing,
+                        "end of standard output"));
   std::string report = MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "JUNK.BAS", run);
-  EXPECT_TRUE(SameBytes(report.substr(0, ReportHead("JUNK.BAS").size()), ReportHead("JUNK.BAS"), "report header"));
+  EXPECT_TRUE(SameBytes(report.substr(0, ReportHead("JUNK.BAS").size()), ReportHead("JUNK.BAS"),
+                        "report header"));
 }
 
 class SpinnerWrap : public ::testing::TestWithParam<long> {};
@@ -230,8 +242,9 @@ TEST_P(SpinnerWrap, GlyphsWrapBefore81stColumn) {
   ChildResult run = RunVornalix(dir, "spin\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(
-      SameBytes(run.out, Accepted("spin") + NormalEnd(GetParam(), GetParam(), kAllUsable, "SPIN"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Accepted("spin") + NormalEnd(GetParam(), GetParam(), kAllUsable, "SPIN"),
+                        "standard output"));
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, SpinnerWrap, ::testing::Values(1, 5, 79, 80, 81, 160, 161));
@@ -243,8 +256,8 @@ TEST(E2eSpinnerWrap, GlyphsStartWithTheSecondAndTurnInOrder) {
   ChildResult run = RunVornalix(dir, "spin\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out.substr(0, Accepted("spin").size() + 7), Accepted("spin") + "/\xC4\\|/\r\n",
-                        "standard output up to the summary"));
+  EXPECT_TRUE(SameBytes(run.out.substr(0, Accepted("spin").size() + 7),
+                        Accepted("spin") + "/\xC4\\|/\r\n", "standard output up to the summary"));
 }
 
 // More than 10,000 lines: line numbers from 10,000 on widen the count field.
@@ -270,10 +283,13 @@ TEST(E2eManyLines, CountFieldWidensFromTenThousand) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{false, false, true, false};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("many") + NormalEnd(10003 - 100, 10003, usable, "MANY"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("many") + NormalEnd(10003 - 100, 10003, usable, "MANY"),
+                        "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "MANY.BAS", run),
-                        ReportHead("MANY.BAS") + Line("9999  NOLPT      LPRINT X") + Line("%10000  NOFLTIN    READ X") +
-                            Line("%10001  NOFLTIN    INPUT A$") + Line("%10001  NOEDIT     INPUT A$"),
+                        ReportHead("MANY.BAS") + Line("9999  NOLPT      LPRINT X") +
+                            Line("%10000  NOFLTIN    READ X") +
+                            Line("%10001  NOFLTIN    INPUT A$") +
+                            Line("%10001  NOEDIT     INPUT A$"),
                         "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("MANY", usable), "STUB.BAT"));
 }

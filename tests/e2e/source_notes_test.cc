@@ -39,7 +39,8 @@ TEST(E2eSourceNotes, LinuxLineEndsGetTheLineFeedWordAfterAnOtherwiseUnchangedRun
   // The whole file is one line that starts with "10 REM", no comment line.
   EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("GUESS.BAS", 8)));
   Usable usable{false, false, true, true};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("guess") + NormalEnd(1, 1, usable, "GUESS"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("guess") + NormalEnd(1, 1, usable, "GUESS"), "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("GUESS", usable), "STUB.BAT"));
 }
 
@@ -63,14 +64,17 @@ TEST(E2eSourceNotes, DosTextGetsNoWord) {
 
   EXPECT_TRUE(EndedWith(run, 0, ""));
   Usable usable{false, false, true, true};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("guess") + NormalEnd(8, 8, usable, "GUESS"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("guess") + NormalEnd(8, 8, usable, "GUESS"), "standard output"));
 }
 
 // A GW-style tokenized file: 0xFF, then lines of link pointer, line number
 // and tokens, none of which the scan reads as statements.
 TEST(E2eSourceNotes, ATokenizedFileGetsTheSaveAsTextWord) {
   TempDir dir;
-  std::string tokenized("\xFF\x0D\x12\x0A\x00\x8F\x20\x67\x75\x65\x73\x73\x00\x1A\x12\x14\x00\x90\x00\x00\x00\x1A", 22);
+  std::string tokenized(
+      "\xFF\x0D\x12\x0A\x00\x8F\x20\x67\x75\x65\x73\x73\x00\x1A\x12\x14\x00\x90\x00\x00\x00\x1A",
+      22);
   dir.WriteFile("GUESS.BAS", tokenized);
 
   ChildResult run = RunVornalix(dir, "guess\r");
@@ -127,7 +131,8 @@ TEST(E2eSourceNotes, TheWordFollowsTheArgumentNotice) {
   TempDir dir;
   dir.WriteFile("GUESS.BAS", Joined(kProgram, "\n"));
 
-  ChildResult run = RunChildWithArguments(std::string(kBinary), {"guess.bas"}, dir.Path(), "guess\r");
+  ChildResult run =
+      RunChildWithArguments(std::string(kBinary), {"guess.bas"}, dir.Path(), "guess\r");
 
   EXPECT_EQ(run.err, "vornalix takes no arguments; it asks for the source name (see --help)\n" +
                          LineFeedNote("GUESS.BAS", 8));

@@ -46,15 +46,13 @@ void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
   std::string path = dir.PathOf(name);
   int result = 0;
   switch (kind) {
-    case Kind::kNothing:
-      break;
-    case Kind::kFifo:
-      result = mkfifo(path.c_str(), 0644);
-      break;
+    case Kind::kNothing: break;
+    case Kind::kFifo: result = mkfifo(path.c_str(), 0644); break;
     case Kind::kSocket: {
       struct sockaddr_un address {};
       address.sun_family = AF_UNIX;
-      if (path.size() >= sizeof address.sun_path) return ::testing::AssertionFailure() << "path too long";
+      if (path.size() >= sizeof address.sun_path)
+        return ::testing::AssertionFailure() << "path too long";
       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
       int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       result = fd < 0 ? -1 : bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
@@ -65,14 +63,11 @@ void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
       result = mkfifo(dir.PathOf("fifo").c_str(), 0644);
       if (result == 0) result = symlink("fifo", path.c_str());
       break;
-    case Kind::kLinkToNull:
-      result = symlink("/dev/null", path.c_str());
-      break;
-    case Kind::kLinkToZero:
-      result = symlink("/dev/zero", path.c_str());
-      break;
+    case Kind::kLinkToNull: result = symlink("/dev/null", path.c_str()); break;
+    case Kind::kLinkToZero: result = symlink("/dev/zero", path.c_str()); break;
   }
-  if (result != 0) return ::testing::AssertionFailure() << "cannot make " << name << ": " << std::strerror(errno);
+  if (result != 0)
+    return ::testing::AssertionFailure() << "cannot make " << name << ": " << std::strerror(errno);
   return ::testing::AssertionSuccess();
 }
 
@@ -102,11 +97,13 @@ TEST_P(E2eSpecialFile, IsRefusedAtOnceAndTouchesNoFile) {
   ASSERT_TRUE(EndedWith(run, 1));
   EXPECT_EQ(dir.Entries(), before);
   std::string completed = c.typed;
-  for (char& byte : completed) byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  for (char& byte : completed)
+    byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
   if (completed.find('.') == std::string::npos) completed += ".BAS";
   switch (c.fails) {
     case Fails::kAtTheSource:
-      EXPECT_TRUE(SameBytes(run.out, Accepted(c.typed) + Line(completed + std::string(kNotFound)), "standard output"));
+      EXPECT_TRUE(SameBytes(run.out, Accepted(c.typed) + Line(completed + std::string(kNotFound)),
+                            "standard output"));
       break;
     case Fails::kAtTheReport:
       EXPECT_TRUE(SameBytes(run.out, Accepted(c.typed) + Line(kReportError), "standard output"));
@@ -136,18 +133,24 @@ INSTANTIATE_TEST_SUITE_P(
     E2e, E2eSpecialFile,
     ::testing::Values(
         SpecialCase{"FifoAsTheSource", Kind::kFifo, "PROG.BAS", "prog", Fails::kAtTheSource},
-        SpecialCase{"LinkToAFifoAsTheSource", Kind::kLinkToFifo, "PROG.BAS", "prog", Fails::kAtTheSource},
+        SpecialCase{"LinkToAFifoAsTheSource", Kind::kLinkToFifo, "PROG.BAS", "prog",
+                    Fails::kAtTheSource},
         SpecialCase{"SocketAsTheSource", Kind::kSocket, "PROG.BAS", "prog", Fails::kAtTheSource},
-        SpecialCase{"LinkToTheZeroDeviceAsTheSource", Kind::kLinkToZero, "PROG.BAS", "prog", Fails::kAtTheSource},
+        SpecialCase{"LinkToTheZeroDeviceAsTheSource", Kind::kLinkToZero, "PROG.BAS", "prog",
+                    Fails::kAtTheSource},
         // A Linux device reached by its path, not by a DOS device name.
-        SpecialCase{"ZeroDeviceByItsPath", Kind::kNothing, "", "C:\\DEV\\ZERO.", Fails::kAtTheSource},
+        SpecialCase{"ZeroDeviceByItsPath", Kind::kNothing, "", "C:\\DEV\\ZERO.",
+                    Fails::kAtTheSource},
         SpecialCase{"NullDeviceByItsPath", Kind::kNothing, "", "\\dev\\null.", Fails::kAtTheSource},
         SpecialCase{"FifoAsTheReport", Kind::kFifo, "VORNALIX.RPT", "prog", Fails::kAtTheReport},
-        SpecialCase{"FifoInLowerCaseAsTheReport", Kind::kFifo, "vornalix.rpt", "prog", Fails::kAtTheReport},
-        SpecialCase{"SocketAsTheReport", Kind::kSocket, "VORNALIX.RPT", "prog", Fails::kAtTheReport},
+        SpecialCase{"FifoInLowerCaseAsTheReport", Kind::kFifo, "vornalix.rpt", "prog",
+                    Fails::kAtTheReport},
+        SpecialCase{"SocketAsTheReport", Kind::kSocket, "VORNALIX.RPT", "prog",
+                    Fails::kAtTheReport},
         SpecialCase{"LinkToTheNullDeviceAsTheReport", Kind::kLinkToNull, "VORNALIX.RPT", "prog",
                     Fails::kAtTheReport},
-        SpecialCase{"LinkToAFifoAsTheReport", Kind::kLinkToFifo, "VORNALIX.RPT", "prog", Fails::kAtTheReport},
+        SpecialCase{"LinkToAFifoAsTheReport", Kind::kLinkToFifo, "VORNALIX.RPT", "prog",
+                    Fails::kAtTheReport},
         SpecialCase{"FifoAsTheBatchFile", Kind::kFifo, "STUB.BAT", "prog", Fails::kAtTheBatchFile},
         SpecialCase{"LinkToTheNullDeviceAsTheBatchFile", Kind::kLinkToNull, "STUB.BAT", "prog",
                     Fails::kAtTheBatchFile}),

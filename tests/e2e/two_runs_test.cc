@@ -21,7 +21,7 @@ constexpr std::string_view kOldReport = "report of an earlier run\r\n";
 
 // What one of the two runs reads and what it leaves behind.
 struct RunPlan {
-  std::string typed;     // the answer
+  std::string typed;      // the answer
   std::string completed;  // the source name in the report title
   std::string base;       // the object base name
   std::string source;
@@ -35,7 +35,8 @@ struct RunPlan {
 RunPlan KeyboardRun(char letter, std::string_view line, Usable usable, std::string conflicts) {
   std::string typed = std::string("kybd:") + letter;
   std::string upper(1, static_cast<char>(letter - 'a' + 'A'));
-  return RunPlan{typed, "KYBD:" + upper + ".BAS", upper, std::string(line) + "\r\n", usable, std::move(conflicts), 1};
+  return RunPlan{typed,  "KYBD:" + upper + ".BAS", upper, std::string(line) + "\r\n",
+                 usable, std::move(conflicts),     1};
 }
 
 RunPlan FileRun(int number, std::string_view statement, int lines, Usable usable, Stub stub) {
@@ -46,7 +47,8 @@ RunPlan FileRun(int number, std::string_view statement, int lines, Usable usable
   plan.usable = usable;
   plan.lines = lines;
   std::string upper(statement);
-  for (char& byte : upper) byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  for (char& byte : upper)
+    byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
   for (int line = 1; line <= lines; ++line) {
     plan.source += std::string(statement) + "\r\n";
     plan.conflicts += ConflictLine(line, stub, upper);
@@ -61,13 +63,16 @@ std::string FinishedOutput(const RunPlan& plan) {
 std::string RefusedOutput(const RunPlan& plan) { return Accepted(plan.typed) + Line(kReportError); }
 
 // Whether the directory holds exactly this run's report and batch file.
-::testing::AssertionResult OwnsTheFiles(const TempDir& dir, const RunPlan& plan, const ChildResult& run) {
+::testing::AssertionResult OwnsTheFiles(const TempDir& dir, const RunPlan& plan,
+                                        const ChildResult& run) {
   std::string report = dir.ReadFile("VORNALIX.RPT");
   std::string expected = ReportHead(plan.completed) + plan.conflicts;
-  if (report.compare(0, Line(" ").size() + plan.completed.size(), Line(" ") + plan.completed) != 0) {
+  if (report.compare(0, Line(" ").size() + plan.completed.size(), Line(" ") + plan.completed) !=
+      0) {
     return ::testing::AssertionFailure() << "the report is not " << plan.typed << "'s";
   }
-  ::testing::AssertionResult sameReport = SameBytes(MaskReportClock(report, plan.completed, run), expected, "VORNALIX.RPT");
+  ::testing::AssertionResult sameReport =
+      SameBytes(MaskReportClock(report, plan.completed, run), expected, "VORNALIX.RPT");
   if (!sameReport) return sameReport;
   return SameBytes(dir.ReadFile("STUB.BAT"), StubBat(plan.base, plan.usable), "STUB.BAT");
 }
@@ -80,9 +85,11 @@ std::string RefusedOutput(const RunPlan& plan) { return Accepted(plan.typed) + L
 // to create it.
 TEST(E2eTwoRuns, TheSecondMeetsTheLockAndTheFirstOwnsBothFiles) {
   const RunPlan plans[2] = {
-      KeyboardRun('a', "input a$", Usable{false, false, true, true},
-                  ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$")),
-      KeyboardRun('b', "lprint", Usable{true, true, true, false}, ConflictLine(1, Stub::kNoLpt, "LPRINT")),
+      KeyboardRun(
+          'a', "input a$", Usable{false, false, true, true},
+          ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$")),
+      KeyboardRun('b', "lprint", Usable{true, true, true, false},
+                  ConflictLine(1, Stub::kNoLpt, "LPRINT")),
   };
   int firstWins[2] = {0, 0};
   for (int pair = 0; pair < kPairs; ++pair) {
@@ -105,23 +112,27 @@ TEST(E2eTwoRuns, TheSecondMeetsTheLockAndTheFirstOwnsBothFiles) {
       bEnded = b.Ended();
       if (!aEnded && !bEnded) usleep(500);
     }
-    ASSERT_NE(aEnded, bEnded) << (aEnded ? "both runs ended" : "neither run ended: both wait with the report open");
+    ASSERT_NE(aEnded, bEnded) << (aEnded ? "both runs ended"
+                                         : "neither run ended: both wait with the report open");
     int loser = aEnded ? 0 : 1;
     int winner = 1 - loser;
     // The first run's report text is still in its buffer: the file is as
     // the second run found it.
-    EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), pair % 2 == 1 ? kOldReport : "") << "the second run wrote or cut the report";
+    EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), pair % 2 == 1 ? kOldReport : "")
+        << "the second run wrote or cut the report";
     ChildResult runs[2] = {a.Finish(), b.Finish()};
     ++firstWins[winner];
 
     ASSERT_TRUE(EndedWith(runs[loser], 1));
     EXPECT_TRUE(SameBytes(runs[loser].out, RefusedOutput(plans[loser]), "the second run's output"));
     ASSERT_TRUE(EndedWith(runs[winner], 0));
-    EXPECT_TRUE(SameBytes(runs[winner].out, FinishedOutput(plans[winner]), "the first run's output"));
+    EXPECT_TRUE(
+        SameBytes(runs[winner].out, FinishedOutput(plans[winner]), "the first run's output"));
     EXPECT_TRUE(OwnsTheFiles(dir, plans[winner], runs[winner]));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"STUB.BAT", "VORNALIX.RPT"}));
   }
-  std::cout << "run a locked the report first in " << firstWins[0] << " pairs, run b in " << firstWins[1] << "\n";
+  std::cout << "run a locked the report first in " << firstWins[0] << " pairs, run b in "
+            << firstWins[1] << "\n";
 }
 
 // Both runs answered together over sources on disk, each long enough to
@@ -139,7 +150,8 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
   first.usable.noEdit = false;
   first.conflicts.clear();
   for (int line = 1; line <= kLines; ++line) {
-    first.conflicts += ConflictLine(line, Stub::kNoFltin, "INPUT A$") + ConflictLine(line, Stub::kNoEdit, "INPUT A$");
+    first.conflicts += ConflictLine(line, Stub::kNoFltin, "INPUT A$") +
+                       ConflictLine(line, Stub::kNoEdit, "INPUT A$");
   }
   const RunPlan both[2] = {first, plans[1]};
   int refused = 0;
@@ -153,7 +165,8 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     b.Write(both[1].typed + "\r");
     ChildResult runs[2] = {a.Finish("", kLongEnough), b.Finish("", kLongEnough)};
 
-    std::string title = dir.ReadFile("VORNALIX.RPT").substr(0, Line(" ").size() + both[0].completed.size());
+    std::string title =
+        dir.ReadFile("VORNALIX.RPT").substr(0, Line(" ").size() + both[0].completed.size());
     int owner = title == Line(" ") + both[0].completed ? 0 : 1;
     int other = 1 - owner;
     ASSERT_TRUE(EndedWith(runs[owner], 0)) << "the run whose report is left";
@@ -164,10 +177,12 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
       ++refused;
       EXPECT_TRUE(SameBytes(runs[other].out, RefusedOutput(both[other]), "the other run's output"));
     } else {
-      EXPECT_TRUE(SameBytes(runs[other].out, FinishedOutput(both[other]), "the other run's output"));
+      EXPECT_TRUE(
+          SameBytes(runs[other].out, FinishedOutput(both[other]), "the other run's output"));
     }
   }
-  std::cout << refused << " of " << kPairs << " pairs overlapped; in the others one run ended first\n";
+  std::cout << refused << " of " << kPairs
+            << " pairs overlapped; in the others one run ended first\n";
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(E2eTypicalRun, ExampleSourceGivesTheDocumentedOutputs) {
   EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{false, false, true, true};
   // 21 lines; the comment, the REM line and the blank line do not turn the spinner.
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(18, 21, usable, "PROG"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + NormalEnd(18, 21, usable, "PROG"), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
                         ReportHead("PROG.BAS") + ConflictLine(12, Stub::kNoFltin, "INPUT A$") +
                             ConflictLine(12, Stub::kNoEdit, "INPUT A$") +
@@ -34,7 +35,8 @@ TEST(E2eTypicalRun, ExampleSourceGivesTheDocumentedOutputs) {
 TEST(E2eTypicalRun, IndentedInputLineClearsNoFltinAndNoEdit) {
   TempDir dir;
   std::string source;
-  for (int line = 1; line <= 11; ++line) source += "x" + std::to_string(line) + " = " + std::to_string(line) + "\r\n";
+  for (int line = 1; line <= 11; ++line)
+    source += "x" + std::to_string(line) + " = " + std::to_string(line) + "\r\n";
   source += "    input a$\r\n";
   source += "print a$\r\n";
   dir.WriteFile("PROG.BAS", source + kCtrlZ);
@@ -43,7 +45,8 @@ TEST(E2eTypicalRun, IndentedInputLineClearsNoFltinAndNoEdit) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   Usable usable{false, false, true, true};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(13, 13, usable, "PROG"), "standard output"));
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("prog") + NormalEnd(13, 13, usable, "PROG"), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
                         ReportHead("PROG.BAS") + ConflictLine(12, Stub::kNoFltin, "INPUT A$") +
                             ConflictLine(12, Stub::kNoEdit, "INPUT A$"),
@@ -60,22 +63,26 @@ TEST(E2eTypicalRun, EmptySourceLinksAllFiveStubs) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   // No glyph: the summary's line end leaves one empty line below the rule line.
-  EXPECT_TRUE(SameBytes(run.out, Accepted("empty") + NormalEnd(0, 0, kAllUsable, "EMPTY"), "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "EMPTY.BAS", run), ReportHead("EMPTY.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("empty") + NormalEnd(0, 0, kAllUsable, "EMPTY"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "EMPTY.BAS", run),
+                        ReportHead("EMPTY.BAS"), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("EMPTY", kAllUsable), "STUB.BAT"));
 }
 
 TEST(E2eTypicalRun, CommentsAndShortLinesAreCountedButTurnNoSpinner) {
   TempDir dir;
-  dir.WriteFile("NOTES.BAS", "' input a$\r\nREM lprint\r\n  rem open \"com1:\"\r\n\r\nx\r\n   y\r\nREMARK = 1\r\n");
+  dir.WriteFile(
+      "NOTES.BAS",
+      "' input a$\r\nREM lprint\r\n  rem open \"com1:\"\r\n\r\nx\r\n   y\r\nREMARK = 1\r\n");
 
   ChildResult run = RunVornalix(dir, "notes\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("notes") + NormalEnd(0, 7, kAllUsable, "NOTES"), "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "NOTES.BAS", run), ReportHead("NOTES.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("notes") + NormalEnd(0, 7, kAllUsable, "NOTES"),
+                        "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "NOTES.BAS", run),
+                        ReportHead("NOTES.BAS"), "VORNALIX.RPT"));
 }
 
 TEST(E2eTypicalRun, EveryRuleFiringLeavesOnlySmallErr) {
@@ -88,15 +95,17 @@ TEST(E2eTypicalRun, EveryRuleFiringLeavesOnlySmallErr) {
   ChildResult run = RunVornalix(dir, "all\r");
 
   EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("all") + NormalEnd(3, 3, kOnlySmallErr, "ALL"), "standard output"));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("all") + NormalEnd(3, 3, kOnlySmallErr, "ALL"),
+                        "standard output"));
   std::string first = "INPUT X: Y = VAL(A$): READ Z: LPRINT X: OPEN \"COM1:\" AS #1";
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "ALL.BAS", run),
-                        ReportHead("ALL.BAS") + ConflictLine(1, Stub::kNoFltin, first) +
-                            ConflictLine(1, Stub::kNoEdit, first) + ConflictLine(1, Stub::kNoFltin, first) +
-                            ConflictLine(1, Stub::kNoFltin, first) + ConflictLine(1, Stub::kNoLpt, first) +
-                            ConflictLine(1, Stub::kNoCom, first) +
-                            ConflictLine(2, Stub::kNoLpt, "OPEN \"LPT1: \" FOR OUTPUT AS #2"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(
+      SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "ALL.BAS", run),
+                ReportHead("ALL.BAS") + ConflictLine(1, Stub::kNoFltin, first) +
+                    ConflictLine(1, Stub::kNoEdit, first) + ConflictLine(1, Stub::kNoFltin, first) +
+                    ConflictLine(1, Stub::kNoFltin, first) + ConflictLine(1, Stub::kNoLpt, first) +
+                    ConflictLine(1, Stub::kNoCom, first) +
+                    ConflictLine(2, Stub::kNoLpt, "OPEN \"LPT1: \" FOR OUTPUT AS #2"),
+                "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("ALL", kOnlySmallErr), "STUB.BAT"));
 }
 
@@ -111,8 +120,8 @@ TEST(E2eTypicalRun, SecondRunReplacesTheFilesOfTheFirst) {
   ChildResult second = RunVornalix(dir, "small\r");
 
   EXPECT_TRUE(EndedWith(second, 0));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SMALL.BAS", second), ReportHead("SMALL.BAS"),
-                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SMALL.BAS", second),
+                        ReportHead("SMALL.BAS"), "VORNALIX.RPT"));
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("SMALL", kAllUsable), "STUB.BAT"));
 }
 

@@ -29,17 +29,19 @@ TEST_P(BuildLinkListTest, UsableStubsInStubOrder) {
   EXPECT_EQ(BuildLinkList(flags), GetParam().linkList);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, BuildLinkListTest,
-    testing::Values(
-        LinkListCase{{}, "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR"},
-        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOLPT")}, "+NOEDIT+NOCOM+SMALLERR"},
-        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT")},
-                     "+SMALLERR"},
-        LinkListCase{{StubNamed("NOEDIT"), StubNamed("NOCOM")}, "+NOFLTIN+NOLPT+SMALLERR"},
-        LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"), StubNamed("NOCOM"), StubNamed("NOLPT"),
-                      StubNamed("SMALLERR")},
-                     ""}));
+INSTANTIATE_TEST_SUITE_P(Flags, BuildLinkListTest,
+                         testing::Values(LinkListCase{{}, "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR"},
+                                         LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOLPT")},
+                                                      "+NOEDIT+NOCOM+SMALLERR"},
+                                         LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"),
+                                                       StubNamed("NOCOM"), StubNamed("NOLPT")},
+                                                      "+SMALLERR"},
+                                         LinkListCase{{StubNamed("NOEDIT"), StubNamed("NOCOM")},
+                                                      "+NOFLTIN+NOLPT+SMALLERR"},
+                                         LinkListCase{{StubNamed("NOFLTIN"), StubNamed("NOEDIT"),
+                                                       StubNamed("NOCOM"), StubNamed("NOLPT"),
+                                                       StubNamed("SMALLERR")},
+                                                      ""}));
 
 struct BaseNameCase {
   const char* completedName;
@@ -54,20 +56,15 @@ TEST_P(DeriveObjectBaseNameTest, AfterTheLastSeparatorCutAtTheFirstPeriod) {
   EXPECT_EQ(DeriveObjectBaseName(GetParam().completedName), GetParam().baseName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DeriveObjectBaseNameTest,
-                         testing::Values(BaseNameCase{"PROG.BAS", "PROG"},
-                                         BaseNameCase{"PROG", "PROG"},
-                                         BaseNameCase{"C:\\BASIC\\PROG.BAS", "PROG"},
-                                         BaseNameCase{"A:PROG.BAS", "PROG"},
-                                         BaseNameCase{"PROG.X.BAS", "PROG"},
-                                         BaseNameCase{"C:\\MY.DIR\\PROG", "PROG"},
-                                         BaseNameCase{"..\\SRC\\PROG", "PROG"},
-                                         BaseNameCase{"C:/SRC/PROG.BAS", "PROG"},
-                                         BaseNameCase{"SRC/PROG.BAS", "PROG"},
-                                         BaseNameCase{"\\A.B\\C:D/E.F.G", "E"},
-                                         BaseNameCase{"my prog.bas", "MY PROG"},
-                                         BaseNameCase{".BAS", ""},
-                                         BaseNameCase{"C:\\SRC\\", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeriveObjectBaseNameTest,
+    testing::Values(BaseNameCase{"PROG.BAS", "PROG"}, BaseNameCase{"PROG", "PROG"},
+                    BaseNameCase{"C:\\BASIC\\PROG.BAS", "PROG"}, BaseNameCase{"A:PROG.BAS", "PROG"},
+                    BaseNameCase{"PROG.X.BAS", "PROG"}, BaseNameCase{"C:\\MY.DIR\\PROG", "PROG"},
+                    BaseNameCase{"..\\SRC\\PROG", "PROG"}, BaseNameCase{"C:/SRC/PROG.BAS", "PROG"},
+                    BaseNameCase{"SRC/PROG.BAS", "PROG"}, BaseNameCase{"\\A.B\\C:D/E.F.G", "E"},
+                    BaseNameCase{"my prog.bas", "MY PROG"}, BaseNameCase{".BAS", ""},
+                    BaseNameCase{"C:\\SRC\\", ""}));
 
 class WriteLinkBatchTest : public testing::Test {
  protected:

@@ -23,7 +23,7 @@ TEST(BreakKeys, AreIgnoredDuringTheRunAndRestoredAfter) {
   struct sigaction counting {};
   counting.sa_handler = CountInterrupt;
   sigemptyset(&counting.sa_mask);
-  struct sigaction original[3] {};
+  struct sigaction original[3]{};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(sigaction(kBreakKeySignals[i], &counting, &original[i]), 0);
 
   BreakKeySettings settings = DisableBreakKeys();

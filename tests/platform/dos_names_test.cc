@@ -115,9 +115,27 @@ TEST_F(ResolveDosNameTest, AMissingOrNonDirectoryPathPartGives76) {
 TEST_F(ResolveDosNameTest, EmptyNameGives52) { ExpectCases({{"", "", 52}}); }
 
 TEST_F(ResolveDosNameTest, BadCharactersGive64) {
-  const std::string bad[] = {"A\"B", "A+B",  "A,B",  "PRO:G", "AB:",    "A;B",   "A<B",
-                             "A=B",  "A>B",  "A[B",  "A]B",   "A|B",    "A*.BAS", "PRO?.BAS",
-                             "A\x01", "A\x1f" "B", "SUB\\A+B", "1:PROG", "C:X:Y", "\tPROG"};
+  const std::string bad[] = {"A\"B",
+                             "A+B",
+                             "A,B",
+                             "PRO:G",
+                             "AB:",
+                             "A;B",
+                             "A<B",
+                             "A=B",
+                             "A>B",
+                             "A[B",
+                             "A]B",
+                             "A|B",
+                             "A*.BAS",
+                             "PRO?.BAS",
+                             "A\x01",
+                             "A\x1f"
+                             "B",
+                             "SUB\\A+B",
+                             "1:PROG",
+                             "C:X:Y",
+                             "\tPROG"};
   for (const std::string& name : bad) {
     EXPECT_EQ(ResolveDosName(files, name).errorNumber, 64) << "name [" << name << "]";
   }
@@ -184,7 +202,8 @@ TEST_F(ResolveDosNameTest, WholeNamesIgnoreTheDosFormsOfOtherEntries) {
     HostPath whole = ResolveDosName(files, name, NameMatch::kWholeNames);
     EXPECT_EQ(whole.errorNumber, 0) << name;
     EXPECT_EQ(whole.path, path) << name;
-    EXPECT_NE(ResolveDosName(files, name, NameMatch::kDosForms).path, path) << name << " has no alias";
+    EXPECT_NE(ResolveDosName(files, name, NameMatch::kDosForms).path, path)
+        << name << " has no alias";
   }
 }
 
@@ -206,15 +225,9 @@ TEST_F(ResolveDosNameTest, WholeNamesStillIgnoreCase) {
 
 TEST(DosForm, UpperCasesCutsAndRejectsInvalidNames) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"prog.bas", "PROG.BAS"},
-      {"verylongname", "VERYLONG.NAM"},
-      {"data.basic", "DATA.BAS"},
-      {"plain.", "PLAIN"},
-      {"longname12.bas", std::nullopt},
-      {"a.b.c", std::nullopt},
-      {"a+b", std::nullopt},
-      {"a\\b", std::nullopt},
-      {"tab\there", std::nullopt},
+      {"prog.bas", "PROG.BAS"}, {"verylongname", "VERYLONG.NAM"}, {"data.basic", "DATA.BAS"},
+      {"plain.", "PLAIN"},      {"longname12.bas", std::nullopt}, {"a.b.c", std::nullopt},
+      {"a+b", std::nullopt},    {"a\\b", std::nullopt},           {"tab\there", std::nullopt},
   };
   for (const auto& [entry, form] : cases) EXPECT_EQ(DosForm(entry), form) << entry;
 }
@@ -267,7 +280,8 @@ TEST_F(DeepWorkingDirectoryTest, CountsAsSixtyFourCharacters) {
   // A short name is created in the working directory.
   EXPECT_EQ(ResolveDosName(files, "VORNALIX.RPT", NameMatch::kWholeNames).path, "VORNALIX.RPT");
   // An absolute name is measured whole: 3 + 70 + 1 + 55 characters.
-  const std::string absolute = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHH\\";
+  const std::string absolute =
+      "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHH\\";
   EXPECT_EQ(ResolveDosName(files, absolute + PartsOfLength(55)).errorNumber, 76);
   EXPECT_EQ(ResolveDosName(files, absolute + PartsOfLength(56)).errorNumber, 64);
 }

@@ -19,9 +19,7 @@ using std::chrono::milliseconds;
 // A pipe whose both ends are non-blocking, as a parent may hand them over.
 class NonBlockingPipe : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(pipe2(ends_, O_NONBLOCK), 0);
-  }
+  void SetUp() override { ASSERT_EQ(pipe2(ends_, O_NONBLOCK), 0); }
   void TearDown() override {
     for (int fd : ends_) {
       if (fd >= 0) close(fd);
@@ -38,7 +36,8 @@ class NonBlockingPipe : public ::testing::Test {
     std::string bytes;
     char buffer[65536];
     ssize_t count;
-    while ((count = read(ends_[0], buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(count));
+    while ((count = read(ends_[0], buffer, sizeof buffer)) > 0)
+      bytes.append(buffer, static_cast<std::size_t>(count));
     return bytes;
   }
 

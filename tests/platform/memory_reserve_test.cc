@@ -34,7 +34,8 @@ std::size_t AllocateUntilItFails(std::array<char*, kMostBlocks>& blocks) {
 class MemoryReserveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+    if (kSanitized)
+      GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   }
 };
 
@@ -55,7 +56,8 @@ TEST_F(MemoryReserveTest, ThrowsAFailedAllocationAndGivesTheReserveBack) {
     std::string message(4000, 'm');
     return message.size() == 4000 ? 0 : 5;
   });
-  if (status == kCannotLimit) GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
+  if (status == kCannotLimit)
+    GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
   EXPECT_EQ(status, 0);
 }
 
@@ -77,7 +79,8 @@ TEST_F(MemoryReserveTest, BeforeTheRunTheFirstFailureIsServedAndRecorded) {
     }
     return 4;
   });
-  if (status == kCannotLimit) GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
+  if (status == kCannotLimit)
+    GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
   EXPECT_EQ(status, 0);
 }
 

@@ -34,7 +34,9 @@ class PosixFilesTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return directory.PathOf(name); }
-  void WriteFile(const std::string& name, const std::string& content) { directory.WriteFile(name, content); }
+  void WriteFile(const std::string& name, const std::string& content) {
+    directory.WriteFile(name, content);
+  }
   std::string ReadFile(const std::string& name) const { return directory.ReadFile(name); }
   int Keep(int fd) {
     if (fd >= 0) opened.push_back(fd);
@@ -174,8 +176,9 @@ TEST_F(PosixFilesTest, ObjectsThatAreNoRegularFileAreRefusedWithoutWaiting) {
   ASSERT_GE(socketFd, 0);
   ASSERT_EQ(::bind(socketFd, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
   ::close(socketFd);
-  const std::string refused[] = {Path("fifo"), Path("link-to-fifo"), Path("link-to-null"), socketPath,
-                                 "/dev/zero", "/dev/null", "/dev/tty"};
+  const std::string refused[] = {Path("fifo"), Path("link-to-fifo"), Path("link-to-null"),
+                                 socketPath,   "/dev/zero",          "/dev/null",
+                                 "/dev/tty"};
   int status = RunInChild([&] {
     ::alarm(10);
     for (const std::string& path : refused) {
@@ -195,7 +198,8 @@ TEST_F(PosixFilesTest, ObjectsThatAreNoRegularFileAreRefusedWithoutWaiting) {
 TEST_F(PosixFilesTest, HandlesOfRegularFilesBlock) {
   WriteFile("file", "x");
   ASSERT_EQ(::symlink("file", Path("link").c_str()), 0);
-  for (int fd : {Keep(files.OpenForReading(Path("file"))), Keep(files.OpenExistingForWriting(Path("link")))}) {
+  for (int fd : {Keep(files.OpenForReading(Path("file"))),
+                 Keep(files.OpenExistingForWriting(Path("link")))}) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   }
@@ -286,8 +290,8 @@ TEST_F(PosixFilesTest, StatusTellsKindsAndIdentity) {
   // The same file under other names and through a handle.
   EntryStatus file = files.Status(Path("file"));
   int fd = Keep(files.OpenForReading(Path("link")));
-  for (const EntryStatus& same :
-       {files.Status(Path("other-name")), files.Status(Path("./dir/../file")), files.HandleStatus(fd)}) {
+  for (const EntryStatus& same : {files.Status(Path("other-name")),
+                                  files.Status(Path("./dir/../file")), files.HandleStatus(fd)}) {
     EXPECT_EQ(same.device, file.device);
     EXPECT_EQ(same.inode, file.inode);
   }

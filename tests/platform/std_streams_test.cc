@@ -55,7 +55,11 @@ class Pipe {
 TEST(FdInput, ReadsOneByteAtATimeAndLeavesTheRest) {
   Pipe pipe;
   ASSERT_TRUE(pipe.Ok());
-  ASSERT_EQ(::write(pipe.Writing(), "a\xff" "bc", 4), 4);
+  ASSERT_EQ(::write(pipe.Writing(),
+                    "a\xff"
+                    "bc",
+                    4),
+            4);
   pipe.CloseWriting();
   FdInput input(pipe.Reading());
   EXPECT_EQ(input.ReadByte(), 'a');

@@ -80,9 +80,10 @@ TEST_P(EndingSignalTest, StaysIgnoredWhenItWasIgnoredAtTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, EndingSignalTest,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                           SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP,
+                                           SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSTKFLT, SIGPWR,
+                                           SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
                          [](const auto& info) { return NameOf(info.param); });
 
 // The break keys, the signals the program ignores so that the write fails
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Platform, EndingSignalTest,
 TEST(EndingSignals, LeaveTheOtherSignalsAsTheyWere) {
   pid_t child = fork();
   if (child == 0) {
-    constexpr int kOthers[] = {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ, SIGCONT, SIGWINCH, SIGCHLD};
+    constexpr int kOthers[] = {SIGINT,  SIGQUIT, SIGTSTP,  SIGPIPE,
+                               SIGXFSZ, SIGCONT, SIGWINCH, SIGCHLD};
     for (int signalNumber : kOthers) signal(signalNumber, SIG_DFL);
     CatchEndingSignals(NoteRestored);
     for (int signalNumber : kOthers) {

@@ -33,7 +33,8 @@ TEST(PtyCommandLine, AnswersAsPlainLinesWithoutClearingTheScreen) {
     PtyEnd end = session.WaitForEnd();
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.exitStatus, kExitNormal);
-    EXPECT_EQ(session.Output().find('\x1b'), std::string::npos) << "an escape sequence: the screen was drawn";
+    EXPECT_EQ(session.Output().find('\x1b'), std::string::npos)
+        << "an escape sequence: the screen was drawn";
     EXPECT_EQ(session.Screen().RowText(1), c.firstLine);
     EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
     EXPECT_TRUE(dir.Entries().empty());
@@ -45,13 +46,15 @@ TEST(PtyCommandLine, TheNoticeForAnIgnoredArgumentStandsBelowTheFinalScreen) {
   PtyOptions options;
   options.arguments = {"prog.bas"};
   PtySession session(VORNALIX_BINARY, dir.Path(), options);
-  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:")) << ScreenDump(session.Screen());
+  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:"))
+      << ScreenDump(session.Screen());
   session.Type("\r");
   PtyEnd end = session.WaitForEnd();
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, kExitNormal);
   // The banner on rows 1 to 3, the prompt, the rule line, then the notice.
-  EXPECT_EQ(session.Screen().RowText(2), "\u2500\u2500 VORNALIX parses .BAS for stub file conflicts \u2500\u2500");
+  EXPECT_EQ(session.Screen().RowText(2),
+            "\u2500\u2500 VORNALIX parses .BAS for stub file conflicts \u2500\u2500");
   EXPECT_EQ(session.Screen().RowText(6),
             "vornalix takes no arguments; it asks for the source name (see --help)")
       << ScreenDump(session.Screen());

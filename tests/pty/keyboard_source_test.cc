@@ -16,7 +16,9 @@ namespace {
 
 enum class LinesFrom { kTerminal, kFifo };
 
-std::string NameOf(LinesFrom from) { return from == LinesFrom::kTerminal ? "LinesTypedOnTheTerminal" : "LinesFromAFifo"; }
+std::string NameOf(LinesFrom from) {
+  return from == LinesFrom::kTerminal ? "LinesTypedOnTheTerminal" : "LinesFromAFifo";
+}
 void PrintTo(LinesFrom from, std::ostream* os) { *os << NameOf(from); }
 
 class KeyboardSource : public ScreenRun, public ::testing::WithParamInterface<LinesFrom> {
@@ -54,7 +56,8 @@ class KeyboardSource : public ScreenRun, public ::testing::WithParamInterface<Li
   bool ShowsTheScanWaiting(std::initializer_list<int> turns) {
     const EmulatedTerminal& screen = session_->Screen();
     for (int row = 1; row <= 3; ++row) {
-      if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)])) return false;
+      if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)]))
+        return false;
     }
     if (screen.RowText(5) != ShownAs(kRule) || screen.CursorVisible()) return false;
     for (int turn : turns) {
@@ -64,8 +67,9 @@ class KeyboardSource : public ScreenRun, public ::testing::WithParamInterface<Li
     return false;
   }
   void WaitForTheScanWaiting(std::initializer_list<int> turns, const std::string& when) {
-    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsTheScanWaiting(turns); }, 3000)) << when << "\n"
-                                                                                         << ScreenDump();
+    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsTheScanWaiting(turns); }, 3000))
+        << when << "\n"
+        << ScreenDump();
   }
 
   int fifo_ = -1;
@@ -88,7 +92,8 @@ TEST_P(KeyboardSource, WhileTheNextLineIsAwaitedTheScreenShowsTheRuleAndTheSpinn
   WaitForTheScanWaiting({5, 6}, "after six lines");
   EndTheSource();
   ExpectEnd(kExitNormal);
-  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 6")) << ScreenDump();
+  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 6"))
+      << ScreenDump();
 }
 
 TEST_P(KeyboardSource, AStopAndAResizeWhileTheNextLineIsAwaitedAreDrawnAtOnce) {
@@ -110,10 +115,12 @@ TEST_P(KeyboardSource, AStopAndAResizeWhileTheNextLineIsAwaitedAreDrawnAtOnce) {
 
   EndTheSource();
   ExpectEnd(kExitNormal);
-  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 2")) << ScreenDump();
+  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 2"))
+      << ScreenDump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pty, KeyboardSource, ::testing::Values(LinesFrom::kTerminal, LinesFrom::kFifo),
+INSTANTIATE_TEST_SUITE_P(Pty, KeyboardSource,
+                         ::testing::Values(LinesFrom::kTerminal, LinesFrom::kFifo),
                          [](const auto& info) { return NameOf(info.param); });
 
 // Typed (or pasted) in one go, the answer and the source arrive in one read
@@ -127,7 +134,8 @@ TEST_F(ScreenRun, TheLinesTypedTogetherWithTheAnswerAreTheSource) {
   EXPECT_EQ(end.exitStatus, kExitNormal);
   ExpectTerminalLeftAsFound();
   EXPECT_EQ(session_->Screen().RowText(4), ShownAs(PromptWithGlyph(LastGlyph(1)) + "kybd:"));
-  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 1")) << ScreenDump();
+  EXPECT_EQ(session_->Screen().RowText(6), ShownAs(std::string(expected::kLinesIn) + " 1"))
+      << ScreenDump();
   std::string report = dir_.ReadFile("VORNALIX.RPT");
   std::string conflicts = expected::ConflictLine(1, expected::Stub::kNoFltin, "INPUT A$") +
                           expected::ConflictLine(1, expected::Stub::kNoEdit, "INPUT A$");

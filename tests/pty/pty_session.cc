@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace vornalix {
 
@@ -23,7 +23,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int MillisecondsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -49,9 +50,7 @@ char ProcessState(pid_t pid) {
   return after == std::string_view::npos || after + 2 >= stat.size() ? '?' : stat[after + 2];
 }
 
-void WriteWhole(int fd, const void* data, std::size_t size) {
-  (void)!write(fd, data, size);
-}
+void WriteWhole(int fd, const void* data, std::size_t size) { (void)!write(fd, data, size); }
 
 // The stand-in for an interactive shell, in the child that leads the
 // session: starts the program as a job in a process group of its own,
@@ -59,7 +58,8 @@ void WriteWhole(int fd, const void* data, std::size_t size) {
 // terminal back whenever the job stops, and reports the job's pid and,
 // once it has ended, its wait status through the pipe. Only
 // async-signal-safe calls are made here.
-[[noreturn]] void RunShellWithJob(const char* program, char* const argv[], bool background, int report) {
+[[noreturn]] void RunShellWithJob(const char* program, char* const argv[], bool background,
+                                  int report) {
   // Shells ignore it: taking the terminal back from the background would
   // stop them otherwise.
   signal(SIGTTOU, SIG_IGN);
@@ -94,19 +94,23 @@ void WriteWhole(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, const std::string& directory, const PtyOptions& options)
+PtySession::PtySession(const std::string& program, const std::string& directory,
+                       const PtyOptions& options)
     : screen_(options.rows, options.columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
-  if (options.errorOnOwnTerminal && openpty(&errorMaster_, &errorSlave_, nullptr, nullptr, &size) != 0) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  if (options.errorOnOwnTerminal &&
+      openpty(&errorMaster_, &errorSlave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
   int inputPipe[2] = {-1, -1};
   if (options.pipedInput && pipe(inputPipe) != 0) throw std::runtime_error("pipe failed");
   int jobPipe[2] = {-1, -1};
-  if (options.job != PtyJob::kNone && pipe2(jobPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (options.job != PtyJob::kNone && pipe2(jobPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
   tcgetattr(slave_, &modeBefore_);
   Type(options.typedAhead);
   // Built before the fork: the child may not allocate.
@@ -124,11 +128,13 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
     for (int signalNumber : options.ignoredSignals) signal(signalNumber, SIG_IGN);
     if (errorMaster_ >= 0) close(errorMaster_);
     if (login_tty(slave_) != 0) _exit(126);
-    if (options.nonBlocking && fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
+    if (options.nonBlocking &&
+        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
       _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
-    if (!options.inputFile.empty() && !Redirect(options.inputFile, O_RDONLY, STDIN_FILENO)) _exit(126);
+    if (!options.inputFile.empty() && !Redirect(options.inputFile, O_RDONLY, STDIN_FILENO))
+      _exit(126);
     if (inputPipe[0] >= 0) {
       if (dup2(inputPipe[0], STDIN_FILENO) != STDIN_FILENO) _exit(126);
       close(inputPipe[0]);
@@ -152,7 +158,8 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   if (jobPipe[0] >= 0) {
     close(jobPipe[1]);
     jobReport_ = jobPipe[0];
-    if (read(jobReport_, &job_, sizeof job_) != sizeof job_) throw std::runtime_error("the shell started no job");
+    if (read(jobReport_, &job_, sizeof job_) != sizeof job_)
+      throw std::runtime_error("the shell started no job");
   }
   if (inputPipe[0] >= 0) {
     close(inputPipe[0]);
@@ -267,7 +274,8 @@ bool PtySession::WaitUntilStopped(int timeoutMilliseconds) {
   for (;;) {
     int status = 0;
     if (job_ > 0 && JobStoppedAndTerminalBack()) return true;
-    if (job_ <= 0 && child_ > 0 && waitpid(child_, &status, WUNTRACED | WNOHANG) == child_ && WIFSTOPPED(status)) {
+    if (job_ <= 0 && child_ > 0 && waitpid(child_, &status, WUNTRACED | WNOHANG) == child_ &&
+        WIFSTOPPED(status)) {
       return true;
     }
     if (MillisecondsLeft(deadline) == 0) return false;

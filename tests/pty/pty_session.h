@@ -59,7 +59,8 @@ struct PtyOptions {
 class PtySession {
  public:
   // Starts `program` in `directory`.
-  PtySession(const std::string& program, const std::string& directory, const PtyOptions& options = {});
+  PtySession(const std::string& program, const std::string& directory,
+             const PtyOptions& options = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -103,9 +104,9 @@ class PtySession {
   int slave_ = -1;  // kept open so the mode can be read after the program ends
   int errorMaster_ = -1;
   int errorSlave_ = -1;  // kept open, like slave_, so what was written stays readable
-  pid_t child_ = -1;  // the program, or the shell of a job
-  pid_t job_ = -1;    // the job's process (and process group)
-  int jobReport_ = -1;  // the shell's pipe: the job's pid, later its wait status
+  pid_t child_ = -1;     // the program, or the shell of a job
+  pid_t job_ = -1;       // the job's process (and process group)
+  int jobReport_ = -1;   // the shell's pipe: the job's pid, later its wait status
   termios modeBefore_{};
   std::string output_;
 };

@@ -33,10 +33,9 @@ const std::string kRule = expected::RuleLine();
 const std::string kTitle(expected::kBannerTitle);
 const std::string kPrompt(expected::kPrompt);
 const std::string kRedo(expected::kRedo);
-const std::array<std::string, 4> kGlyphs = {std::string(1, expected::kSpinnerGlyphs[0]),
-                                            std::string(1, expected::kSpinnerGlyphs[1]),
-                                            std::string(1, expected::kSpinnerGlyphs[2]),
-                                            std::string(1, expected::kSpinnerGlyphs[3])};
+const std::array<std::string, 4> kGlyphs = {
+    std::string(1, expected::kSpinnerGlyphs[0]), std::string(1, expected::kSpinnerGlyphs[1]),
+    std::string(1, expected::kSpinnerGlyphs[2]), std::string(1, expected::kSpinnerGlyphs[3])};
 // Three lines that turn the spinner and conflict with no stub.
 const std::string kPlainSource = "CLS\r\nX = 1\r\nPRINT X\r\n";
 
@@ -79,8 +78,9 @@ inline ExpectedScreen Banner() {
 // The summary, the batch file line and the closing note, as written from
 // the first row below the prompt.
 inline std::vector<std::string> SummaryLines(int lineTotal, const std::array<bool, 5>& usable) {
-  std::vector<std::string> lines = {kRule, std::string(expected::kLinesIn) + " " + std::to_string(lineTotal),
-                                    std::string(expected::kReportIsIn), kRule};
+  std::vector<std::string> lines = {
+      kRule, std::string(expected::kLinesIn) + " " + std::to_string(lineTotal),
+      std::string(expected::kReportIsIn), kRule};
   for (std::size_t stub = 0; stub < usable.size(); ++stub) {
     if (usable[stub]) lines.emplace_back(expected::kUsableStubLines[stub]);
   }
@@ -92,11 +92,14 @@ inline std::vector<std::string> SummaryLines(int lineTotal, const std::array<boo
 
 constexpr std::array<bool, 5> kAllUsable = {true, true, true, true, true};
 
-inline std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+inline std::string Trimmed(std::string text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 
 // What a shell may do with the terminal while the program is stopped:
 // clear it, write its own lines, show the cursor, switch autowrap back on.
-constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
+constexpr std::string_view kShellWhileStopped =
+    "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
 
 inline bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
@@ -129,14 +132,16 @@ class ScreenRun : public ::testing::Test {
     ExpectTerminalLeftAsFound();
   }
   void ExpectTerminalLeftAsFound() {
-    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
+        << "terminal mode not restored";
     EXPECT_TRUE(session_->Screen().CursorVisible());
     EXPECT_FALSE(session_->Screen().AlternateScreenUsed());
     // Autowrap is back on: the program's own output never reaches the last
     // column with it on, so this shows only in the final mode text.
     std::size_t off = session_->Output().rfind("\x1b[?7l");
     std::size_t on = session_->Output().rfind("\x1b[?7h");
-    EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off)) << "autowrap left off";
+    EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off))
+        << "autowrap left off";
   }
   // Every row, every cell's colours, and the cursor.
   void ExpectScreen(const ExpectedScreen& expected) {

@@ -48,12 +48,15 @@ std::string ExampleSource() { return ReadWholeFile(std::string(VORNALIX_EXAMPLES
 
 INSTANTIATE_TEST_SUITE_P(
     Pty, TypicalRun,
-    ::testing::Values(TypicalCase{"AllStubsUsable", kPlainSource, 3, 3, kAllUsable},
-                      TypicalCase{"ExampleSource", ExampleSource(), 21, 18, {false, false, true, true, true}},
-                      TypicalCase{"OverviewRun",
-                                  "x1 = 1\r\nx2 = 2\r\nx3 = 3\r\nx4 = 4\r\nx5 = 5\r\nx6 = 6\r\nx7 = 7\r\n"
-                                  "x8 = 8\r\nx9 = 9\r\nx10 = 10\r\nx11 = 11\r\n    input a$\r\n",
-                                  12, 12, {false, false, true, true, true}}),
+    ::testing::Values(
+        TypicalCase{"AllStubsUsable", kPlainSource, 3, 3, kAllUsable},
+        TypicalCase{"ExampleSource", ExampleSource(), 21, 18, {false, false, true, true, true}},
+        TypicalCase{"OverviewRun",
+                    "x1 = 1\r\nx2 = 2\r\nx3 = 3\r\nx4 = 4\r\nx5 = 5\r\nx6 = 6\r\nx7 = 7\r\n"
+                    "x8 = 8\r\nx9 = 9\r\nx10 = 10\r\nx11 = 11\r\n    input a$\r\n",
+                    12,
+                    12,
+                    {false, false, true, true, true}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ScreenRun, EmptyAnswerLeavesBannerPromptAndRuleLine) {
@@ -91,13 +94,15 @@ TEST_F(ScreenRun, RedoFromStartTwiceKeepsTheSpinnerOnTheFirstPromptsRow) {
   ExpectEnd(kExitNormal);
 
   ExpectedScreen expected = Banner();
-  expected.PutLines(4, {kPrompt + "a,b", "", kRedo, kPrompt + "\"c\" d", "", kRedo, kPrompt + "prog", kRule});
+  expected.PutLines(
+      4, {kPrompt + "a,b", "", kRedo, kPrompt + "\"c\" d", "", kRedo, kPrompt + "prog", kRule});
   expected.Put(4, LastGlyph(3), 36);
   // The summary starts below the first prompt and covers only what its
   // own lines reach: the rest of the longer rows stays.
   expected.PutLines(5, SummaryLines(3, kAllUsable));
   ExpectScreen(expected);
-  EXPECT_EQ(ShownAs(std::string(expected::kUsableStubLines[1]) + kPrompt.substr(22) + "prog"), session_->Screen().RowText(10));
+  EXPECT_EQ(ShownAs(std::string(expected::kUsableStubLines[1]) + kPrompt.substr(22) + "prog"),
+            session_->Screen().RowText(10));
 }
 
 // Rejected answers move the prompt down until the text area scrolls; row

@@ -15,7 +15,8 @@ TEST(PtySourceNotes, TheLineFeedWordStandsBelowTheFinalScreen) {
   TempDir dir;
   dir.WriteFile("GUESS.BAS", "10 PRINT \"hi\"\n20 END\n");
   PtySession session(VORNALIX_BINARY, dir.Path(), PtyOptions{});
-  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:")) << ScreenDump(session.Screen());
+  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:"))
+      << ScreenDump(session.Screen());
   session.Type("guess\r");
   PtyEnd end = session.WaitForEnd();
   ASSERT_FALSE(end.timedOut);

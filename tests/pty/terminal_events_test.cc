@@ -28,7 +28,8 @@ class TerminalEvents : public ScreenRun {
   bool ShowsKeyWait(const std::string& typed) {
     const EmulatedTerminal& screen = session_->Screen();
     for (int row = 1; row <= 3; ++row) {
-      if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)])) return false;
+      if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)]))
+        return false;
     }
     // The emulator's rows end at their last character that is no blank.
     std::string row = ShownAs(kPrompt + typed);
@@ -37,7 +38,8 @@ class TerminalEvents : public ScreenRun {
            screen.CursorColumn() == 38 + static_cast<int>(typed.size());
   }
   void WaitForKeyWait(const std::string& typed, const std::string& when) {
-    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsKeyWait(typed); })) << when << "\n" << ScreenDump();
+    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsKeyWait(typed); })) << when << "\n"
+                                                                          << ScreenDump();
   }
   // The screen of a typical run that was typed "prog", with three lines
   // scanned.
@@ -72,9 +74,10 @@ TEST_P(EndingSignal, RestoresTheTerminalAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                           SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGSYS, SIGTRAP,
+                                           SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSTKFLT, SIGPWR,
+                                           SIGRTMIN, SIGRTMAX),
                          [](const auto& info) { return NameOf(info.param); });
 
 // The shell's kill %1 of a stopped job: SIGTERM to the job's process
@@ -84,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Pty, EndingSignal,
 // not stop it again: it ends by SIGTERM at once, the mode restored.
 class EndingAStoppedJob : public TerminalEvents, public ::testing::WithParamInterface<PtyJob> {};
 
-std::string NameOf(PtyJob job) { return job == PtyJob::kForeground ? "StoppedAtThePrompt" : "StartedInTheBackground"; }
+std::string NameOf(PtyJob job) {
+  return job == PtyJob::kForeground ? "StoppedAtThePrompt" : "StartedInTheBackground";
+}
 
 TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
   PtyOptions options;
@@ -106,11 +111,13 @@ TEST_P(EndingAStoppedJob, EndsBySigtermAtOnceWithTheTerminalRestored) {
   ASSERT_FALSE(end.timedOut) << "still there a second after SIGTERM and SIGCONT";
   EXPECT_FALSE(end.exited) << "exit status " << end.exitStatus;
   EXPECT_EQ(end.signal, SIGTERM);
-  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
+      << "terminal mode not restored";
   if (GetParam() == PtyJob::kForeground) ExpectTerminalLeftAsFound();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pty, EndingAStoppedJob, ::testing::Values(PtyJob::kForeground, PtyJob::kBackground),
+INSTANTIATE_TEST_SUITE_P(Pty, EndingAStoppedJob,
+                         ::testing::Values(PtyJob::kForeground, PtyJob::kBackground),
                          [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(TerminalEvents, ASignalIgnoredWhenTheRunStartsStaysIgnored) {
@@ -134,7 +141,8 @@ TEST_F(TerminalEvents, CtrlBackslashOnTheControllingTerminalDoesNotEndARedirecte
   int answer = StartWithInputFifo(options);
   ASSERT_GE(answer, 0);
   // The prompt reaches the file when the program waits for the answer.
-  bool prompted = session_->WaitUntil([&] { return dir_.ReadFile("out.txt").find(kPrompt) != std::string::npos; });
+  bool prompted = session_->WaitUntil(
+      [&] { return dir_.ReadFile("out.txt").find(kPrompt) != std::string::npos; });
   ASSERT_TRUE(prompted) << dir_.ReadFile("out.txt");
   ASSERT_TRUE((session_->ModeNow().c_lflag & ISIG) != 0);
   session_->Type("\x1c\x03\x1a");
@@ -167,7 +175,8 @@ TEST_F(TerminalEvents, AfterAStopInAKeyWaitTheContinueTakesTheTerminalAndDrawsTh
 
   WaitForKeyWait("pro", "after the continue");
   EXPECT_TRUE(IsRaw(session_->ModeNow()));
-  EXPECT_NE(session_->Output().find(kAutowrapOff, before), std::string::npos) << "autowrap not switched off again";
+  EXPECT_NE(session_->Output().find(kAutowrapOff, before), std::string::npos)
+      << "autowrap not switched off again";
   // Enter in raw mode ends the answer; keys do not echo twice.
   session_->Type("g\r");
   ExpectTypicalEnd();
@@ -205,7 +214,8 @@ TEST_F(TerminalEvents, AfterAStopInTheScanTheNextFrameTakesTheTerminalAndDrawsTh
   session_->Type("\x1a");  // Ctrl-Z ends the source
   ExpectEnd(kExitNormal);
   EXPECT_EQ(session_->Screen().RowText(5), ShownAs(kRule));
-  EXPECT_EQ(session_->Screen().RowText(6).rfind("BASIC source file lines in.....:  ", 0), 0u) << ScreenDump();
+  EXPECT_EQ(session_->Screen().RowText(6).rfind("BASIC source file lines in.....:  ", 0), 0u)
+      << ScreenDump();
 }
 
 TEST_F(TerminalEvents, AResizeInAKeyWaitIsDrawnAtOnce) {

@@ -34,7 +34,9 @@ class TerminalKeySourceTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     close(slave_);
   }
-  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   // The next key as text: the character, or "<none>".
   std::string Next() {
     std::optional<Key> key = keys_.NextKey();

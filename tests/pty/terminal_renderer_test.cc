@@ -83,11 +83,14 @@ class TerminalRendererTest : public ::testing::Test {
     EXPECT_EQ(terminal_.CursorVisible(), screen.cursorShown) << when;
     if (screen.cursorShown) {
       EXPECT_EQ(terminal_.CursorRow(), std::min(screen.cursorRow, rows)) << when;
-      EXPECT_EQ(terminal_.CursorColumn(), std::min({screen.cursorColumn, kScreenColumns, columns})) << when;
+      EXPECT_EQ(terminal_.CursorColumn(), std::min({screen.cursorColumn, kScreenColumns, columns}))
+          << when;
     }
   }
   // After a key-wait frame.
-  void ExpectTerminalShowsPresented(const std::string& when) { ExpectTerminalShows(presented_, when); }
+  void ExpectTerminalShowsPresented(const std::string& when) {
+    ExpectTerminalShows(presented_, when);
+  }
   // After Finish: the model, with the cursor shown where it stands.
   void ExpectTerminalShowsFinished(const std::string& when) {
     ConsoleScreen finished = console_.Screen();
@@ -148,7 +151,7 @@ TEST_F(TerminalRendererTest, AllSixteenColoursAndEveryGlyphShowAsTheModelHoldsTh
   Present();
   ExpectTerminalShowsPresented("colour table");
   EXPECT_EQ(terminal_.Colours(2, 1), (EmulatedColours{4, 11}));  // blue on bright yellow
-  EXPECT_EQ(terminal_.CellText(13, 5), "\u2500");                 // character 196
+  EXPECT_EQ(terminal_.CellText(13, 5), "\u2500");                // character 196
 }
 
 TEST_F(TerminalRendererTest, OnlyChangedCellsAreSentAndAutowrapStaysOffWhileDrawing) {
@@ -299,7 +302,8 @@ TEST_F(TerminalRendererTest, AResizedTerminalIsDrawnAfreshAtTheNextFrame) {
 
 // What a shell may do with the terminal while the program is stopped:
 // clear it, write its own text, show the cursor, switch autowrap back on.
-constexpr std::string_view kShellWhileStopped = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
+constexpr std::string_view kShellWhileStopped =
+    "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J[1]+  Stopped\r\n$ fg\r\n";
 
 TEST_F(TerminalRendererTest, AfterAContinueTheKeyWaitFrameDrawsTheWholeScreenAgain) {
   ShowBanner();
@@ -379,30 +383,22 @@ TEST_F(TerminalRendererTest, ASmallerTerminalShowsWhatFitsAndGetsTheWholeScreenA
 // frame and after Finish the terminal shows exactly the model.
 TEST_F(TerminalRendererTest, RandomChangesAlwaysEndInTheModelsScreen) {
   std::mt19937 random(20240601);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   console_.SetColours(15, 0);
   console_.ClearScreen();
   for (int step = 0; step < 3000; ++step) {
     port_.now += pick(0, 20);
     switch (pick(0, 9)) {
-      case 0:
-        console_.EndLine();
-        break;
-      case 1:
-        console_.MoveCursor(pick(1, 25), pick(1, 80));
-        break;
-      case 2:
-        console_.SetColours(pick(0, 15), pick(0, 15));
-        break;
-      case 3:
-        console_.EraseBack();
-        break;
+      case 0: console_.EndLine(); break;
+      case 1: console_.MoveCursor(pick(1, 25), pick(1, 80)); break;
+      case 2: console_.SetColours(pick(0, 15), pick(0, 15)); break;
+      case 3: console_.EraseBack(); break;
       case 4:
         if (pick(0, 20) == 0) console_.ClearScreen();
         break;
-      case 5:
-        console_.Beep();
-        break;
+      case 5: console_.Beep(); break;
       default: {
         std::string text;
         for (int i = pick(0, 120); i > 0; --i) text.push_back(static_cast<char>(pick(32, 255)));

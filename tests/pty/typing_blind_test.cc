@@ -30,7 +30,8 @@ class TypingBlind : public ::testing::Test {
     PtyEnd end = session_->WaitForEnd();
     ASSERT_FALSE(end.timedOut) << ScreenDump();
     EXPECT_EQ(end.exitStatus, kExitNormal);
-    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
+        << "terminal mode not restored";
   }
   bool WaitForRow(int row, const std::string& text) {
     bool shown = session_->WaitForRow(row, text);
@@ -66,7 +67,9 @@ TEST_F(TypingBlind, TheAnswerShowsOnStandardErrorAsItIsTyped) {
 
   EXPECT_EQ(session_->Screen().RowText(1), kPrompt + "prog");
   for (int row = 2; row <= session_->Screen().Rows(); ++row) {
-    EXPECT_EQ(session_->Screen().RowText(row), "") << "more than the dialogue on row " << row << "\n" << ScreenDump();
+    EXPECT_EQ(session_->Screen().RowText(row), "")
+        << "more than the dialogue on row " << row << "\n"
+        << ScreenDump();
   }
   EXPECT_EQ(session_->Screen().CursorRow(), 2);
   EXPECT_EQ(session_->Screen().CursorColumn(), 1);
@@ -86,7 +89,8 @@ TEST_F(TypingBlind, ASignalWhileTheAnswerIsTypedEndsTheEchoedLine) {
   PtyEnd end = session_->WaitForEnd();
   ASSERT_FALSE(end.timedOut) << ScreenDump();
   EXPECT_EQ(end.signal, SIGTERM);
-  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow())) << "terminal mode not restored";
+  EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
+      << "terminal mode not restored";
 
   EXPECT_EQ(session_->Screen().RowText(1), kPrompt + "pr");
   EXPECT_EQ(session_->Screen().RowText(2), "");

@@ -18,8 +18,8 @@
 #include "support/failure_number.h"
 #include "support/fake_files.h"
 #include "support/printable.h"
-#include "support/scan_sources.h"
 #include "support/scan_fixture.h"
+#include "support/scan_sources.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
 
@@ -50,7 +50,8 @@ ScanResult ScanOutcome(const std::string& bytes, const std::function<void(ScanSt
 // conflict line is compared.
 void ExpectSameReportAsLineByLine(const std::string& bytes) {
   ScanRun run{bytes, kReadBlockSize, {}, true};
-  EXPECT_EQ(WithStepsInOneCall(RunScan(run, ScanWhole)), WithStepsInOneCall(RunScan(run, ScanLineByLine)))
+  EXPECT_EQ(WithStepsInOneCall(RunScan(run, ScanWhole)),
+            WithStepsInOneCall(RunScan(run, ScanLineByLine)))
       << Printable(bytes.substr(0, 200));
 }
 
@@ -63,7 +64,9 @@ TEST(BlockPassTest, ScanOfRandomSourcesMatchesLineByLineReading) {
 
 TEST(BlockPassTest, ScanOfGeneratedProgramMatchesLineByLineReading) {
   std::string bytes = ProgramSource(7, 5 * kBlock);
-  bytes += "\x1A" "INPUT X\r\n";
+  bytes +=
+      "\x1A"
+      "INPUT X\r\n";
   ExpectSameReportAsLineByLine(bytes);
 }
 
@@ -92,25 +95,28 @@ TEST_P(BlockPassBoundaryTest, ScanMatchesLineByLineReading) {
 // its 64-byte chunks and growing pieces meet.
 INSTANTIATE_TEST_SUITE_P(
     Places, BlockPassBoundaryTest,
-    testing::Values(
-        BoundaryCase{"CarriageReturnLastInBlock", At(kBlock - 1, "\r\nINPUT X\r\n")},
-        BoundaryCase{"LineFeedFirstInNextBlock", At(kBlock - 2, "\r\n\nINPUT X\r\n")},
-        BoundaryCase{"LoneCarriageReturnLastInBlock", At(kBlock - 1, "\rINPUT X\r")},
-        BoundaryCase{"PatternAcrossBlocks", At(kBlock - 3, "\r\nINPUT X\r\n")},
-        BoundaryCase{"PatternAcrossChunk", At(61, "\r\nINPUT X\r\n")},
-        BoundaryCase{"PatternAcrossFirstPiece", At(1020, "INPUT X\r\n")},
-        BoundaryCase{"PairAcrossFirstPiece", At(1023, "VAL(X\r\n")},
-        BoundaryCase{"PatternAcrossSecondPiece", At(2046, "LPRINT\r\n")},
-        BoundaryCase{"LineFeedInsideALine", "INPUT\nX\r\nREAD X\r\n"},
-        BoundaryCase{"LineFeedCarriageReturnInsideALine", "X\n\rINPUT A\r\nB\r\n"},
-        BoundaryCase{"NulInsideAPattern", std::string("INP\0UT X\r\nY\r\n", 12)},
-        BoundaryCase{"EndMarkInsideALine", "READ A\r\nREAD\x1A B\r\n"},
-        BoundaryCase{"NulAfterEveryByte", WithNuls("10 INPUT A\r\n20 PRINT A\r\n  lprint\r\n")},
-        BoundaryCase{"PlainLinesBetweenNuls", "INPUT A\r\n" + WithNuls("B\r\n") + "READ C\r\nD\r\n"},
-        BoundaryCase{"LastLineWithoutLineEnd", "A = 1\r\nLPRINT A"},
-        BoundaryCase{"OnlyCarriageReturns", std::string(3 * kBlock, '\r')},
-        BoundaryCase{"BlanksUpToTheLineEnd", std::string(100, ' ') + "\r\n" + std::string(7, ' ') + "a\r\n"},
-        BoundaryCase{"LongestLineInOneBlock", std::string(kLongestLine - 6, 'x') + "INPUT \r\nA\r\n"}));
+    testing::Values(BoundaryCase{"CarriageReturnLastInBlock", At(kBlock - 1, "\r\nINPUT X\r\n")},
+                    BoundaryCase{"LineFeedFirstInNextBlock", At(kBlock - 2, "\r\n\nINPUT X\r\n")},
+                    BoundaryCase{"LoneCarriageReturnLastInBlock", At(kBlock - 1, "\rINPUT X\r")},
+                    BoundaryCase{"PatternAcrossBlocks", At(kBlock - 3, "\r\nINPUT X\r\n")},
+                    BoundaryCase{"PatternAcrossChunk", At(61, "\r\nINPUT X\r\n")},
+                    BoundaryCase{"PatternAcrossFirstPiece", At(1020, "INPUT X\r\n")},
+                    BoundaryCase{"PairAcrossFirstPiece", At(1023, "VAL(X\r\n")},
+                    BoundaryCase{"PatternAcrossSecondPiece", At(2046, "LPRINT\r\n")},
+                    BoundaryCase{"LineFeedInsideALine", "INPUT\nX\r\nREAD X\r\n"},
+                    BoundaryCase{"LineFeedCarriageReturnInsideALine", "X\n\rINPUT A\r\nB\r\n"},
+                    BoundaryCase{"NulInsideAPattern", std::string("INP\0UT X\r\nY\r\n", 12)},
+                    BoundaryCase{"EndMarkInsideALine", "READ A\r\nREAD\x1A B\r\n"},
+                    BoundaryCase{"NulAfterEveryByte",
+                                 WithNuls("10 INPUT A\r\n20 PRINT A\r\n  lprint\r\n")},
+                    BoundaryCase{"PlainLinesBetweenNuls",
+                                 "INPUT A\r\n" + WithNuls("B\r\n") + "READ C\r\nD\r\n"},
+                    BoundaryCase{"LastLineWithoutLineEnd", "A = 1\r\nLPRINT A"},
+                    BoundaryCase{"OnlyCarriageReturns", std::string(3 * kBlock, '\r')},
+                    BoundaryCase{"BlanksUpToTheLineEnd",
+                                 std::string(100, ' ') + "\r\n" + std::string(7, ' ') + "a\r\n"},
+                    BoundaryCase{"LongestLineInOneBlock",
+                                 std::string(kLongestLine - 6, 'x') + "INPUT \r\nA\r\n"}));
 
 TEST(BlockPassTest, LineTooLongInsideABlockFailsWithFive) {
   std::string bytes = "10 PRINT\r\n" + std::string(kLongestLine + 1, 'a') + "\r\nINPUT X\r\n";
@@ -123,8 +129,9 @@ TEST(BlockPassTest, LineTooLongInsideABlockFailsWithFive) {
 // A source whose conflict lines fill the report's buffer several times.
 std::string ConflictingSource() {
   std::string bytes;
-  const std::vector<std::string> lines = {"10 PRINT A", "  input a$", "x = val(b$): read c", "' lprint",
-                                          "LPRINT \"COM1:\"", "y = 2", "", "   open f$ for input as 1"};
+  const std::vector<std::string> lines = {
+      "10 PRINT A", "  input a$", "x = val(b$): read c",      "' lprint", "LPRINT \"COM1:\"",
+      "y = 2",      "",           "   open f$ for input as 1"};
   for (int i = 0; i < 120; ++i) bytes += lines[static_cast<std::size_t>(i) % lines.size()] + "\r\n";
   return bytes;
 }
@@ -156,7 +163,9 @@ TEST(BlockPassFailureTest, FailedReadAtEveryBlockGivesTheSameSteps) {
   while (bytes.size() < 5 * kBlock) bytes += ConflictingSource();
   for (int read = 0; read <= 6; ++read) {
     SCOPED_TRACE(read);
-    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.files.FailNext(FakeOperation::kRead, EIO, read); };
+    ScanSetUp setUp = [&](ChannelScan& fixture) {
+      fixture.files.FailNext(FakeOperation::kRead, EIO, read);
+    };
     ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);
     if (read <= 5) {
       EXPECT_EQ(outcome.failure, 57);

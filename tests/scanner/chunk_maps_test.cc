@@ -47,7 +47,8 @@ TEST(ChunkMapsTest, MarksEachByteValueAtEachPlace) {
       auto at = [&](bool marked) { return marked ? Bit(place) : 0; };
       ASSERT_EQ(map.carriageReturns, at(byte == '\r')) << value << " at " << place;
       ASSERT_EQ(map.lineFeeds, at(byte == '\n')) << value << " at " << place;
-      ASSERT_EQ(map.nulsAndEndMarks, at(byte == '\0' || byte == '\x1A')) << value << " at " << place;
+      ASSERT_EQ(map.nulsAndEndMarks, at(byte == '\0' || byte == '\x1A'))
+          << value << " at " << place;
       ASSERT_EQ(map.blanks, at(byte == ' ')) << value << " at " << place;
       ASSERT_EQ(map.crLfPairs, 0u);
       // A CR also marks the place before it: a line of one byte ends there.
@@ -68,14 +69,14 @@ struct SkipCase {
 
 TEST(ChunkMapsTest, SkipMarksFollowThePreFilter) {
   const std::vector<SkipCase> cases = {
-      {"REM x", 0b0001}, {"rEm", 0b0001}, {"REMARK", 0b0001}, {"RE\rM", 0b0110},
-      {"'x", 0b0001},    {"x\r", 0b0011}, {"xy\r", 0b0110},   {"REN", 0b0000},
-      {"\tREM", 0b0010}, {"xREM", 0b0010}};
+      {"REM x", 0b0001}, {"rEm", 0b0001},  {"REMARK", 0b0001}, {"RE\rM", 0b0110}, {"'x", 0b0001},
+      {"x\r", 0b0011},   {"xy\r", 0b0110}, {"REN", 0b0000},    {"\tREM", 0b0010}, {"xREM", 0b0010}};
   for (const SkipCase& c : cases) {
     std::string text = c.text;
     text.resize(kChunkMapReach, 'z');
     for (const ChunkMapForm& form : ChunkMapForms()) {
-      EXPECT_EQ(MapOne(form, text).skipMarks & 0b1111, c.marks) << form.name << ": " << Printable(c.text);
+      EXPECT_EQ(MapOne(form, text).skipMarks & 0b1111, c.marks)
+          << form.name << ": " << Printable(c.text);
     }
   }
 }
@@ -120,7 +121,8 @@ TEST(ChunkMapsTest, EveryFormAgreesWithTheByteWiseOne) {
         std::vector<LineEndMap> lineEnds(chunks);
         form.lineEnds(text.data(), chunks, lineEnds.data());
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-          ASSERT_EQ(form.patternPlaces(text.data() + chunk * kChunk), expected[chunk].patternPlaces) << form.name;
+          ASSERT_EQ(form.patternPlaces(text.data() + chunk * kChunk), expected[chunk].patternPlaces)
+              << form.name;
           LineEndMap lineEndsOfMap{expected[chunk].carriageReturns, expected[chunk].lineFeeds};
           ASSERT_EQ(lineEnds[chunk], lineEndsOfMap) << form.name;
         }
@@ -140,15 +142,18 @@ TEST(ChunkMapsTest, MarksEveryPatternInAnyCase) {
       std::string text = RandomBytes(random, "xyz =,", 2 * kChunk);
       for (std::size_t i = 0; i < pattern.size(); ++i) {
         char byte = pattern[i];
-        if (byte >= 'A' && byte <= 'Z' && random() % 2 == 0) byte = static_cast<char>(byte - 'A' + 'a');
+        if (byte >= 'A' && byte <= 'Z' && random() % 2 == 0)
+          byte = static_cast<char>(byte - 'A' + 'a');
         text[place + i] = byte;
       }
       // The marks of the places of the chunk that the pattern covers, the
       // last place's pair reaching one byte past the chunk at most.
       std::size_t last = std::min(place + pattern.size() - 1, kChunk - 1);
-      std::uint64_t covered = (last == 63 ? ~std::uint64_t{0} : Bit(last + 1) - 1) & ~(Bit(place) - 1);
+      std::uint64_t covered =
+          (last == 63 ? ~std::uint64_t{0} : Bit(last + 1) - 1) & ~(Bit(place) - 1);
       for (const ChunkMapForm& form : ChunkMapForms()) {
-        EXPECT_NE(MapOne(form, text).patternPlaces & covered, 0u) << form.name << ": " << pattern << " at " << place;
+        EXPECT_NE(MapOne(form, text).patternPlaces & covered, 0u)
+            << form.name << ": " << pattern << " at " << place;
       }
     }
   }

@@ -12,13 +12,15 @@
 namespace vornalix {
 
 void PrintTo(const LineEnds& ends, std::ostream* os) {
-  *os << ends.count << " ends, first " << ends.first << ", last followed " << ends.lastFollowed << ", exit "
-      << static_cast<int>(ends.exit) << (ends.exitAtLineStart ? " at a line start" : "");
+  *os << ends.count << " ends, first " << ends.first << ", last followed " << ends.lastFollowed
+      << ", exit " << static_cast<int>(ends.exit)
+      << (ends.exitAtLineStart ? " at a line start" : "");
 }
 
 namespace {
 
-constexpr ReaderEntry kEntries[] = {ReaderEntry::kNormal, ReaderEntry::kAfterLineFeed, ReaderEntry::kAfterLineEnd};
+constexpr ReaderEntry kEntries[] = {ReaderEntry::kNormal, ReaderEntry::kAfterLineFeed,
+                                    ReaderEntry::kAfterLineEnd};
 
 // The line reader's table, one byte at a time, from the entry state on.
 LineEnds ReadLineEnds(const std::string& bytes, ReaderEntry entry) {
@@ -53,7 +55,8 @@ LineEnds ReadLineEnds(const std::string& bytes, ReaderEntry entry) {
 void ExpectSameAsTheReader(const std::string& bytes) {
   StretchLineEnds found = FindLineEnds(bytes);
   std::size_t mark = bytes.find('\x1A');
-  EXPECT_EQ(found.endMark, mark == std::string::npos ? -1 : static_cast<std::int64_t>(mark)) << Printable(bytes);
+  EXPECT_EQ(found.endMark, mark == std::string::npos ? -1 : static_cast<std::int64_t>(mark))
+      << Printable(bytes);
   for (ReaderEntry entry : kEntries) {
     EXPECT_EQ(found.For(entry), ReadLineEnds(bytes, entry))
         << "entry " << static_cast<int>(entry) << ": " << Printable(bytes);
@@ -75,7 +78,9 @@ std::string Repeated(const std::string& piece, std::size_t times) {
 
 class LineEndsTest : public testing::TestWithParam<StretchCase> {};
 
-TEST_P(LineEndsTest, AreTheLineReadersForEveryEntryState) { ExpectSameAsTheReader(GetParam().bytes); }
+TEST_P(LineEndsTest, AreTheLineReadersForEveryEntryState) {
+  ExpectSameAsTheReader(GetParam().bytes);
+}
 
 // The first run of CR and LF bytes in turn is what the entry state
 // decides; the cases put it, and the runs after it, across the chunks.
@@ -94,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StretchCase{"NulsBreakARun", "\r\n\0\n\r\0\r"},
                     StretchCase{"EndMarkAfterARun", Repeated("\n\r", 40) + "\x1A\r\n"},
                     StretchCase{"EndMarkFirst", "\x1A\r\n"},
-                    StretchCase{"CarriageReturnLastOfAChunk", std::string(63, 'x') + "\r\n" + std::string(64, 'y')},
+                    StretchCase{"CarriageReturnLastOfAChunk",
+                                std::string(63, 'x') + "\r\n" + std::string(64, 'y')},
                     StretchCase{"LineFeedFirstOfAChunk", std::string(63, 'x') + "\r\n\r"},
                     StretchCase{"LastByteOfAChunkEndsTheStretch", std::string(127, 'x') + "\r"}));
 

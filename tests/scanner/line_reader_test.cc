@@ -55,17 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
     StateTable, LineReaderTest,
     testing::Values(
         LineCase{"EmptyFile", "", {}},
-        LineCase{"EndMarkFirst", "\x1A" "10 PRINT\r\n", {}},
+        LineCase{"EndMarkFirst",
+                 "\x1A"
+                 "10 PRINT\r\n",
+                 {}},
         LineCase{"UsualDosEnd", "10 A\r\n20 B\r\n\x1A", {"10 A", "20 B"}},
         LineCase{"LoneCarriageReturn", "AB\rCD", {"AB", "CD"}},
         LineCase{"LineFeedStaysInTheLine", "AB\nCD\r\n", {"AB\nCD"}},
         LineCase{"CarriageReturnAfterLineFeedIsCollected", "AB\n\rCD\r\n", {"AB\n\rCD"}},
         LineCase{"EmptyLineBetween", "A\r\r\nB", {"A", "", "B"}},
-        LineCase{"NulDropped", "A\0B"s, {"AB"}},
-        LineCase{"OnlyNuls", "\0\0"s, {""}},
+        LineCase{"NulDropped", "A\0B"s, {"AB"}}, LineCase{"OnlyNuls", "\0\0"s, {""}},
         LineCase{"NulEndsTheAfterLineFeedState", "A\n\0\rB"s, {"A\n", "B"}},
         LineCase{"LineFeedsInARow", "A\n\n\r\rB", {"A\n\n\r", "B"}},
-        LineCase{"EndMarkInsideALine", "AB\x1A" "CD\r\nEF\r\n", {"AB"}},
+        LineCase{"EndMarkInsideALine",
+                 "AB\x1A"
+                 "CD\r\nEF\r\n",
+                 {"AB"}},
         LineCase{"EndMarkAfterCarriageReturn", "A\r\x1A\n", {"A"}},
         LineCase{"LineFeedAfterTheConsumedOne", "A\r\n\n", {"A", "\n"}},
         LineCase{"LineFeedOnlySource", "10 A\n20 B\n30 C\n", {"10 A\n20 B\n30 C\n"}},
@@ -75,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineReaderEndTest, EndMarkEndsTheFileForGood) {
   ScanFixture fixture;
-  fixture.OpenSource("AB\x1A" "CD\r\n");
+  fixture.OpenSource(
+      "AB\x1A"
+      "CD\r\n");
   std::string rawLine;
   std::uint64_t lineFeeds = 0;
   ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds);
@@ -150,7 +157,9 @@ TEST(LineReaderLengthTest, LongerLineFailsWithFive) {
   fixture.OpenSource(std::string(kLongestLine + 1, 'a') + "\r\n");
   std::string rawLine;
   std::uint64_t lineFeeds = 0;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
+  EXPECT_EQ(
+      FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }),
+      5);
 }
 
 TEST(LineReaderLengthTest, LineFeedCanBeTheByteTooMany) {
@@ -158,7 +167,9 @@ TEST(LineReaderLengthTest, LineFeedCanBeTheByteTooMany) {
   fixture.OpenSource(std::string(kLongestLine, 'a') + "\n\r\n");
   std::string rawLine;
   std::uint64_t lineFeeds = 0;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
+  EXPECT_EQ(
+      FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }),
+      5);
 }
 
 TEST(LineReaderLengthTest, HugeLineFailsWithoutReadingTheRestOfTheFile) {
@@ -166,7 +177,9 @@ TEST(LineReaderLengthTest, HugeLineFailsWithoutReadingTheRestOfTheFile) {
   fixture.OpenSource(std::string(8 * 1024 * 1024, 'a'));
   std::string rawLine;
   std::uint64_t lineFeeds = 0;
-  EXPECT_EQ(FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }), 5);
+  EXPECT_EQ(
+      FailureNumber([&] { ReadSourceLine(fixture.channels, kSourceChannel, rawLine, lineFeeds); }),
+      5);
   EXPECT_LE(fixture.files.Calls(FakeOperation::kRead), 1);
   EXPECT_LE(rawLine.capacity(), 2 * kBlock);
 }

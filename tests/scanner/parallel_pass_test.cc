@@ -40,8 +40,8 @@ struct PassShape {
 };
 
 void PrintTo(const PassShape& shape, std::ostream* os) {
-  *os << shape.workers << " workers, segments of " << shape.segmentBlocks << " blocks of " << shape.blockSize
-      << ", " << shape.segmentsInFlight << " held";
+  *os << shape.workers << " workers, segments of " << shape.segmentBlocks << " blocks of "
+      << shape.blockSize << ", " << shape.segmentsInFlight << " held";
 }
 
 ParallelSettings SettingsOf(const PassShape& shape) {
@@ -53,7 +53,8 @@ ParallelSettings SettingsOf(const PassShape& shape) {
   return settings;
 }
 
-const std::vector<PassShape> kShapes = {{16, 1, 1, 1}, {16, 3, 3, 4}, {64, 1, 2, 3}, {64, 2, 4, 0}, {100, 1, 3, 2}};
+const std::vector<PassShape> kShapes = {
+    {16, 1, 1, 1}, {16, 3, 3, 4}, {64, 1, 2, 3}, {64, 2, 4, 0}, {100, 1, 3, 2}};
 
 void ScanSequentially(ScanState& state) { ScanSource(state, ParallelSettings{}); }
 
@@ -69,8 +70,8 @@ std::function<void(ScanState&)> ScanInParallelWith(const ParallelSettings& setti
 
 // The run of the parallel pass over the source against the sequential
 // pass, with the same set-up; true when both gave the same.
-bool SameAsSequential(const std::string& source, const PassShape& shape, const ScanSetUp& setUp = {},
-                      bool closeReport = true) {
+bool SameAsSequential(const std::string& source, const PassShape& shape,
+                      const ScanSetUp& setUp = {}, bool closeReport = true) {
   ScanRun run{source, shape.blockSize, setUp, closeReport};
   ScanResult sequential = RunScan(run, ScanSequentially);
   ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape)));
@@ -95,7 +96,9 @@ std::string Repeated(const std::string& piece, std::size_t times) {
 std::string EveryLineConflicting(std::size_t lines) {
   std::string bytes;
   for (std::size_t i = 0; i < lines; ++i) {
-    bytes += i % 3 == 0 ? "INPUT A$\r\n" : i % 3 == 1 ? "  lprint \"COM1:\" VAL(X)\r\n" : "READ X: INPUT Y\r\n";
+    bytes += i % 3 == 0   ? "INPUT A$\r\n"
+             : i % 3 == 1 ? "  lprint \"COM1:\" VAL(X)\r\n"
+                          : "READ X: INPUT Y\r\n";
   }
   return bytes;
 }
@@ -118,17 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"OnlyLineFeeds", std::string(700, '\n')},
         SourceCase{"OnlyNuls", std::string(700, '\0')},
         SourceCase{"EmptyLines", Repeated("\r\n", 400)},
-        SourceCase{"LineFeedsBeforeCarriageReturns", "INPUT X" + Repeated("\n\r", 300) + "\r\nREAD Y\r\n"},
+        SourceCase{"LineFeedsBeforeCarriageReturns",
+                   "INPUT X" + Repeated("\n\r", 300) + "\r\nREAD Y\r\n"},
         SourceCase{"LinuxLineEnds", Repeated("INPUT A\nREAD B\n", 60)},
         SourceCase{"NulAfterEveryByte", WithNuls(ProgramSource(4, 800))},
         SourceCase{"EndMarkInTheMiddle", ProgramSource(6, 1500) + "\x1A" + ProgramSource(7, 1500)},
         SourceCase{"EndMarkFirst", "\x1A" + ProgramSource(8, 1000)},
         SourceCase{"LastLineWithoutLineEnd", ProgramSource(9, 1200) + "LPRINT X"},
         SourceCase{"LastLineEndsWithCarriageReturn", ProgramSource(10, 1200) + "VAL(Q)\r"},
-        SourceCase{"LongestLine", "INPUT A\r\n" + std::string(kLongestLine - 6, 'x') + "READ \r\nVAL(Z)\r\n"},
-        SourceCase{"LineOneByteTooLong", "INPUT A\r\n" + std::string(kLongestLine + 1, 'x') + "\r\nVAL(Z)\r\n"},
-        SourceCase{"LongLineOfNuls", "INPUT A\r\n" + std::string(40000, '\0') + "LPRINT\r\nVAL(Z)\r\n"},
-        SourceCase{"BlanksAndComments", Repeated("    \r\n' INPUT X\r\n  rem READ \r\n x\r\n", 80)}));
+        SourceCase{"LongestLine",
+                   "INPUT A\r\n" + std::string(kLongestLine - 6, 'x') + "READ \r\nVAL(Z)\r\n"},
+        SourceCase{"LineOneByteTooLong",
+                   "INPUT A\r\n" + std::string(kLongestLine + 1, 'x') + "\r\nVAL(Z)\r\n"},
+        SourceCase{"LongLineOfNuls",
+                   "INPUT A\r\n" + std::string(40000, '\0') + "LPRINT\r\nVAL(Z)\r\n"},
+        SourceCase{"BlanksAndComments",
+                   Repeated("    \r\n' INPUT X\r\n  rem READ \r\n x\r\n", 80)}));
 
 // A piece put at every place around the boundaries of the first segments:
 // the bytes before it push it across them one place at a time.
@@ -137,7 +145,8 @@ class ParallelPassBoundaryTest : public testing::TestWithParam<SourceCase> {};
 TEST_P(ParallelPassBoundaryTest, GivesWhatTheSequentialPassGivesWhereverThePieceFalls) {
   const PassShape shape{32, 1, 3, 3};
   for (std::size_t shift = 0; shift < 3 * shape.blockSize; ++shift) {
-    std::string source = std::string(shift, 'q') + "\r\n" + GetParam().bytes + "\r\nINPUT Z\r\n" + ProgramSource(2, 200);
+    std::string source = std::string(shift, 'q') + "\r\n" + GetParam().bytes + "\r\nINPUT Z\r\n" +
+                         ProgramSource(2, 200);
     if (!SameAsSequential(source, shape)) return;
   }
 }
@@ -148,9 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ParallelPassBoundaryTest,
                                          SourceCase{"LineFeedCarriageReturn", "A\n\rB"},
                                          SourceCase{"RunOfPairs", "A" + Repeated("\n\r", 20) + "B"},
                                          SourceCase{"Nul", std::string("A\0\r\n\0B", 6)},
-                                         SourceCase{"EndMark", "A\x1A" "B"},
+                                         SourceCase{"EndMark",
+                                                    "A\x1A"
+                                                    "B"},
                                          SourceCase{"Pattern", "10 INPUT X$"},
-                                         SourceCase{"CommentAndShortLine", "'INPUT\r\nx\r\nREM VAL(\r\n  y"}));
+                                         SourceCase{"CommentAndShortLine",
+                                                    "'INPUT\r\nx\r\nREM VAL(\r\n  y"}));
 
 // A read of the source fails at each place in turn, the whole read or
 // after the bytes before the place, or the file ends there.
@@ -179,7 +191,9 @@ TEST(ParallelPassFailureTest, DiskFullAfterAnyReportByteGivesWhatTheSequentialPa
   const std::string source = EveryLineConflicting(120) + ProgramSource(12, 600);
   for (std::size_t room = 0; room < 4000; room += 13) {
     SCOPED_TRACE(testing::Message() << room << " bytes of room");
-    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.files.SetCapacity(source.size() + room); };
+    ScanSetUp setUp = [&](ChannelScan& fixture) {
+      fixture.files.SetCapacity(source.size() + room);
+    };
     if (!SameAsSequential(source, shape, setUp, false)) return;
   }
 }
@@ -205,12 +219,17 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
   const std::size_t segmentBytes = shape.blockSize * shape.segmentBlocks;
   for (int read = 0; read < 12; ++read) {
     SCOPED_TRACE(testing::Message() << "read " << read);
-    ScanRun run{source, shape.blockSize, [&](ChannelScan& fixture) { fixture.files.RunOutOfMemory(FakeOperation::kReadAt, read); }, false};
+    ScanRun run{
+        source, shape.blockSize,
+        [&](ChannelScan& fixture) { fixture.files.RunOutOfMemory(FakeOperation::kReadAt, read); },
+        false};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape)));
     // One worker reads the segments in order: read n is segment n's.
-    ScanRun failingRead{source, shape.blockSize, [&](ChannelScan& fixture) {
+    ScanRun failingRead{source, shape.blockSize,
+                        [&](ChannelScan& fixture) {
                           fixture.files.FailReadsAt(kScannedSource, read * segmentBytes, EIO);
-                        }, false};
+                        },
+                        false};
     ScanResult sequential = RunScan(failingRead, ScanSequentially);
     EXPECT_EQ(parallel.failure, 7);
     sequential.failure = parallel.failure;
@@ -222,12 +241,14 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
 // blocks, which the main thread plays while the workers write more.
 TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
   const std::string source = EveryLineConflicting(60000);
-  for (PassShape shape : {PassShape{4096, 16, 2, 0}, PassShape{4096, 16, 4, 6}, PassShape{4096, 4, 3, 2}}) {
+  for (PassShape shape :
+       {PassShape{4096, 16, 2, 0}, PassShape{4096, 16, 4, 6}, PassShape{4096, 4, 3, 2}}) {
     ParallelCounts counts;
     ScanRun run{source, shape.blockSize, {}, true};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
     EXPECT_EQ(parallel, RunScan(run, ScanSequentially)) << testing::PrintToString(shape);
-    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, counts.segments) << testing::PrintToString(shape);
+    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, counts.segments)
+        << testing::PrintToString(shape);
     EXPECT_GT(counts.segmentsPlayed, 0) << testing::PrintToString(shape);
   }
 }
@@ -256,10 +277,16 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
 // A Ctrl-Z ends the scan where it stands: the channel holds the mark.
 TEST(ParallelPassTest, StopsAtAnEndMarkWithTheChannelThere) {
   const PassShape shape{64, 2, 3, 0};
-  ChannelScan fixture(ProgramSource(16, 3000) + "\x1A" "INPUT X\r\n" + ProgramSource(17, 3000), shape.blockSize);
+  ChannelScan fixture(ProgramSource(16, 3000) +
+                          "\x1A"
+                          "INPUT X\r\n" +
+                          ProgramSource(17, 3000),
+                      shape.blockSize);
   ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape)));
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
-  EXPECT_EQ(PeekInput(fixture.channels, kSourceChannel).substr(0, 8), "\x1A" "INPUT X");
+  EXPECT_EQ(PeekInput(fixture.channels, kSourceChannel).substr(0, 8),
+            "\x1A"
+            "INPUT X");
 }
 
 // A file whose size changed after the pass took it: the size it reports
@@ -304,7 +331,8 @@ TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   std::vector<int> spinnerCalls;
-  ScanState state{channels, report, flags, lineCounter, region, [&](int turns) { spinnerCalls.push_back(turns); }};
+  ScanState state{channels,    report, flags,
+                  lineCounter, region, [&](int turns) { spinnerCalls.push_back(turns); }};
   ASSERT_TRUE(ScanInParallel(state, SettingsOf(shape)));
   CloseChannel(channels, kReportChannel);
   EXPECT_EQ(lineCounter, sequential.lines);
@@ -314,11 +342,13 @@ TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GrewOrWasCut, ParallelPassStaleSizeTest,
-                         testing::Values(StaleSizeCase{"grew by half", 2}, StaleSizeCase{"cut to three quarters", 4},
+                         testing::Values(StaleSizeCase{"grew by half", 2},
+                                         StaleSizeCase{"cut to three quarters", 4},
                                          StaleSizeCase{"cut to a third", 9}),
                          [](const testing::TestParamInfo<StaleSizeCase>& info) {
                            std::string name;
-                           for (char c : std::string(info.param.title)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(info.param.title))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -398,7 +428,8 @@ TEST(ParallelPassTest, ScanEndingInTheFirstSegmentStartsNoWorker) {
   const std::string source = "INPUT A$\r\n\x1A" + ProgramSource(23, 5000);
   ScanRun run{source, shape.blockSize, {}, true};
   ParallelCounts counts;
-  EXPECT_EQ(RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts)), RunScan(run, ScanSequentially));
+  EXPECT_EQ(RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts)),
+            RunScan(run, ScanSequentially));
   EXPECT_EQ(counts.workersStarted, 0);
   ChannelScan fixture(source, shape.blockSize);
   ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape)));

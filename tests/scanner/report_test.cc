@@ -22,19 +22,21 @@ TEST(ReportHeaderTest, FiveLinesWithNameDateAndTime) {
   CaptureDestination report;
   FixedClock clock({2024, 3, 7}, {9, 5, 3, 20});
   WriteReportHeader(report, "PROG.BAS", clock);
-  EXPECT_EQ(report.text, std::string(" \r\n"
-                                     "PROG.BAS BASIC source file as of 03-07-2024 at 09:05 o`clock.\r\n") +
-                             kHeaderTail);
+  EXPECT_EQ(report.text,
+            std::string(" \r\n"
+                        "PROG.BAS BASIC source file as of 03-07-2024 at 09:05 o`clock.\r\n") +
+                kHeaderTail);
 }
 
 TEST(ReportHeaderTest, TimeIsRoundedBeforeItIsCut) {
   CaptureDestination report;
   FixedClock clock({1999, 12, 31}, {23, 59, 59, 50});
   WriteReportHeader(report, "C:\\SRC\\MAIN.BAS", clock);
-  EXPECT_EQ(report.text, std::string(" \r\n"
-                                     "C:\\SRC\\MAIN.BAS BASIC source file as of 12-31-1999 at 24:00 "
-                                     "o`clock.\r\n") +
-                             kHeaderTail);
+  EXPECT_EQ(report.text,
+            std::string(" \r\n"
+                        "C:\\SRC\\MAIN.BAS BASIC source file as of 12-31-1999 at 24:00 "
+                        "o`clock.\r\n") +
+                kHeaderTail);
 }
 
 // Records the order in which the clock is read.
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ConflictLineCase{9999, "X  ", "9999  NOFLTIN    X  \r\n"},
                     ConflictLineCase{10000, "READ X", "%10000  NOFLTIN    READ X\r\n"},
                     ConflictLineCase{123456789, "VAL(", "% 123E+06  NOFLTIN    VAL(\r\n"},
-                    ConflictLineCase{1, "INPUT A\nINPUT B\n", "   1  NOFLTIN    INPUT A\nINPUT B\n\r\n"}));
+                    ConflictLineCase{1, "INPUT A\nINPUT B\n",
+                                     "   1  NOFLTIN    INPUT A\nINPUT B\n\r\n"}));
 
 TEST(ConflictLineTest, LongStatementIsWrittenWhole) {
   ScanFixture fixture;

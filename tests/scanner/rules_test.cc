@@ -164,10 +164,10 @@ TEST(ConflictRulesSearchTest, FindsEachPatternAtEveryPlace) {
 
 // Lines made of pieces of the patterns, their screen bytes and near misses.
 TEST(ConflictRulesSearchTest, RandomLinesGiveTheConflictsOfThePlainRules) {
-  const std::vector<std::string> pieces = {"INPUT ", "FOR ", "FOR INPUT ", "INPUT", "VAL(", "VAL",
-                                           "(", "READ ", "READ", "LPT1: ", "LPT1:", "LPRINT",
-                                           "LP", "COM1:", "COM2:", "COM", ":", " ", "P", "D",
-                                           "V", "A", "	", "Ð", ""};
+  const std::vector<std::string> pieces = {
+      "INPUT ", "FOR ",  "FOR INPUT ", "INPUT", "VAL(",  "VAL",   "(",   "READ ", "READ",
+      "LPT1: ", "LPT1:", "LPRINT",     "LP",    "COM1:", "COM2:", "COM", ":",     " ",
+      "P",      "D",     "V",          "A",     "\t",    "Ð",     ""};
   std::mt19937 random(5);
   for (int i = 0; i < 20000; ++i) {
     std::string line;
@@ -180,7 +180,9 @@ TEST(ConflictRulesSearchTest, RandomLinesGiveTheConflictsOfThePlainRules) {
 // The table read the plain way: each rule in order fires when the line
 // holds one of its patterns and not its exception.
 Kinds TableConflicts(std::string_view line) {
-  auto has = [&](std::string_view text) { return !text.empty() && line.find(text) != std::string_view::npos; };
+  auto has = [&](std::string_view text) {
+    return !text.empty() && line.find(text) != std::string_view::npos;
+  };
   Kinds kinds;
   for (const ConflictRule& rule : kConflictRules) {
     bool fires = false;
@@ -219,9 +221,11 @@ TEST(RuleTableTest, PatternListHoldsEveryTextOfTheTableOnce) {
   std::vector<std::string_view> texts;
   for (const ConflictRule& rule : kConflictRules) {
     for (std::string_view text : rule.patterns) {
-      if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+      if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end())
+        texts.push_back(text);
     }
-    if (!rule.exception.empty() && std::find(texts.begin(), texts.end(), rule.exception) == texts.end()) {
+    if (!rule.exception.empty() &&
+        std::find(texts.begin(), texts.end(), rule.exception) == texts.end()) {
       texts.push_back(rule.exception);
     }
   }

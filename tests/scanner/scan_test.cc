@@ -18,7 +18,8 @@ namespace vornalix {
 namespace {
 
 TEST(ScanSourceTest, EmptySourceReadsNothing) {
-  for (std::string bytes : {std::string(), std::string("\x1A" "INPUT X\r\n")}) {
+  for (std::string bytes : {std::string(), std::string("\x1A"
+                                                       "INPUT X\r\n")}) {
     ScanFixture fixture;
     fixture.OpenSource(bytes);
     ScanSource(fixture.state);
@@ -134,16 +135,21 @@ TEST_P(SourceFactsTest, CountsLineFeedsInLinesAndKeepsTheFirstByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, SourceFactsTest,
-    testing::Values(
-        SourceFactsCase{"LineFeedOnly", "10 INPUT A\n20 PRINT A\n30 END\n", 3, '1'},
-        SourceFactsCase{"Mixed", "10 A\r\n20 B\n30 C\r\n40 D\r\n", 1, '1'},
-        SourceFactsCase{"CrLfOnly", "10 A\r\n20 B\r\n\r\n\x1A", 0, '1'},
-        SourceFactsCase{"LineFeedAfterTheLineEnd", "A\r\n\nB\r\n", 1, 'A'},
-        SourceFactsCase{"LineFeedCarriageReturnInALine", "AB\n\rCD\r\n", 1, 'A'},
-        SourceFactsCase{"LineFeedsBehindTheEndMark", "A\r\n\x1A\n\n", 0, 'A'},
-        SourceFactsCase{"FirstByteFF", "\xFF\xFE" "1\r\n", 0, 0xFF},
-        SourceFactsCase{"FirstByteEndMark", "\x1A" "A\nB\n", 0, 0x1A},
-        SourceFactsCase{"Empty", "", 0, std::nullopt}));
+    testing::Values(SourceFactsCase{"LineFeedOnly", "10 INPUT A\n20 PRINT A\n30 END\n", 3, '1'},
+                    SourceFactsCase{"Mixed", "10 A\r\n20 B\n30 C\r\n40 D\r\n", 1, '1'},
+                    SourceFactsCase{"CrLfOnly", "10 A\r\n20 B\r\n\r\n\x1A", 0, '1'},
+                    SourceFactsCase{"LineFeedAfterTheLineEnd", "A\r\n\nB\r\n", 1, 'A'},
+                    SourceFactsCase{"LineFeedCarriageReturnInALine", "AB\n\rCD\r\n", 1, 'A'},
+                    SourceFactsCase{"LineFeedsBehindTheEndMark", "A\r\n\x1A\n\n", 0, 'A'},
+                    SourceFactsCase{"FirstByteFF",
+                                    "\xFF\xFE"
+                                    "1\r\n",
+                                    0, 0xFF},
+                    SourceFactsCase{"FirstByteEndMark",
+                                    "\x1A"
+                                    "A\nB\n",
+                                    0, 0x1A},
+                    SourceFactsCase{"Empty", "", 0, std::nullopt}));
 
 // Across blocks, where the fast path and the line-by-line path take turns.
 TEST(SourceFactsTest, CountsLineFeedsOfLinesInEveryBlock) {

@@ -40,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Too short once trimmed.
         PrepareCase{"", std::nullopt}, PrepareCase{"    ", std::nullopt},
-        PrepareCase{"A", std::nullopt}, PrepareCase{"  a", std::nullopt},
-        PrepareCase{"AB", "AB"},
+        PrepareCase{"A", std::nullopt}, PrepareCase{"  a", std::nullopt}, PrepareCase{"AB", "AB"},
         // Only leading blanks go; trailing blanks stay.
         PrepareCase{"   print x", "PRINT X"}, PrepareCase{"print x   ", "PRINT X   "},
         PrepareCase{"\t' note", "\t' NOTE"}, PrepareCase{"\tREM note", "\tREM NOTE"},
@@ -51,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{" re", "RE"}, PrepareCase{"10 ' note", "10 ' NOTE"},
         PrepareCase{"X = 1 ' note", "X = 1 ' NOTE"}, PrepareCase{"10 REM x", "10 REM X"},
         // Only a to z change.
-        PrepareCase{"`az{@AZ[", "`AZ{@AZ["}, PrepareCase{"\xE9" "a\x80\xFF", "\xE9" "A\x80\xFF"},
+        PrepareCase{"`az{@AZ[", "`AZ{@AZ["},
+        PrepareCase{"\xE9"
+                    "a\x80\xFF",
+                    "\xE9"
+                    "A\x80\xFF"},
         PrepareCase{"a\nb", "A\nB"}));
 
 // Every byte value at every place of texts from 0 to 24 bytes, in place and

@@ -13,7 +13,8 @@ bool LeaveAddressSpace(std::size_t room) {
   if (!(statm >> pages)) return false;
   struct rlimit limit {};
   if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
-  limit.rlim_cur = static_cast<rlim_t>(pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room);
+  limit.rlim_cur =
+      static_cast<rlim_t>(pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room);
   return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 

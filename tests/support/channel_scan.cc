@@ -23,20 +23,23 @@ ChannelScan::ChannelScan(const std::string& source, std::size_t readBlockSize) {
   OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
 }
 
-int ScanResult::Turns() const { return std::accumulate(spinnerCalls.begin(), spinnerCalls.end(), 0); }
+int ScanResult::Turns() const {
+  return std::accumulate(spinnerCalls.begin(), spinnerCalls.end(), 0);
+}
 
 bool operator==(const ScanResult& a, const ScanResult& b) {
   return a.lines == b.lines && a.spinnerCalls == b.spinnerCalls && a.report == b.report &&
-         a.reportWrites == b.reportWrites && a.flags.usable == b.flags.usable && a.failure == b.failure &&
-         a.region == b.region && a.lineFeeds == b.lineFeeds && a.firstByte == b.firstByte;
+         a.reportWrites == b.reportWrites && a.flags.usable == b.flags.usable &&
+         a.failure == b.failure && a.region == b.region && a.lineFeeds == b.lineFeeds &&
+         a.firstByte == b.firstByte;
 }
 
 void PrintTo(const ScanResult& result, std::ostream* os) {
   *os << result.lines << " lines, " << result.Turns() << " steps in " << result.spinnerCalls.size()
       << " calls, failure " << result.failure << ", region " << RegionNumber(result.region) << ", "
       << result.lineFeeds << " LFs, first byte "
-      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", " << result.reportWrites.size()
-      << " writes, report of " << result.report.size() << " bytes "
+      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", "
+      << result.reportWrites.size() << " writes, report of " << result.report.size() << " bytes "
       << Printable(result.report.substr(0, kReportShown));
 }
 

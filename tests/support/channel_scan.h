@@ -35,7 +35,8 @@ struct ChannelScan {
   ErrorRegion region = ErrorRegion::kScan;
   // The steps of each call to the spinner, in order.
   std::vector<int> spinnerCalls;
-  ScanState state{channels, report, flags, lineCounter, region, [this](int turns) { spinnerCalls.push_back(turns); }};
+  ScanState state{channels,    report, flags,
+                  lineCounter, region, [this](int turns) { spinnerCalls.push_back(turns); }};
 };
 
 // What a scan leaves behind; the failure number is 0 when none was raised,

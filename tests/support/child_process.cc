@@ -113,8 +113,10 @@ bool OutputToGonePipe() {
 
 // After chdir: the streams that replace the pipes; false on failure.
 bool ReplaceStreams(const ChildStreams& streams) {
-  if (!streams.inputPath.empty() && !OpenInPlaceOf(streams.inputPath, O_RDONLY, STDIN_FILENO)) return false;
-  if (!streams.outputPath.empty() && !OpenInPlaceOf(streams.outputPath, O_WRONLY, STDOUT_FILENO)) return false;
+  if (!streams.inputPath.empty() && !OpenInPlaceOf(streams.inputPath, O_RDONLY, STDIN_FILENO))
+    return false;
+  if (!streams.outputPath.empty() && !OpenInPlaceOf(streams.outputPath, O_WRONLY, STDOUT_FILENO))
+    return false;
   if (streams.outputReaderGone && !OutputToGonePipe()) return false;
   return true;
 }
@@ -122,14 +124,16 @@ bool ReplaceStreams(const ChildStreams& streams) {
 // In the child: wire the pipes to the standard streams and exec. Only
 // async-signal-safe calls are made here. On failure the errno goes back
 // through `report` and the child ends with status 127.
-[[noreturn]] void ExecChild(const std::string& program, char* const argv[], const std::string& directory,
-                            const Pipe& in, const Pipe& out, const Pipe& err, int report, const ChildLimits& limits,
+[[noreturn]] void ExecChild(const std::string& program, char* const argv[],
+                            const std::string& directory, const Pipe& in, const Pipe& out,
+                            const Pipe& err, int report, const ChildLimits& limits,
                             const ChildStreams& streams, rlim_t descriptorEnd) {
   // Ignored signals would survive the exec and hide what the program does.
   signal(SIGPIPE, SIG_DFL);
   signal(SIGXFSZ, SIG_DFL);
-  if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 || dup2(err.write, STDERR_FILENO) < 0 ||
-      chdir(directory.c_str()) != 0 || !ReplaceStreams(streams)) {
+  if (dup2(in.read, STDIN_FILENO) < 0 || dup2(out.write, STDOUT_FILENO) < 0 ||
+      dup2(err.write, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0 ||
+      !ReplaceStreams(streams)) {
     int error = errno;
     (void)!write(report, &error, sizeof error);
     _exit(127);
@@ -184,7 +188,8 @@ bool Exchange(int& in, int& out, int& err, std::string_view input, ChildResult& 
   std::size_t written = 0;
   if (input.empty()) CloseFd(in);
   while (out >= 0 || err >= 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     std::vector<pollfd> fds;
     if (in >= 0) fds.push_back({in, POLLOUT, 0});
@@ -227,8 +232,9 @@ int Reap(pid_t pid, ChildResult& result, std::chrono::steady_clock::time_point d
 
 }  // namespace
 
-StartedChild::StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits,
-                           const std::vector<std::string>& arguments, const ChildStreams& streams) {
+StartedChild::StartedChild(const std::string& program, const std::string& directory,
+                           const ChildLimits& limits, const std::vector<std::string>& arguments,
+                           const ChildStreams& streams) {
   // Built before the fork: the child may not allocate.
   std::string name = "vornalix";
   std::vector<char*> argv = {name.data()};
@@ -245,8 +251,9 @@ StartedChild::StartedChild(const std::string& program, const std::string& direct
   }
   result_.startedAt = std::chrono::system_clock::now();
   pid_ = fork();
-  if (pid_ == 0) ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, streams,
-                                descriptorEnd);
+  if (pid_ == 0)
+    ExecChild(program, argv.data(), directory, in, out, err, report.write, limits, streams,
+              descriptorEnd);
   CloseFd(in.read), CloseFd(out.write), CloseFd(err.write), CloseFd(report.write);
   if (pid_ < 0) {
     ClosePipe(in), ClosePipe(out), ClosePipe(err), ClosePipe(report);
@@ -256,7 +263,8 @@ StartedChild::StartedChild(const std::string& program, const std::string& direct
   int execError = 0;
   result_.started = read(report.read, &execError, sizeof execError) != sizeof execError;
   CloseFd(report.read);
-  if (!result_.started) result_.err = std::string("cannot start ") + program + ": " + std::strerror(execError);
+  if (!result_.started)
+    result_.err = std::string("cannot start ") + program + ": " + std::strerror(execError);
   in_ = in.write;
   out_ = out.read;
   err_ = err.read;
@@ -306,25 +314,28 @@ ChildResult StartedChild::Finish(std::string_view input, std::chrono::millisecon
   return result_;
 }
 
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
-                     std::chrono::milliseconds timeout) {
+ChildResult RunChild(const std::string& program, const std::string& directory,
+                     std::string_view input, std::chrono::milliseconds timeout) {
   return RunChild(program, directory, input, ChildLimits{}, timeout);
 }
 
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
-                     const ChildLimits& limits, std::chrono::milliseconds timeout) {
+ChildResult RunChild(const std::string& program, const std::string& directory,
+                     std::string_view input, const ChildLimits& limits,
+                     std::chrono::milliseconds timeout) {
   StartedChild child(program, directory, limits);
   return child.Finish(input, timeout);
 }
 
-ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+ChildResult RunChildWithArguments(const std::string& program,
+                                  const std::vector<std::string>& arguments,
                                   const std::string& directory, std::string_view input,
                                   std::chrono::milliseconds timeout) {
   StartedChild child(program, directory, ChildLimits{}, arguments);
   return child.Finish(input, timeout);
 }
 
-ChildResult RunChildWithStreams(const std::string& program, const std::vector<std::string>& arguments,
+ChildResult RunChildWithStreams(const std::string& program,
+                                const std::vector<std::string>& arguments,
                                 const std::string& directory, const ChildStreams& streams,
                                 std::chrono::milliseconds timeout) {
   StartedChild child(program, directory, ChildLimits{}, arguments, streams);

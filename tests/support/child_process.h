@@ -28,7 +28,8 @@ struct ChildResult {
 
 // Runs `program` without arguments in `directory`, with the current
 // environment. No shell is involved.
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
+ChildResult RunChild(const std::string& program, const std::string& directory,
+                     std::string_view input,
                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Limits set in the child between the fork and the exec.
@@ -48,8 +49,9 @@ struct ChildLimits {
   bool oneProcessor = false;
 };
 
-ChildResult RunChild(const std::string& program, const std::string& directory, std::string_view input,
-                     const ChildLimits& limits, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+ChildResult RunChild(const std::string& program, const std::string& directory,
+                     std::string_view input, const ChildLimits& limits,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Standard streams of the child other than the test's pipes, set between
 // the fork and the exec (paths relative to the child's directory).
@@ -65,8 +67,9 @@ struct ChildStreams {
 // them are running (waiting for input, say) before any is fed.
 class StartedChild {
  public:
-  StartedChild(const std::string& program, const std::string& directory, const ChildLimits& limits = {},
-               const std::vector<std::string>& arguments = {}, const ChildStreams& streams = {});
+  StartedChild(const std::string& program, const std::string& directory,
+               const ChildLimits& limits = {}, const std::vector<std::string>& arguments = {},
+               const ChildStreams& streams = {});
   ~StartedChild();
   StartedChild(const StartedChild&) = delete;
   StartedChild& operator=(const StartedChild&) = delete;
@@ -78,7 +81,8 @@ class StartedChild {
   bool Ended();
   // Writes the rest of the input and closes it, collects the output to its
   // end and reaps the child, killing it when it outlives the timeout.
-  ChildResult Finish(std::string_view input = "", std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  ChildResult Finish(std::string_view input = "",
+                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
  private:
   ChildResult result_;
@@ -94,13 +98,15 @@ class StartedChild {
 // status, or -1 when it did not exit normally.
 int RunInChild(const std::function<int()>& job);
 // Runs `program` with these arguments after its name, otherwise as above.
-ChildResult RunChildWithArguments(const std::string& program, const std::vector<std::string>& arguments,
+ChildResult RunChildWithArguments(const std::string& program,
+                                  const std::vector<std::string>& arguments,
                                   const std::string& directory, std::string_view input,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Runs `program` with these arguments and standard streams; standard error
 // is collected as always, and so is standard output when it stays a pipe.
-ChildResult RunChildWithStreams(const std::string& program, const std::vector<std::string>& arguments,
+ChildResult RunChildWithStreams(const std::string& program,
+                                const std::vector<std::string>& arguments,
                                 const std::string& directory, const ChildStreams& streams,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

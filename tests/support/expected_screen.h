@@ -13,7 +13,8 @@ namespace vornalix::expected {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kHorizontal = '\xC4';
 constexpr char kBell = '\a';
-constexpr std::string_view kBannerTitle = "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
+constexpr std::string_view kBannerTitle =
+    "\xC4\xC4 VORNALIX parses .BAS for stub file conflicts \xC4\xC4";
 constexpr std::string_view kPrompt = "Enter  INPUT <.BAS> path\\filename:   ";
 constexpr std::string_view kRedo = "Redo from start";
 constexpr std::string_view kLinesIn = "BASIC source file lines in.....: ";
@@ -23,14 +24,16 @@ constexpr std::string_view kNotFound = " not found or error OPENing it.  Halting
 constexpr std::string_view kReportError = "Error handling VORNALIX.RPT output file.  Halting.";
 constexpr std::string_view kUntrapped = "Untrapped error ";
 constexpr std::string_view kSorry = " in VORNALIX.EXE.  Sorry.";
-constexpr std::string_view kReportColumns = "Line  --Stub--   Source statement which may conflict...";
-constexpr std::string_view kReportDashes = "----  --------   --------------------------------------";
+constexpr std::string_view kReportColumns =
+    "Line  --Stub--   Source statement which may conflict...";
+constexpr std::string_view kReportDashes =
+    "----  --------   --------------------------------------";
 // The glyph of each spinner step in turn, from the index the step leaves.
 constexpr std::string_view kSpinnerGlyphs = "|/\xC4\\";
 // The summary's line for each stub, NOFLTIN to SMALLERR.
-constexpr std::array<std::string_view, 5> kUsableStubLines = {"NOFLTIN   can be used.", "NOEDIT    can be used.",
-                                                              "NOCOM     can be used.", "NOLPT     can be used.",
-                                                              "SMALLERR  can be used."};
+constexpr std::array<std::string_view, 5> kUsableStubLines = {
+    "NOFLTIN   can be used.", "NOEDIT    can be used.", "NOCOM     can be used.",
+    "NOLPT     can be used.", "SMALLERR  can be used."};
 
 inline std::string Line(std::string_view text) { return std::string(text) + std::string(kLineEnd); }
 
@@ -38,8 +41,8 @@ inline std::string RuleLine() { return std::string(50, kHorizontal); }
 
 // The closing note, line by line.
 inline std::vector<std::string> ClosingNoteLines() {
-  return {RuleLine(), "NOTE:", "Review VORNALIX.RPT report file.  It may", "be possible to use additional stub files.",
-          RuleLine()};
+  return {RuleLine(), "NOTE:", "Review VORNALIX.RPT report file.  It may",
+          "be possible to use additional stub files.", RuleLine()};
 }
 
 inline std::string Banner() { return Line(RuleLine()) + Line(kBannerTitle) + Line(RuleLine()); }
@@ -49,10 +52,14 @@ inline std::string Answer(std::string_view entry, int bells = 0) {
   return std::string(kPrompt) + std::string(bells, kBell) + Line(entry);
 }
 
-inline std::string Rejected(std::string_view entry) { return Answer(entry) + std::string(kLineEnd) + Line(kRedo); }
+inline std::string Rejected(std::string_view entry) {
+  return Answer(entry) + std::string(kLineEnd) + Line(kRedo);
+}
 
 // Everything up to and including the rule line below an accepted answer.
-inline std::string Accepted(std::string_view entry) { return Banner() + Answer(entry) + Line(RuleLine()); }
+inline std::string Accepted(std::string_view entry) {
+  return Banner() + Answer(entry) + Line(RuleLine());
+}
 
 // The glyphs of `turns` spinner steps appended after a line end, with a line
 // end before each glyph that would be the 81st on its line.
@@ -90,7 +97,8 @@ constexpr Usable kOnlySmallErr{false, false, false, false};
 // The summary's lines of the usable stubs.
 inline std::string UsableLines(Usable usable) {
   std::string text;
-  const std::array<bool, 5> flags = {usable.noFltin, usable.noEdit, usable.noCom, usable.noLpt, true};
+  const std::array<bool, 5> flags = {usable.noFltin, usable.noEdit, usable.noCom, usable.noLpt,
+                                     true};
   for (std::size_t stub = 0; stub < flags.size(); ++stub) {
     if (flags[stub]) text += Line(kUsableStubLines[stub]);
   }
@@ -132,16 +140,18 @@ inline std::string StubBat(std::string_view base, Usable usable) {
   if (usable.noLpt) links += "+NOLPT";
   links += "+SMALLERR";
   std::string name(base);
-  return Line("  @Echo OFF") + Line("  Rem STUB.BAT for " + name + ".OBJ screened by VORNALIX.EXE") +
+  return Line("  @Echo OFF") +
+         Line("  Rem STUB.BAT for " + name + ".OBJ screened by VORNALIX.EXE") +
          Line("  LINK /NOE " + name + ".OBJ" + links + ";");
 }
 
 // The word on standard error after the run when LFs without a CR were read
 // into the lines of the source; "at least" after a scan that stopped early.
 enum class Count { kExact, kAtLeast };
-inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds, Count count = Count::kExact) {
-  return "vornalix: " + std::string(sourceName) + (count == Count::kAtLeast ? " has at least " : " has ") +
-         std::to_string(lineFeeds) +
+inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds,
+                                Count count = Count::kExact) {
+  return "vornalix: " + std::string(sourceName) +
+         (count == Count::kAtLeast ? " has at least " : " has ") + std::to_string(lineFeeds) +
          (lineFeeds == 1 ? " line feed" : " line feeds") +
          " without a carriage return; it was read as DOS text, so those lines ran together."
          " Convert it first, for example with unix2dos.\n";
@@ -150,12 +160,14 @@ inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds, Cou
 // The word on standard error after the run when the source begins like a
 // tokenized BASIC file.
 inline std::string TokenizedNote(std::string_view sourceName, std::string_view saveName) {
-  return "vornalix: " + std::string(sourceName) + " looks like a tokenized BASIC file; save it as text (SAVE \"" +
-         std::string(saveName) + "\",A) and scan that.\n";
+  return "vornalix: " + std::string(sourceName) +
+         " looks like a tokenized BASIC file; save it as text (SAVE \"" + std::string(saveName) +
+         "\",A) and scan that.\n";
 }
 
 // The five header lines of the report.
-inline std::string ReportHead(std::string_view sourceName, std::string_view date, std::string_view time) {
+inline std::string ReportHead(std::string_view sourceName, std::string_view date,
+                              std::string_view time) {
   return Line(" ") +
          Line(std::string(sourceName) + " BASIC source file as of " + std::string(date) + " at " +
               std::string(time) + " o`clock.") +
@@ -170,8 +182,10 @@ inline std::string CountField(long line) {
 }
 
 inline std::string ConflictLine(long line, Stub stub, std::string_view statement) {
-  constexpr std::string_view columns[] = {"  NOFLTIN  ", "  NOEDIT   ", "  NOCOM    ", "  NOLPT    "};
-  return Line(CountField(line) + std::string(columns[static_cast<int>(stub)]) + "  " + std::string(statement));
+  constexpr std::string_view columns[] = {"  NOFLTIN  ", "  NOEDIT   ", "  NOCOM    ",
+                                          "  NOLPT    "};
+  return Line(CountField(line) + std::string(columns[static_cast<int>(stub)]) + "  " +
+              std::string(statement));
 }
 
 }  // namespace vornalix::expected

@@ -77,7 +77,8 @@ void FakeFiles::FailNext(FakeOperation operation, int error, int skip) {
   injections_[operation] = Injection{error, skip, false};
 }
 
-void FakeFiles::FailReadsAt(const std::string& path, std::size_t offset, int error, bool shortFirst) {
+void FakeFiles::FailReadsAt(const std::string& path, std::size_t offset, int error,
+                            bool shortFirst) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   Node& node = nodes_.at(Normalize(path));
   node.readFaultAt = offset;
@@ -222,11 +223,13 @@ int FakeFiles::Seek(int handle, std::uint64_t offset) {
   return 0;
 }
 
-long FakeFiles::ReadFile(const Node& node, std::size_t position, char* buffer, std::size_t size) const {
+long FakeFiles::ReadFile(const Node& node, std::size_t position, char* buffer,
+                         std::size_t size) const {
   const std::string& content = node.content;
   std::size_t available = content.size() - std::min(content.size(), position);
   std::size_t count = std::min(size, available);
-  if (node.readFaultAt && count > 0 && position <= *node.readFaultAt && *node.readFaultAt < position + count) {
+  if (node.readFaultAt && count > 0 && position <= *node.readFaultAt &&
+      *node.readFaultAt < position + count) {
     if (!node.readFaultShortFirst || position == *node.readFaultAt) return -node.readFaultError;
     count = *node.readFaultAt - position;
   }
@@ -243,7 +246,8 @@ long FakeFiles::Write(int handle, const char* data, std::size_t size) {
   std::size_t room = capacity_ > used ? capacity_ - used : 0;
   std::size_t count = std::min(size, room);
   std::string& content = nodes_.at(found->second.path).content;
-  if (content.size() < found->second.position + count) content.resize(found->second.position + count);
+  if (content.size() < found->second.position + count)
+    content.resize(found->second.position + count);
   content.replace(found->second.position, count, data, count);
   found->second.position += count;
   if (count > 0) writeSizes_.push_back(count);
@@ -347,7 +351,8 @@ bool FakeFiles::LockedAgainst(const Node& node, int handle) {
 bool FakeFiles::LockedByOther(int handle, bool) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   auto found = handles_.find(handle);
-  return found != handles_.end() && !found->second.keyboard && LockedAgainst(nodes_.at(found->second.path), handle);
+  return found != handles_.end() && !found->second.keyboard &&
+         LockedAgainst(nodes_.at(found->second.path), handle);
 }
 
 int FakeFiles::LockForWriting(int handle) {

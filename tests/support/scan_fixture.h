@@ -29,7 +29,8 @@ struct ScanFixture {
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerTurns = 0;
-  ScanState state{channels, report, flags, lineCounter, region, [this](int turns) { spinnerTurns += turns; }};
+  ScanState state{channels,    report, flags,
+                  lineCounter, region, [this](int turns) { spinnerTurns += turns; }};
 };
 
 }  // namespace vornalix

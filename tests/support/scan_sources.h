@@ -12,11 +12,44 @@
 namespace vornalix {
 
 inline std::string RandomSource(std::uint32_t seed, std::size_t size) {
-  static const std::vector<std::string> kPieces = {
-      "INPUT ", "input ", "FOR INPUT ", "for input ", "VAL(", "val(", "READ ", "LPT1: ",
-      "LPRINT", "COM1:", "COM2:", "PU", "L(", "AD", "LP", "M1", "PRINT X", "10 ", " ", "    ",
-      "\t", "'", "REM", "rem", "x", "=", "\"", "\r", "\r", "\r\n", "\r\n", "\r\n", "\n", "\n\r",
-      std::string(1, '\0'), "\xE9\xFF", std::string(70, 'a'), std::string(300, ' ')};
+  static const std::vector<std::string> kPieces = {"INPUT ",
+                                                   "input ",
+                                                   "FOR INPUT ",
+                                                   "for input ",
+                                                   "VAL(",
+                                                   "val(",
+                                                   "READ ",
+                                                   "LPT1: ",
+                                                   "LPRINT",
+                                                   "COM1:",
+                                                   "COM2:",
+                                                   "PU",
+                                                   "L(",
+                                                   "AD",
+                                                   "LP",
+                                                   "M1",
+                                                   "PRINT X",
+                                                   "10 ",
+                                                   " ",
+                                                   "    ",
+                                                   "\t",
+                                                   "'",
+                                                   "REM",
+                                                   "rem",
+                                                   "x",
+                                                   "=",
+                                                   "\"",
+                                                   "\r",
+                                                   "\r",
+                                                   "\r\n",
+                                                   "\r\n",
+                                                   "\r\n",
+                                                   "\n",
+                                                   "\n\r",
+                                                   std::string(1, '\0'),
+                                                   "\xE9\xFF",
+                                                   std::string(70, 'a'),
+                                                   std::string(300, ' ')};
   std::mt19937 random(seed);
   std::string bytes;
   while (bytes.size() < size) bytes += kPieces[random() % kPieces.size()];
@@ -25,10 +58,19 @@ inline std::string RandomSource(std::uint32_t seed, std::size_t size) {
 
 // CR LF lines of a program, about size bytes, a conflict on some of them.
 inline std::string ProgramSource(std::uint32_t seed, std::size_t size) {
-  static const std::vector<std::string> kLines = {
-      "10 PRINT \"HELLO\"", "    input a$", "  x = val(b$) ' value", "READ A, B",
-      "lprint total", "OPEN \"COM1:9600\" AS #1", "OPEN F$ FOR INPUT AS #1", "' comment",
-      "rem note", "", "   ", "\tLINE INPUT #1, L$", "y = 1: z = 2"};
+  static const std::vector<std::string> kLines = {"10 PRINT \"HELLO\"",
+                                                  "    input a$",
+                                                  "  x = val(b$) ' value",
+                                                  "READ A, B",
+                                                  "lprint total",
+                                                  "OPEN \"COM1:9600\" AS #1",
+                                                  "OPEN F$ FOR INPUT AS #1",
+                                                  "' comment",
+                                                  "rem note",
+                                                  "",
+                                                  "   ",
+                                                  "\tLINE INPUT #1, L$",
+                                                  "y = 1: z = 2"};
   std::mt19937 random(seed);
   std::string bytes;
   while (bytes.size() < size) bytes += kLines[random() % kLines.size()] + "\r\n";

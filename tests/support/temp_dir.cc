@@ -29,7 +29,9 @@ std::string TempDir::PathOf(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
-void TempDir::MakeDirectory(std::string_view relative) const { std::filesystem::create_directories(PathOf(relative)); }
+void TempDir::MakeDirectory(std::string_view relative) const {
+  std::filesystem::create_directories(PathOf(relative));
+}
 
 void TempDir::WriteFile(std::string_view relative, std::string_view bytes) const {
   std::ofstream file(PathOf(relative), std::ios::binary | std::ios::trunc);
@@ -42,7 +44,9 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::string TempDir::ReadFile(std::string_view relative) const { return ReadWholeFile(PathOf(relative)); }
+std::string TempDir::ReadFile(std::string_view relative) const {
+  return ReadWholeFile(PathOf(relative));
+}
 
 bool TempDir::Exists(std::string_view relative) const {
   struct stat info;

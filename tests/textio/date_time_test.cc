@@ -39,17 +39,15 @@ TEST_P(TimeTextTest, RoundedToTheNearestSecond) {
   EXPECT_EQ(TimeText(GetParam().time), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, TimeTextTest,
-                         testing::Values(TimeCase{{9, 5, 3, 20}, "09:05:03"},
-                                         TimeCase{{0, 0, 0, 0}, "00:00:00"},
-                                         TimeCase{{13, 45, 7, 49}, "13:45:07"},
-                                         TimeCase{{13, 45, 7, 50}, "13:45:08"},
-                                         TimeCase{{10, 14, 59, 50}, "10:15:00"},
-                                         TimeCase{{8, 59, 59, 50}, "09:00:00"},
-                                         TimeCase{{8, 59, 59, 49}, "08:59:59"},
-                                         // The hour is not wrapped at midnight.
-                                         TimeCase{{23, 59, 59, 50}, "24:00:00"},
-                                         TimeCase{{23, 59, 59, 99}, "24:00:00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Times, TimeTextTest,
+    testing::Values(TimeCase{{9, 5, 3, 20}, "09:05:03"}, TimeCase{{0, 0, 0, 0}, "00:00:00"},
+                    TimeCase{{13, 45, 7, 49}, "13:45:07"}, TimeCase{{13, 45, 7, 50}, "13:45:08"},
+                    TimeCase{{10, 14, 59, 50}, "10:15:00"}, TimeCase{{8, 59, 59, 50}, "09:00:00"},
+                    TimeCase{{8, 59, 59, 49}, "08:59:59"},
+                    // The hour is not wrapped at midnight.
+                    TimeCase{{23, 59, 59, 50}, "24:00:00"},
+                    TimeCase{{23, 59, 59, 99}, "24:00:00"}));
 
 }  // namespace
 }  // namespace vornalix

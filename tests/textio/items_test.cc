@@ -41,21 +41,22 @@ TEST_P(CountFieldTextTest, FourPositionTemplate) {
   EXPECT_EQ(CountFieldText(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, CountFieldTextTest,
-    testing::Values(
-        // Right-aligned in four positions.
-        NumberCase{0, "   0"}, NumberCase{7, "   7"}, NumberCase{42, "  42"},
-        NumberCase{9999, "9999"}, NumberCase{-5, "  -5"}, NumberCase{-999, "-999"},
-        // Too wide by one to four positions: "%" and every digit.
-        NumberCase{10000, "%10000"}, NumberCase{99999999, "%99999999"},
-        NumberCase{-1000, "%-1000"}, NumberCase{-9999999, "%-9999999"},
-        // Nine positions and more: three digits rounded on the fourth.
-        NumberCase{100000000, "% 100E+06"}, NumberCase{123456789, "% 123E+06"},
-        NumberCase{123549999, "% 124E+06"}, NumberCase{999499999, "% 999E+06"},
-        NumberCase{999999999, "% 100E+07"}, NumberCase{kHighest, "% 215E+07"},
-        NumberCase{-10000000, "%-100E+05"}, NumberCase{-123456789, "%-123E+06"},
-        NumberCase{kLowest, "%-215E+07"}));
+INSTANTIATE_TEST_SUITE_P(Values, CountFieldTextTest,
+                         testing::Values(
+                             // Right-aligned in four positions.
+                             NumberCase{0, "   0"}, NumberCase{7, "   7"}, NumberCase{42, "  42"},
+                             NumberCase{9999, "9999"}, NumberCase{-5, "  -5"},
+                             NumberCase{-999, "-999"},
+                             // Too wide by one to four positions: "%" and every digit.
+                             NumberCase{10000, "%10000"}, NumberCase{99999999, "%99999999"},
+                             NumberCase{-1000, "%-1000"}, NumberCase{-9999999, "%-9999999"},
+                             // Nine positions and more: three digits rounded on the fourth.
+                             NumberCase{100000000, "% 100E+06"}, NumberCase{123456789, "% 123E+06"},
+                             NumberCase{123549999, "% 124E+06"}, NumberCase{999499999, "% 999E+06"},
+                             NumberCase{999999999, "% 100E+07"}, NumberCase{kHighest, "% 215E+07"},
+                             NumberCase{-10000000, "%-100E+05"},
+                             NumberCase{-123456789, "%-123E+06"},
+                             NumberCase{kLowest, "%-215E+07"}));
 
 TEST(WriteItemsTest, IntegerItemIsOneItemWithTrailingBlank) {
   CaptureDestination out;

@@ -74,7 +74,8 @@ struct NotADeviceCase {
 
 void PrintTo(const NotADeviceCase& c, std::ostream* os) { *os << c.name; }
 
-class NotADeviceTest : public ChannelOpenTest, public testing::WithParamInterface<NotADeviceCase> {};
+class NotADeviceTest : public ChannelOpenTest,
+                       public testing::WithParamInterface<NotADeviceCase> {};
 
 // Names that only look like device names are file names, with the file
 // name rules.
@@ -86,7 +87,8 @@ TEST_P(NotADeviceTest, IsTakenAsAFileName) {
 INSTANTIATE_TEST_SUITE_P(Names, NotADeviceTest,
                          testing::Values(NotADeviceCase{"KYBD", 53}, NotADeviceCase{"KYBD.BAS", 53},
                                          NotADeviceCase{"KYB:", 64}, NotADeviceCase{"KYBDX:", 64},
-                                         NotADeviceCase{"COM3:", 64}, NotADeviceCase{"C:KYBD:", 64}));
+                                         NotADeviceCase{"COM3:", 64},
+                                         NotADeviceCase{"C:KYBD:", 64}));
 
 TEST_F(ChannelOpenTest, DeviceNameOnAnOpenChannelIs55BeforeTheDeviceIsLookedAt) {
   files.AddFile("PROG.BAS", "CLS\r\n");

@@ -39,8 +39,7 @@ struct BufferCase {
 
 void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.title; }
 
-class ChannelBufferTest : public TextChannelTest,
-                          public testing::WithParamInterface<BufferCase> {};
+class ChannelBufferTest : public TextChannelTest, public testing::WithParamInterface<BufferCase> {};
 
 TEST_P(ChannelBufferTest, WritesReachTheDiskInBufferOrDirectly) {
   const BufferCase& c = GetParam();
@@ -60,16 +59,15 @@ TEST_P(ChannelBufferTest, WritesReachTheDiskInBufferOrDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ChannelBufferTest,
-    testing::Values(
-        BufferCase{"ShortItem", {100}, {}, {100}},
-        BufferCase{"ExactlyFull", {512}, {}, {512}},
-        BufferCase{"OneByteOver", {513}, {512}, {512, 1}},
-        BufferCase{"TwoHalves", {300, 300}, {512}, {512, 88}},
-        BufferCase{"LongItemGoesDirect", {2000}, {512, 1488}, {512, 1488}},
-        BufferCase{"RestAfterFillGoesDirect", {100, 1000}, {512, 588}, {512, 588}},
-        BufferCase{"RestJustBelowDirect", {1023}, {512}, {512, 511}},
-        BufferCase{"FullThenLongItem", {512, 512}, {512, 512}, {512, 512}},
-        BufferCase{"NothingWritten", {}, {}, {}}),
+    testing::Values(BufferCase{"ShortItem", {100}, {}, {100}},
+                    BufferCase{"ExactlyFull", {512}, {}, {512}},
+                    BufferCase{"OneByteOver", {513}, {512}, {512, 1}},
+                    BufferCase{"TwoHalves", {300, 300}, {512}, {512, 88}},
+                    BufferCase{"LongItemGoesDirect", {2000}, {512, 1488}, {512, 1488}},
+                    BufferCase{"RestAfterFillGoesDirect", {100, 1000}, {512, 588}, {512, 588}},
+                    BufferCase{"RestJustBelowDirect", {1023}, {512}, {512, 511}},
+                    BufferCase{"FullThenLongItem", {512, 512}, {512, 512}, {512, 512}},
+                    BufferCase{"NothingWritten", {}, {}, {}}),
     [](const testing::TestParamInfo<BufferCase>& info) { return info.param.title; });
 
 // A line handed over in one go reaches the disk in the same writes as its
@@ -317,14 +315,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HostRefusalCase{"ReadMissing", false, true, FakeOperation::kOpenForReading, ENOENT, 53},
         HostRefusalCase{"ReadDenied", false, true, FakeOperation::kOpenForReading, EACCES, 75},
-        HostRefusalCase{"WriteNoHandle", true, true, FakeOperation::kOpenExistingForWriting,
-                        EMFILE, 67},
-        HostRefusalCase{"WriteDenied", true, true, FakeOperation::kOpenExistingForWriting,
-                        EACCES, 75},
+        HostRefusalCase{"WriteNoHandle", true, true, FakeOperation::kOpenExistingForWriting, EMFILE,
+                        67},
+        HostRefusalCase{"WriteDenied", true, true, FakeOperation::kOpenExistingForWriting, EACCES,
+                        75},
         HostRefusalCase{"CreateNotFound", true, false, FakeOperation::kCreateForWriting, ENOENT,
                         53},
-        HostRefusalCase{"CreateOther", true, false, FakeOperation::kCreateForWriting, ENOSPC,
-                        67}),
+        HostRefusalCase{"CreateOther", true, false, FakeOperation::kCreateForWriting, ENOSPC, 67}),
     [](const testing::TestParamInfo<HostRefusalCase>& info) { return info.param.title; });
 
 TEST_F(TextChannelTest, ReadOnlyFileCannotBeOpenedForWriting) {
