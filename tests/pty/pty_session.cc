@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,6 +113,7 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   if (options.job != PtyJob::kNone && pipe2(jobPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   tcgetattr(slave_, &modeBefore_);
+  flagsBefore_ = fcntl(slave_, F_GETFL);
   Type(options.typedAhead);
   // Built before the fork: the child may not allocate.
   std::vector<std::string> arguments = options.arguments;
@@ -195,7 +197,29 @@ void PtySession::Type(std::string_view bytes) {
   }
 }
 
+bool PtySession::StallTerminal() {
+  stalled_ = true;
+  int filler = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (filler < 0) return false;
+  std::string bytes(4096, '.');
+  bool full = false;
+  // The terminal hands what it holds on to its reader's side in steps: a
+  // few rounds fill both.
+  for (int round = 0; round < 5; ++round) {
+    while (write(filler, bytes.data(), bytes.size()) > 0) {
+    }
+    full = errno == EAGAIN;
+    usleep(10 * 1000);
+  }
+  close(filler);
+  return full;
+}
+
 void PtySession::Pump(int timeoutMilliseconds) {
+  if (stalled_) {
+    poll(nullptr, 0, timeoutMilliseconds);
+    return;
+  }
   pollfd wanted{master_, POLLIN, 0};
   int timeout = timeoutMilliseconds;
   while (poll(&wanted, 1, timeout) > 0 && (wanted.revents & POLLIN)) {
@@ -238,6 +262,7 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
   child_ = -1;
   // The slave stays open here, so what the program wrote is still there
   // to read and the master does not report a hang-up.
+  stalled_ = false;
   Pump(0);
   if (job_ > 0) {
     // The shell has ended: it reports how the job did.
@@ -305,6 +330,8 @@ std::string PtySession::ErrorTerminalOutput() {
   }
   return text;
 }
+
+int PtySession::FlagsNow() const { return fcntl(slave_, F_GETFL); }
 
 termios PtySession::ModeNow() const {
   termios mode{};
