@@ -20,6 +20,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/stalled_terminal.h"
+
 namespace vornalix {
 namespace {
 
@@ -148,23 +150,6 @@ TEST_F(TerminalTest, ANonBlockingTerminalWithNothingTypedReadsAsNotYet) {
 constexpr std::string_view kExitText = "[exit text]";
 constexpr int kChildSetUpFailed = 2;
 
-// Fills what the terminal holds for its reader through an open file of its
-// own, so that the next write to it waits; false when it cannot.
-bool FillTerminal(int master) {
-  int filler = open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (filler < 0) return false;
-  std::string bytes(4096, '.');
-  bool full = false;
-  for (int round = 0; round < 5; ++round) {
-    while (write(filler, bytes.data(), bytes.size()) > 0) {
-    }
-    full = errno == EAGAIN;
-    usleep(10 * 1000);
-  }
-  close(filler);
-  return full;
-}
-
 // Where the write of a frame waits when the signal arrives.
 enum class WaitingWrite { kOnTheSignalledThread, kOnAnotherThread };
 
@@ -187,7 +172,7 @@ TEST_P(StalledTerminalEnd, EndsAtOnceWithTheModeAndTheFlagsPutBack) {
   int signalNumber = GetParam() == WaitingWrite::kOnTheSignalledThread ? SIGALRM : SIGTERM;
   pid_t child = fork();
   if (child == 0) {
-    if (EnterRawMode(slave_) != 0 || !FillTerminal(master_)) _exit(kChildSetUpFailed);
+    if (EnterRawMode(slave_) != 0 || !FillTerminalOutput(master_)) _exit(kChildSetUpFailed);
     SetTerminalExitText(slave_, kExitText);
     std::string frame(64 * 1024, 'f');
     if (GetParam() == WaitingWrite::kOnTheSignalledThread) {

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +15,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "support/stalled_terminal.h"
 
 namespace vornalix {
 
@@ -199,20 +200,7 @@ void PtySession::Type(std::string_view bytes) {
 
 bool PtySession::StallTerminal() {
   stalled_ = true;
-  int filler = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (filler < 0) return false;
-  std::string bytes(4096, '.');
-  bool full = false;
-  // The terminal hands what it holds on to its reader's side in steps: a
-  // few rounds fill both.
-  for (int round = 0; round < 5; ++round) {
-    while (write(filler, bytes.data(), bytes.size()) > 0) {
-    }
-    full = errno == EAGAIN;
-    usleep(10 * 1000);
-  }
-  close(filler);
-  return full;
+  return FillTerminalOutput(master_);
 }
 
 void PtySession::Pump(int timeoutMilliseconds) {
