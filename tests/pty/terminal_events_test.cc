@@ -4,6 +4,7 @@
 // terminal, and keys typed before the program took the terminal.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -345,17 +346,31 @@ TEST_F(StalledTerminal, SigtermEndsTheProgramAtThePrompt) {
   ExpectSigtermEndsItAtOnce();
 }
 
+// On more than one processor the scan runs on worker threads, and the
+// signal may come to any of them; on one, the scan runs on the main thread
+// alone and is known to be on its way by the spinner.
 TEST_F(StalledTerminal, SigtermEndsTheProgramDuringTheScanOfALargeSource) {
   WriteLongScanSource(dir_.PathOf("BIG.BAS"));
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  bool parallel =
+      sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
   Start();
   WaitForPrompt(4);
   session_->Type("big\r");
   pid_t program = session_->ProgramPid();
-  ASSERT_TRUE(session_->WaitUntil([&] { return ThreadsOf(program) > 1; }))
-      << "the scan took no threads\n"
-      << ScreenDump();
+  auto scanning = [&] {
+    if (parallel) return ThreadsOf(program) > 1;
+    for (const std::string& glyph : kGlyphs) {
+      if (session_->Screen().RowText(4) == ShownAs(PromptWithGlyph(glyph) + "big")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(session_->WaitUntil(scanning)) << "the scan did not start\n" << ScreenDump();
   StallAndResize();
-  ASSERT_GT(ThreadsOf(program), 1) << "the scan was over before SIGTERM";
+  if (parallel) {
+    ASSERT_GT(ThreadsOf(program), 1) << "the scan was over before SIGTERM";
+  }
   ExpectSigtermEndsItAtOnce();
 }
 
