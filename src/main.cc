@@ -9,6 +9,7 @@
 #include "driver/command_line.h"
 #include "driver/failure.h"
 #include "driver/make_console.h"
+#include "driver/output_file_streams.h"
 #include "driver/run_program.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kExitAnswered = 0;
 constexpr int kExitAnswerNotWritten = 1;
+constexpr int kExitStreamOnOutputFile = 2;
 
 // The answer to --help or --version: standard output only, before the
 // terminal or any file is touched. An answer that does not get out whole
@@ -66,9 +68,17 @@ int main(int argc, char* argv[]) {
 
   IgnoreBrokenPipes();
   IgnoreFileSizeSignal();
+  PosixFiles files;
+  // Before the terminal or any file is touched. The host's handles are its
+  // descriptors.
+  std::string refusal = StreamOnOutputFileLine(
+      files, {files.HandleStatus(STDOUT_FILENO), files.HandleStatus(STDERR_FILENO)});
+  if (!refusal.empty()) {
+    WriteAll(STDERR_FILENO, refusal.data(), refusal.size());
+    return kExitStreamOnOutputFile;
+  }
   BreakKeySettings breakKeys = DisableBreakKeys();
 
-  PosixFiles files;
   SystemClock clock;
   FdInput input(STDIN_FILENO);
   FdOutput output(STDOUT_FILENO);

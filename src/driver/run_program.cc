@@ -6,6 +6,7 @@
 #include "driver/failure.h"
 #include "driver/keyboard_files.h"
 #include "driver/name_entry.h"
+#include "driver/output_file_streams.h"
 #include "driver/screen_texts.h"
 #include "driver/screens.h"
 #include "driver/source_notes.h"
@@ -22,7 +23,6 @@ namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kReportFileName = "VORNALIX.RPT";
 constexpr int kExitNormal = 0;
 constexpr int kExitAfterFailureMessage = 1;
 constexpr int kExitAfterLastResort = 255;

@@ -8,7 +8,6 @@ namespace vornalix {
 namespace {
 
 constexpr int kBatchChannel = 1;
-constexpr std::string_view kBatchFileName = "STUB.BAT";
 constexpr std::string_view kEntryMark = "+";
 constexpr std::string_view kNameSeparators = "\\/:";
 constexpr char kExtensionMark = '.';

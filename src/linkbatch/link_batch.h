@@ -10,6 +10,8 @@
 
 namespace vornalix {
 
+constexpr std::string_view kBatchFileName = "STUB.BAT";
+
 // "+NOFLTIN+NOEDIT..." for each usable stub, in stub order.
 std::string BuildLinkList(const StubFlags& flags);
 // What follows the last "\", "/" or ":" of the name, cut at its first ".".

@@ -33,7 +33,10 @@ class HostFiles {
   // cutting it; a missing one (a dangling link too) gives -ENOENT, other
   // objects are refused as for reading. A file whose owner-write permission
   // bit is clear is read-only in the DOS sense and refused with -EACCES,
-  // also when the process runs as root.
+  // also when the process runs as root. In a directory that is sticky and
+  // that others may write (/tmp, say), a link or a regular file that
+  // belongs to neither this user nor the directory's owner is refused with
+  // -EACCES before it is followed or opened.
   virtual int OpenExistingForWriting(const std::string& path) = 0;
   // Create a new file for writing; fails with -EEXIST when it exists.
   virtual int CreateForWriting(const std::string& path) = 0;

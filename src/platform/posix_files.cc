@@ -26,6 +26,14 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd < 0 ? -errno : fd;
 }
 
+int OpenAtRetrying(int directory, const std::string& entry, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::openat(directory, entry.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
 EntryStatus StatusFrom(const struct stat& info) {
   EntryStatus status;
   if (S_ISREG(info.st_mode)) {
@@ -63,12 +71,19 @@ int NotARegularFileError(const struct stat& info) {
   return ENODEV;
 }
 
+// The handle of a file opened without waiting blocks again as usual.
+int BlockingAgain(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return CloseAndFail(fd, errno);
+  return fd;
+}
+
 // Opens path only when it leads to a regular file: opening a FIFO waits for
 // the other end, and opening a device may act on it. The kind is checked
 // before the open and again on the handle, since the object may be swapped
 // in between; the open does not wait and takes no controlling terminal, in
-// case it meets such an object all the same. The handle then blocks again
-// as usual. info is what the handle refers to.
+// case it meets such an object all the same. info is what the handle
+// refers to.
 int OpenRegularFile(const std::string& path, int accessMode, struct stat& info) {
   if (::stat(path.c_str(), &info) < 0) return -errno;
   if (int error = NotARegularFileError(info)) return -error;
@@ -76,9 +91,75 @@ int OpenRegularFile(const std::string& path, int accessMode, struct stat& info) 
   if (fd < 0) return fd;
   if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
   if (int error = NotARegularFileError(info)) return CloseAndFail(fd, error);
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return CloseAndFail(fd, errno);
-  return fd;
+  return BlockingAgain(fd);
+}
+
+// A directory that is sticky and that others may write, such as /tmp:
+// anyone may put a link or a file into it, and only the entry's owner and
+// the directory's owner may remove or replace it.
+bool SharedDirectory(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
+
+bool TrustedOwner(uid_t owner, const struct stat& directory) {
+  return owner == ::geteuid() || owner == directory.st_uid;
+}
+
+// In a shared directory, an output is written only through an entry of
+// this user or of the directory's owner: writing through another user's
+// link would cut whatever file it leads to, and writing into another
+// user's file would hand that user the output. These are the kernel's
+// fs.protected_symlinks and fs.protected_regular rules (the latter at its
+// level 1, directories that all may write), applied whatever the system's
+// settings, with the kernel's answer to them.
+int SharedDirectoryRefusal(const struct stat& directory, const struct stat& entry) {
+  if (!SharedDirectory(directory) || TrustedOwner(entry.st_uid, directory)) return 0;
+  return S_ISLNK(entry.st_mode) || S_ISREG(entry.st_mode) ? EACCES : 0;
+}
+
+// The directory an entry is looked up in and the entry's name in it. The
+// directory is empty for the working directory; a path that ends with "/"
+// names a directory.
+struct PathParts {
+  std::string directory;
+  std::string entry;
+};
+
+PathParts SplitLastPart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  PathParts parts{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  if (parts.entry.empty()) parts.entry = ".";
+  return parts;
+}
+
+// Opens an existing entry of the directory for writing, as OpenRegularFile
+// does, once the shared-directory rules allow it. Nothing is cut or written
+// here. A link is followed only after its owner was checked; any other
+// entry is opened without following a link, so that the handle is the
+// entry that was checked, and its owner is checked again on the handle.
+// The open passes O_CREAT, so that the kernel's own rules apply where they
+// are on; an entry removed in the meantime is then created anew. info is
+// what the handle refers to.
+int OpenEntryForWriting(int directory, const std::string& entry, struct stat& info) {
+  struct stat place {};
+  if (::fstatat(directory, ".", &place, 0) < 0) return -errno;
+  struct stat found {};
+  if (::fstatat(directory, entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) < 0) return -errno;
+  if (int error = SharedDirectoryRefusal(place, found)) return -error;
+  bool link = S_ISLNK(found.st_mode);
+  info = found;
+  if (link && ::fstatat(directory, entry.c_str(), &info, 0) < 0) return -errno;
+  if (int error = NotARegularFileError(info)) return -error;
+  int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW);
+  int fd = OpenAtRetrying(directory, entry, flags, kNewFileMode);
+  if (fd < 0) return fd;
+  if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
+  if (int error = NotARegularFileError(info)) return CloseAndFail(fd, error);
+  if (!link) {
+    if (int error = SharedDirectoryRefusal(place, info)) return CloseAndFail(fd, error);
+  }
+  return BlockingAgain(fd);
 }
 
 bool IsFullDiskError(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
@@ -113,9 +194,21 @@ int PosixFiles::OpenForReading(const std::string& path) {
   return OpenRegularFile(path, O_RDONLY, info);
 }
 
+// The entry is looked up and opened relative to its directory, so that the
+// directory checked is the one the file is opened in: the working
+// directory itself for a name without a directory (the outputs' case,
+// which so takes no handle more than the file's own), else a handle on the
+// directory.
 int PosixFiles::OpenExistingForWriting(const std::string& path) {
+  PathParts parts = SplitLastPart(path);
+  int directory = AT_FDCWD;
+  if (!parts.directory.empty()) {
+    directory = OpenRetrying(parts.directory, O_PATH | O_DIRECTORY);
+    if (directory < 0) return directory;
+  }
   struct stat info {};
-  int fd = OpenRegularFile(path, O_WRONLY, info);
+  int fd = OpenEntryForWriting(directory, parts.entry, info);
+  if (directory != AT_FDCWD) ::close(directory);
   if (fd < 0) return fd;
   // A clear owner-write bit makes the file read-only, even for root.
   if ((info.st_mode & S_IWUSR) == 0) return CloseAndFail(fd, EACCES);

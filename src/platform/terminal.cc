@@ -1,10 +1,12 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +24,10 @@ namespace {
 // stdin and stdout may be two terminals.
 constexpr std::size_t kMostSavedModes = 2;
 constexpr std::size_t kExitTextRoom = 256;
+// How long the end on a signal gives a terminal that takes nothing to take
+// the exit text: this many short pauses, 0.2 seconds in all.
+constexpr int kExitTextPauses = 20;
+constexpr long kExitTextPauseNanoseconds = 10 * 1000 * 1000;
 
 struct SavedMode {
   int fd = -1;
@@ -44,11 +50,13 @@ struct TerminalSession {
 
 TerminalSession session;
 
+void EndTerminalSessionAtOnce();
+
 void ArmExitHooks() {
   if (session.exitHooksArmed) return;
   session.exitHooksArmed = true;
   std::atexit(EndTerminalSession);
-  CatchEndingSignals(EndTerminalSession);
+  CatchEndingSignals(EndTerminalSessionAtOnce);
   // Without the watch, a stop and continue only leaves the terminal as the
   // shell set it; the run goes on all the same.
   WatchTerminalSignals();
@@ -85,6 +93,68 @@ const SavedMode* SavedModeOf(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return nullptr;
   return SavedModeOfDevice(status.st_rdev);
+}
+
+// Takes the exit text to write, once: nothing when none is set.
+bool TakeExitText(const char*& text, std::size_t& size) {
+  sig_atomic_t inUse = session.exitTextInUse;
+  session.exitTextInUse = -1;
+  if (inUse < 0) return false;
+  text = session.exitText[static_cast<std::size_t>(inUse)].data();
+  size = session.exitTextSize[static_cast<std::size_t>(inUse)];
+  return true;
+}
+
+// Puts back every saved mode, the last saved first; when is TCSADRAIN or
+// TCSANOW.
+void PutBackSavedModes(int when) {
+  while (session.savedCount > 0) {
+    session.savedCount = session.savedCount - 1;
+    const SavedMode& saved = session.saved[static_cast<std::size_t>(session.savedCount)];
+    while (tcsetattr(saved.fd, when, &saved.mode) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+// Writes the bytes to a terminal without ever waiting for it to take
+// them: the output it has not taken yet is thrown away first and again
+// before each retry, and a terminal that still takes nothing gets a few
+// short pauses; what it has not taken by then is lost. The open file
+// description, which the shell shares, is non-blocking only meanwhile.
+// Where it cannot be made non-blocking, nothing is written.
+void WriteToTerminalAtOnce(int fd, const char* data, std::size_t size) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  bool madeNonBlocking = (flags & O_NONBLOCK) == 0;
+  if (madeNonBlocking && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  std::size_t written = 0;
+  int pauses = 0;
+  tcflush(fd, TCOFLUSH);
+  while (written < size) {
+    ssize_t count = write(fd, data + written, size - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    // Full, or held by another thread's write that waits for room.
+    if (++pauses > kExitTextPauses) break;
+    tcflush(fd, TCOFLUSH);
+    timespec pause{0, kExitTextPauseNanoseconds};
+    nanosleep(&pause, nullptr);
+  }
+  if (madeNonBlocking) fcntl(fd, F_SETFL, flags);
+}
+
+// The end when a signal ends the program, on whichever thread it arrives:
+// the terminal may take no output at all (a stalled connection), and
+// nothing here waits for it, so that the program ends at once with the
+// saved modes back.
+void EndTerminalSessionAtOnce() {
+  const char* text = nullptr;
+  std::size_t size = 0;
+  if (TakeExitText(text, size)) WriteToTerminalAtOnce(session.exitTextFd, text, size);
+  PutBackSavedModes(TCSANOW);
 }
 
 }  // namespace
@@ -161,18 +231,10 @@ void SetTerminalExitText(int fd, std::string_view text) {
 }
 
 void EndTerminalSession() {
-  sig_atomic_t inUse = session.exitTextInUse;
-  session.exitTextInUse = -1;
-  if (inUse >= 0) {
-    std::size_t index = static_cast<std::size_t>(inUse);
-    WriteAll(session.exitTextFd, session.exitText[index].data(), session.exitTextSize[index]);
-  }
-  while (session.savedCount > 0) {
-    session.savedCount = session.savedCount - 1;
-    const SavedMode& saved = session.saved[static_cast<std::size_t>(session.savedCount)];
-    while (tcsetattr(saved.fd, TCSADRAIN, &saved.mode) != 0 && errno == EINTR) {
-    }
-  }
+  const char* text = nullptr;
+  std::size_t size = 0;
+  if (TakeExitText(text, size)) WriteAll(session.exitTextFd, text, size);
+  PutBackSavedModes(TCSADRAIN);
 }
 
 unsigned char TerminalEraseCharacter(int fd) {

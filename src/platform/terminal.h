@@ -59,8 +59,11 @@ TerminalWait WaitForTerminal(int fd, int milliseconds);
 void SetTerminalExitText(int fd, std::string_view text);
 
 // Writes the exit text (once) and puts back every saved mode, the last
-// saved first. Safe to call more than once, and from a signal handler.
-// Afterwards no terminal is saved, and a continue takes none again.
+// saved first, once the output before it has gone out. Safe to call more
+// than once. Afterwards no terminal is saved, and a continue takes none
+// again. A signal that ends the program does the same without waiting for
+// the terminal: the output it has not taken is thrown away, the exit text
+// gets at most a fraction of a second, and the modes come back at once.
 void EndTerminalSession();
 
 // The character the terminal's Backspace key sends (127 when unknown).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,113 @@ TEST_F(PosixFilesTest, DanglingLinkIsMissingButCannotBeCreated) {
   EXPECT_EQ(Keep(files.CreateForWriting(Path("dangling"))), -EEXIST);
   EXPECT_FALSE(directory.Exists("target"));
 }
+
+// ---- Outputs in a directory that every user may write, with the sticky bit.
+
+// Two other users, who need no account: one owns the directory in some
+// cases, the other puts entries into it.
+constexpr uid_t kDirectoryOwner = 23456;
+constexpr uid_t kOtherUser = 12345;
+
+enum class SharedEntry { kLinkToRunnersFile, kDanglingLink, kFile };
+enum class EntryOwner { kRunner, kDirectoryOwner, kOtherUser };
+
+struct SharedDirectoryCase {
+  const char* label;
+  mode_t directoryMode;
+  bool directoryOfOtherUser;  // owned by kDirectoryOwner, else by the runner
+  SharedEntry entry;
+  EntryOwner owner;
+  int expected;  // the open's refusal, or 0 when it opens
+};
+
+void PrintTo(const SharedDirectoryCase& c, std::ostream* os) { *os << c.label; }
+
+class PosixFilesSharedDirectory : public PosixFilesTest,
+                                  public ::testing::WithParamInterface<SharedDirectoryCase> {};
+
+uid_t OwnerId(EntryOwner owner) {
+  switch (owner) {
+    case EntryOwner::kRunner: return ::geteuid();
+    case EntryOwner::kDirectoryOwner: return kDirectoryOwner;
+    case EntryOwner::kOtherUser: return kOtherUser;
+  }
+  return ::geteuid();
+}
+
+// The entry shared/OUT, as its owner made it: a link to the runner's file
+// beside the directory, a link that leads nowhere, or a file all may write.
+TEST_P(PosixFilesSharedDirectory, OpensAnOutputOnlyThroughTrustedEntries) {
+  const SharedDirectoryCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  WriteFile("runners", "kept");
+  ASSERT_EQ(::mkdir(Path("shared").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(Path("shared").c_str(), c.directoryMode), 0);
+  if (c.directoryOfOtherUser) {
+    ASSERT_EQ(::chown(Path("shared").c_str(), kDirectoryOwner, kDirectoryOwner), 0);
+  }
+  std::string entry = Path("shared/OUT");
+  if (c.entry == SharedEntry::kFile) {
+    WriteFile("shared/OUT", "theirs");
+    ASSERT_EQ(::chmod(entry.c_str(), 0666), 0);
+  } else {
+    const char* target = c.entry == SharedEntry::kDanglingLink ? "../nowhere" : "../runners";
+    ASSERT_EQ(::symlink(target, entry.c_str()), 0);
+  }
+  ASSERT_EQ(::lchown(entry.c_str(), OwnerId(c.owner), OwnerId(c.owner)), 0);
+
+  int fd = Keep(files.OpenExistingForWriting(entry));
+
+  EXPECT_EQ(std::min(fd, 0), c.expected);
+  EXPECT_EQ(ReadFile("runners"), "kept");
+  EXPECT_FALSE(directory.Exists("nowhere"));
+  if (fd >= 0) {
+    std::string opened = c.entry == SharedEntry::kFile ? entry : Path("runners");
+    EXPECT_EQ(files.HandleStatus(fd).inode, files.Status(opened).inode);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  }
+  // Reading goes through any entry: a link read through writes nothing.
+  if (c.entry != SharedEntry::kDanglingLink) {
+    EXPECT_GE(Keep(files.OpenForReading(entry)), 0);
+  }
+}
+
+constexpr mode_t kSharedMode = 01777;
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PosixFilesSharedDirectory,
+    ::testing::Values(
+        SharedDirectoryCase{"OtherUsersLink", kSharedMode, false, SharedEntry::kLinkToRunnersFile,
+                            EntryOwner::kOtherUser, -EACCES},
+        SharedDirectoryCase{"OtherUsersDanglingLink", kSharedMode, false,
+                            SharedEntry::kDanglingLink, EntryOwner::kOtherUser, -EACCES},
+        SharedDirectoryCase{"OtherUsersFile", kSharedMode, false, SharedEntry::kFile,
+                            EntryOwner::kOtherUser, -EACCES},
+        SharedDirectoryCase{"RunnersLink", kSharedMode, false, SharedEntry::kLinkToRunnersFile,
+                            EntryOwner::kRunner, 0},
+        SharedDirectoryCase{"RunnersDanglingLinkIsMissing", kSharedMode, false,
+                            SharedEntry::kDanglingLink, EntryOwner::kRunner, -ENOENT},
+        SharedDirectoryCase{"RunnersFile", kSharedMode, false, SharedEntry::kFile,
+                            EntryOwner::kRunner, 0},
+        SharedDirectoryCase{"DirectoryOwnersLink", kSharedMode, true,
+                            SharedEntry::kLinkToRunnersFile, EntryOwner::kDirectoryOwner, 0},
+        SharedDirectoryCase{"DirectoryOwnersFile", kSharedMode, true, SharedEntry::kFile,
+                            EntryOwner::kDirectoryOwner, 0},
+        SharedDirectoryCase{"ThirdUsersLinkInAnotherUsersDirectory", kSharedMode, true,
+                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, -EACCES},
+        SharedDirectoryCase{"ThirdUsersFileInAnotherUsersDirectory", kSharedMode, true,
+                            SharedEntry::kFile, EntryOwner::kOtherUser, -EACCES},
+        SharedDirectoryCase{"OtherUsersLinkWithoutTheStickyBit", 0777, false,
+                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, 0},
+        SharedDirectoryCase{"OtherUsersFileWithoutTheStickyBit", 0777, false, SharedEntry::kFile,
+                            EntryOwner::kOtherUser, 0},
+        // Only the directory's group may write: the kernel's level 1 lets
+        // this pass too.
+        SharedDirectoryCase{"OtherUsersLinkWhereOnlyTheGroupWrites", 01775, false,
+                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, 0},
+        SharedDirectoryCase{"OtherUsersFileWhereOnlyTheGroupWrites", 01775, false,
+                            SharedEntry::kFile, EntryOwner::kOtherUser, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The lock belongs to the open file: a second open of the same file cannot
 // take it, and the probe sees it, until the first handle is closed or its

@@ -10,11 +10,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <thread>
+
+#include "support/stalled_terminal.h"
 
 namespace vornalix {
 namespace {
@@ -138,6 +144,86 @@ TEST_F(TerminalTest, ANonBlockingTerminalWithNothingTypedReadsAsNotYet) {
   EXPECT_EQ(ReadFromTerminal(slave_, &byte, 1), -EAGAIN);
   EXPECT_EQ(WriteToTerminal(slave_, "drawn"), 0);
 }
+
+// ---- A signal that ends the program while the terminal takes no output.
+
+constexpr std::string_view kExitText = "[exit text]";
+constexpr int kChildSetUpFailed = 2;
+
+// Where the write of a frame waits when the signal arrives.
+enum class WaitingWrite { kOnTheSignalledThread, kOnAnotherThread };
+
+std::string NameOf(WaitingWrite write) {
+  return write == WaitingWrite::kOnTheSignalledThread ? "OnTheSignalledThread" : "OnAnotherThread";
+}
+
+void PrintTo(WaitingWrite write, std::ostream* os) { *os << NameOf(write); }
+
+class StalledTerminalEnd : public TerminalTest,
+                           public ::testing::WithParamInterface<WaitingWrite> {};
+
+// A child takes the terminal, sets its exit text, and writes a frame into
+// the full terminal; the signal comes while that write waits. The child
+// must end by the signal within a second, leaving the terminal's mode and
+// the flags of its open file (shared with the test here, as with a shell)
+// as they were.
+TEST_P(StalledTerminalEnd, EndsAtOnceWithTheModeAndTheFlagsPutBack) {
+  int flagsBefore = fcntl(slave_, F_GETFL);
+  int signalNumber = GetParam() == WaitingWrite::kOnTheSignalledThread ? SIGALRM : SIGTERM;
+  pid_t child = fork();
+  if (child == 0) {
+    if (EnterRawMode(slave_) != 0 || !FillTerminalOutput(master_)) _exit(kChildSetUpFailed);
+    SetTerminalExitText(slave_, kExitText);
+    std::string frame(64 * 1024, 'f');
+    if (GetParam() == WaitingWrite::kOnTheSignalledThread) {
+      ualarm(100 * 1000, 0);
+      WriteToTerminal(slave_, frame);
+    } else {
+      std::thread([&] { WriteToTerminal(slave_, frame); }).detach();
+      usleep(100 * 1000);
+      raise(signalNumber);
+    }
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 1500 && ended == 0; waited += 10) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "still there 1.5 seconds after it started";
+  }
+  ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kChildSetUpFailed)
+      << "the terminal could not be taken or filled";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), signalNumber);
+  EXPECT_TRUE(SameMode(Mode(), original_)) << "terminal mode not restored";
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flagsBefore);
+  if (GetParam() == WaitingWrite::kOnTheSignalledThread) {
+    // The exit text got through: what the terminal had not taken was
+    // thrown away to make room for it. (The reader's side of a
+    // pseudo-terminal keeps what it already holds.)
+    std::string taken;
+    pollfd wanted{master_, POLLIN, 0};
+    char bytes[4096];
+    while (poll(&wanted, 1, 0) > 0 && (wanted.revents & POLLIN)) {
+      ssize_t count = read(master_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      taken.append(bytes, static_cast<std::size_t>(count));
+    }
+    ASSERT_GE(taken.size(), kExitText.size());
+    EXPECT_EQ(taken.substr(taken.size() - kExitText.size()), kExitText);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platform, StalledTerminalEnd,
+                         ::testing::Values(WaitingWrite::kOnTheSignalledThread,
+                                           WaitingWrite::kOnAnotherThread),
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace vornalix

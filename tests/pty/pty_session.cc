@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/stalled_terminal.h"
+
 namespace vornalix {
 
 namespace {
@@ -112,6 +114,7 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   if (options.job != PtyJob::kNone && pipe2(jobPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   tcgetattr(slave_, &modeBefore_);
+  flagsBefore_ = fcntl(slave_, F_GETFL);
   Type(options.typedAhead);
   // Built before the fork: the child may not allocate.
   std::vector<std::string> arguments = options.arguments;
@@ -195,7 +198,16 @@ void PtySession::Type(std::string_view bytes) {
   }
 }
 
+bool PtySession::StallTerminal() {
+  stalled_ = true;
+  return FillTerminalOutput(master_);
+}
+
 void PtySession::Pump(int timeoutMilliseconds) {
+  if (stalled_) {
+    poll(nullptr, 0, timeoutMilliseconds);
+    return;
+  }
   pollfd wanted{master_, POLLIN, 0};
   int timeout = timeoutMilliseconds;
   while (poll(&wanted, 1, timeout) > 0 && (wanted.revents & POLLIN)) {
@@ -238,6 +250,7 @@ PtyEnd PtySession::WaitForEnd(int timeoutMilliseconds) {
   child_ = -1;
   // The slave stays open here, so what the program wrote is still there
   // to read and the master does not report a hang-up.
+  stalled_ = false;
   Pump(0);
   if (job_ > 0) {
     // The shell has ended: it reports how the job did.
@@ -305,6 +318,8 @@ std::string PtySession::ErrorTerminalOutput() {
   }
   return text;
 }
+
+int PtySession::FlagsNow() const { return fcntl(slave_, F_GETFL); }
 
 termios PtySession::ModeNow() const {
   termios mode{};

@@ -66,6 +66,12 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void Type(std::string_view bytes);
+  // From now on the terminal takes no output, as on a connection that has
+  // stalled: nothing reads it, and what it holds for its reader is filled
+  // up, so that the program's next write to it waits. Until the program
+  // ends, the reads below only wait; WaitForEnd then reads what the
+  // terminal holds. False when the terminal could not be filled.
+  bool StallTerminal();
   // Reads the program's output until the condition holds; false after the
   // timeout.
   bool WaitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
@@ -90,6 +96,12 @@ class PtySession {
   std::string ErrorTerminalOutput();
   const termios& ModeBefore() const { return modeBefore_; }
   termios ModeNow() const;
+  // The file status flags (O_NONBLOCK and the like) of the terminal's open
+  // file, which the program shares, before it started and now.
+  int FlagsBefore() const { return flagsBefore_; }
+  int FlagsNow() const;
+  // The program's process; -1 once it has been reaped.
+  pid_t ProgramPid() const { return job_ > 0 ? job_ : child_; }
 
  private:
   // Reads what is there, waiting up to the given time for the first byte.
@@ -108,6 +120,8 @@ class PtySession {
   pid_t job_ = -1;       // the job's process (and process group)
   int jobReport_ = -1;   // the shell's pipe: the job's pid, later its wait status
   termios modeBefore_{};
+  int flagsBefore_ = 0;
+  bool stalled_ = false;
   std::string output_;
 };
 

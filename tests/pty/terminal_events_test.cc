@@ -4,10 +4,14 @@
 // terminal, and keys typed before the program took the terminal.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
 
 #include "pty/screen_run.h"
 
@@ -276,6 +280,98 @@ TEST_F(TerminalEvents, AnAnswerTypedBeforeTheProgramTookTheTerminalEndsTheEntry)
   options.typedAhead = "prog\r";
   Start(options);
   ExpectTypicalEnd();
+}
+
+// ---- A terminal that takes no output, as on a connection that stalled.
+
+// The threads of a running process, from /proc; 0 when it is gone.
+int ThreadsOf(pid_t pid) {
+  std::string status = ReadWholeFile("/proc/" + std::to_string(pid) + "/status");
+  std::size_t at = status.find("\nThreads:");
+  return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 9);
+}
+
+// A source of 1 GiB that the scan takes seconds over, on several threads,
+// turning the spinner all along: a short line after every 512 KiB of NUL
+// bytes, which the line reader drops. The NUL bytes are a hole in the
+// file, so it takes no room on the disk.
+void WriteLongScanSource(const std::string& path) {
+  constexpr off_t kSize = off_t{1} << 30;
+  constexpr off_t kLineEvery = off_t{512} << 10;
+  constexpr std::string_view kLine = "X = 1\r\n";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  for (off_t end = kLineEvery; end <= kSize; end += kLineEvery) {
+    off_t at = end - static_cast<off_t>(kLine.size());
+    ASSERT_EQ(pwrite(fd, kLine.data(), kLine.size(), at), static_cast<ssize_t>(kLine.size()));
+  }
+  close(fd);
+}
+
+class StalledTerminal : public TerminalEvents {
+ protected:
+  // Nothing reads the terminal any more and it is full; the changes of the
+  // window's size make the program draw the whole screen again into it.
+  void StallAndResize() {
+    ASSERT_TRUE(session_->StallTerminal()) << "the terminal could not be filled";
+    for (auto [rows, columns] :
+         {std::pair{30, 100}, std::pair{20, 60}, std::pair{kRows, kColumns}}) {
+      session_->Resize(rows, columns);
+      session_->WaitUntil([] { return false; }, 30);
+    }
+  }
+  // SIGTERM ends the program within a second, as the signal ends it, with
+  // the terminal's mode and the flags of its open file as they were found,
+  // and the exit text is what the terminal got last.
+  void ExpectSigtermEndsItAtOnce() {
+    session_->SendSignal(SIGTERM);
+    PtyEnd end = session_->WaitForEnd(1000);
+    ASSERT_FALSE(end.timedOut) << "still there a second after SIGTERM";
+    EXPECT_FALSE(end.exited) << "exit status " << end.exitStatus;
+    EXPECT_EQ(end.signal, SIGTERM);
+    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
+        << "terminal mode not restored";
+    EXPECT_EQ(session_->FlagsNow(), session_->FlagsBefore())
+        << "the terminal's open file was left with other flags";
+    ExpectTerminalLeftAsFound();
+  }
+};
+
+TEST_F(StalledTerminal, SigtermEndsTheProgramAtThePrompt) {
+  Start();
+  WaitForPrompt(4);
+  session_->Type("pro");
+  WaitForKeyWait("pro", "before the terminal stalled");
+  StallAndResize();
+  ExpectSigtermEndsItAtOnce();
+}
+
+// On more than one processor the scan runs on worker threads, and the
+// signal may come to any of them; on one, the scan runs on the main thread
+// alone and is known to be on its way by the spinner.
+TEST_F(StalledTerminal, SigtermEndsTheProgramDuringTheScanOfALargeSource) {
+  WriteLongScanSource(dir_.PathOf("BIG.BAS"));
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  bool parallel =
+      sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+  Start();
+  WaitForPrompt(4);
+  session_->Type("big\r");
+  pid_t program = session_->ProgramPid();
+  auto scanning = [&] {
+    if (parallel) return ThreadsOf(program) > 1;
+    for (const std::string& glyph : kGlyphs) {
+      if (session_->Screen().RowText(4) == ShownAs(PromptWithGlyph(glyph) + "big")) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(session_->WaitUntil(scanning)) << "the scan did not start\n" << ScreenDump();
+  StallAndResize();
+  if (parallel) {
+    ASSERT_GT(ThreadsOf(program), 1) << "the scan was over before SIGTERM";
+  }
+  ExpectSigtermEndsItAtOnce();
 }
 
 }  // namespace

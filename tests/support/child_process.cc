@@ -117,6 +117,8 @@ bool ReplaceStreams(const ChildStreams& streams) {
     return false;
   if (!streams.outputPath.empty() && !OpenInPlaceOf(streams.outputPath, O_WRONLY, STDOUT_FILENO))
     return false;
+  if (!streams.errorPath.empty() && !OpenInPlaceOf(streams.errorPath, O_WRONLY, STDERR_FILENO))
+    return false;
   if (streams.outputReaderGone && !OutputToGonePipe()) return false;
   return true;
 }

@@ -60,6 +60,7 @@ struct ChildStreams {
   std::string outputPath;  // opened for writing as standard output
   // Standard output a pipe whose reading end is already closed.
   bool outputReaderGone = false;
+  std::string errorPath = "";  // opened for writing as standard error
 };
 
 // A child that is started at once and then fed and ended when the test
@@ -103,8 +104,8 @@ ChildResult RunChildWithArguments(const std::string& program,
                                   const std::string& directory, std::string_view input,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-// Runs `program` with these arguments and standard streams; standard error
-// is collected as always, and so is standard output when it stays a pipe.
+// Runs `program` with these arguments and standard streams; standard
+// output and standard error are collected when they stay pipes.
 ChildResult RunChildWithStreams(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string& directory, const ChildStreams& streams,
