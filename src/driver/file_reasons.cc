@@ -21,7 +21,6 @@ constexpr std::string_view kMakeWritable = "; make it writable (chmod u+w ";
 constexpr std::string_view kOrRemoveIt = ") or remove it";
 constexpr std::string_view kRefused = ": Linux refused to ";
 constexpr std::string_view kItBelongsTo = "; it belongs to ";
-constexpr std::string_view kMayNot = ") and ";
 constexpr std::string_view kOnItsPath = "; a directory on its path is closed to ";
 constexpr std::string_view kCannotCreate = ": cannot create ";
 constexpr std::string_view kDirectoryBelongsTo = "; the directory ";
@@ -140,11 +139,9 @@ void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look
     AppendSystemText(out, cause.error);
     EntryStatus holder = look.files.Status(directory);
     if (holder.error == 0) {
-      out.append(kDirectoryBelongsTo)
-          .append(directory)
-          .append(" (")
-          .append(OwnerAndMode(look, holder));
-      out.append(kMayNot).append(CurrentUser(look)).append(kMayNotWriteIn);
+      out.append(kDirectoryBelongsTo).append(directory).append(kBelongsTo);
+      out.append(OwnerAndMode(look, holder)).append(", and ").append(CurrentUser(look));
+      out.append(kMayNotWriteIn);
     }
     return;
   }
@@ -157,7 +154,7 @@ void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look
   out.append(kRefused).append(Verb(cause.call)).append(" ").append(shown);
   AppendSystemText(out, cause.error);
   if (status.error == 0) {
-    out.append(kItBelongsTo).append(OwnerAndMode(look, status)).append(" and ");
+    out.append(kItBelongsTo).append(OwnerAndMode(look, status)).append(", and ");
     out.append(CurrentUser(look))
         .append(" may not ")
         .append(ForWriting(cause.call) ? "write" : "read");

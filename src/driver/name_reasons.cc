@@ -93,7 +93,8 @@ void AppendLongNameLook(std::string& out, const FailureCause& cause, ReasonLook&
     EntryStatus status = look.files.Status(JoinedPath(*directory, entry));
     out.append(status.kind == EntryKind::kDirectory ? kLongNameDirectory : kLongNameFile);
     out.append(entry).append(kInDirectory).append(ShownPath(look, *directory));
-    std::optional<std::string> shortName = SuggestShortName(entry, names);
+    std::optional<std::string> shortName =
+        SuggestShortName(entry, names, status.kind != EntryKind::kDirectory);
     if (!shortName) {
       out.append(kRenameIt);
       return;
@@ -101,6 +102,7 @@ void AppendLongNameLook(std::string& out, const FailureCause& cause, ReasonLook&
     out.append(kHasNoShortName).append(ShellQuoted(entry)).append(" ");
     out.append(ShellWord(JoinedPath(*directory, *shortName)));
     out.append(kThenType).append(name.substr(0, problem.partStart)).append(*shortName);
+    out.append(name.substr(problem.partEnd));
     return;
   }
 }
@@ -223,8 +225,9 @@ void AppendMissingFileReason(std::string& out, const FailureCause& cause, Reason
 }
 
 std::optional<std::string> SuggestShortName(std::string_view entry,
-                                            const std::vector<std::string>& names) {
-  std::size_t dot = entry.rfind('.');
+                                            const std::vector<std::string>& names,
+                                            bool withExtension) {
+  std::size_t dot = withExtension ? entry.rfind('.') : std::string_view::npos;
   std::string_view base = dot == std::string_view::npos || dot == 0 ? entry : entry.substr(0, dot);
   std::string extension;
   if (dot != std::string_view::npos && dot > 0) {

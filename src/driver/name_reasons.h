@@ -22,9 +22,10 @@ void AppendNameReason(std::string& out, const FailureCause& cause, ReasonLook& l
 void AppendMissingFileReason(std::string& out, const FailureCause& cause, ReasonLook& look);
 
 // A DOS 8.3 name for a Linux entry that has none, taken from its words
-// (the last first) and its extension, that no entry of the directory
-// already answers to; nothing when there is none.
+// (the last first) and, for a file, its extension, that no entry of the
+// directory already answers to; nothing when there is none.
 std::optional<std::string> SuggestShortName(std::string_view entry,
-                                            const std::vector<std::string>& names);
+                                            const std::vector<std::string>& names,
+                                            bool withExtension = true);
 
 }  // namespace vornalix

@@ -72,7 +72,7 @@ std::string OwnerAndMode(ReasonLook& look, const EntryStatus& status) {
   }
   std::string owner =
       look.facts != nullptr ? look.facts->UserName(status.owner) : std::to_string(status.owner);
-  return owner + ", " + mode;
+  return owner + " (" + mode + ")";
 }
 
 void AppendNoFreeHandle(std::string& out, std::string_view doing, std::string_view path, int error,

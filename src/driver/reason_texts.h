@@ -30,7 +30,7 @@ std::string ShellQuoted(std::string_view text);
 // The text as it is when a shell takes it as one word, else quoted.
 std::string ShellWord(std::string_view text);
 // Who owns an entry and how its permission bits read, as in
-// "root, rwxr-xr-x".
+// "root (rwxr-xr-x)".
 std::string OwnerAndMode(ReasonLook& look, const EntryStatus& status);
 // The user the program runs as, by name.
 std::string CurrentUser(ReasonLook& look);
