@@ -65,6 +65,15 @@ constexpr std::string_view kSameFileAsSource =
     "source";
 constexpr std::string_view kCannotFollow = ": Linux cannot follow the path to ";
 constexpr std::string_view kCouldNot = ": Linux could not ";
+constexpr std::string_view kSharedLinkOf = " is a symbolic link of user ";
+constexpr std::string_view kSharedFileOf = " is a file of user ";
+constexpr std::string_view kInDirectory = " in ";
+constexpr std::string_view kSharedDirectoryRule =
+    ", a directory that all may write, with the sticky bit: an output is written there only "
+    "through a link, or into a file, of your own or of the directory's owner; remove it, or run "
+    "in a directory of your own";
+constexpr std::uint32_t kSticky = 01000;
+constexpr std::uint32_t kOthersMayWrite = 0002;
 
 const char* Verb(FailedCall call) {
   switch (call) {
@@ -130,7 +139,28 @@ bool AppendWhatIsThere(std::string& out, const FailureCause& cause, ReasonLook& 
   return true;
 }
 
+// In a directory that all may write, with the sticky bit (as /tmp), an
+// output is refused through a link, or into a file, of another user than
+// this one and the directory's owner; true when that was the refusal.
+bool AppendSharedDirectoryRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
+  if (cause.call != FailedCall::kOpenForWriting || look.facts == nullptr) return false;
+  std::string directory = ShownDirectoryOf(look, cause.path);
+  EntryStatus holder = look.files.Status(directory);
+  if (holder.error != 0 || (holder.permissions & kSticky) == 0 ||
+      (holder.permissions & kOthersMayWrite) == 0) {
+    return false;
+  }
+  std::optional<std::uint32_t> owner = look.facts->EntryOwner(cause.path);
+  if (!owner || *owner == look.facts->UserId() || *owner == holder.owner) return false;
+  bool link = look.facts->LinkTarget(cause.path).has_value();
+  out.append(": ").append(ShownPath(look, cause.path));
+  out.append(link ? kSharedLinkOf : kSharedFileOf).append(look.facts->UserName(*owner));
+  out.append(kInDirectory).append(directory).append(kSharedDirectoryRule);
+  return true;
+}
+
 void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
+  if (AppendSharedDirectoryRefusal(out, cause, look)) return;
   EntryStatus status = look.files.Status(cause.path);
   std::string shown = ShownPath(look, cause.path);
   if (cause.call == FailedCall::kCreate) {

@@ -284,6 +284,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "75: VORNALIX.RPT: cannot create /work/VORNALIX.RPT (Permission denied); the "
                     "directory /work belongs to root (rwxr-xr-x), and user ann may not write in "
                     "it: run vornalix in a directory you may write to"},
+        // In a directory that all may write, with the sticky bit, another
+        // user's entry is not written through.
+        ChannelCase{"AnotherUsersLinkInASharedDirectory",
+                    [](FakeFiles& files, FakeHostFacts& facts) {
+                      files.AddFile("VORNALIX.RPT", "x");
+                      files.SetOwnership("/work", 0, 01777);
+                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
+                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                      facts.userNames[2000] = "bob";
+                      facts.links["VORNALIX.RPT"] = "/home/ann/thesis.tex";
+                    },
+                    OpensReport, kReportRegion,
+                    "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link of user bob in /work, "
+                    "a directory that all may write, with the sticky bit: an output is written "
+                    "there only through a link, or into a file, of your own or of the directory's "
+                    "owner; remove it, or run in a directory of your own"},
+        ChannelCase{"AnotherUsersFileInASharedDirectory",
+                    [](FakeFiles& files, FakeHostFacts& facts) {
+                      files.AddFile("VORNALIX.RPT", "x");
+                      files.SetOwnership("/work", 0, 01777);
+                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
+                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                    },
+                    OpensReport, kReportRegion,
+                    "75: VORNALIX.RPT: /work/VORNALIX.RPT is a file of user 2000 in /work, a "
+                    "directory that all may write, with the sticky bit: an output is written there "
+                    "only through a link, or into a file, of your own or of the directory's owner; "
+                    "remove it, or run in a directory of your own"},
+        // The directory's owner's entry is no such refusal.
+        ChannelCase{
+            "TheDirectoryOwnersFileInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts& facts) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.SetOwnership("/work", 2000, 01777);
+              files.SetOwnership("VORNALIX.RPT", 2000, 0600);
+              files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
+              facts.entryOwners["VORNALIX.RPT"] = 2000;
+              facts.userNames[2000] = "bob";
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: Linux refused to open for writing /work/VORNALIX.RPT "
+            "(Permission denied); it belongs to bob (rw-------), and user ann may not write "
+            "it"},
         ChannelCase{"ReadOnlyFileSystem",
                     [](FakeFiles& files, FakeHostFacts&) {
                       files.FailNext(FakeOperation::kCreateForWriting, EROFS);
