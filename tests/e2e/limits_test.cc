@@ -100,20 +100,28 @@ bool LoaderFailed(const ChildResult& run) {
   return !run.started || (run.exitStatus == 127 && run.out.empty() && !run.err.empty());
 }
 
-// A failure's reason on standard error: one line for number 7.
-bool SaysOutOfMemory(const std::string& errorOutput) {
+// A failure's reason on standard error: one line for number 7 (of each
+// failure, in the last-resort report's), with the limit the run had, or
+// the fixed line of a program that could not even start.
+bool SaysOutOfMemory(const std::string& errorOutput, unsigned long long addressSpace) {
   constexpr std::string_view kStart = "vornalix: error 7: ";
-  return errorOutput.compare(0, kStart.size(), kStart) == 0 &&
-         errorOutput.find('\n') == errorOutput.size() - 1;
+  constexpr std::string_view kCannotStart = "vornalix: error 7: out of memory before the start";
+  std::string limit =
+      "; the address-space limit (ulimit -v) is " + std::to_string(addressSpace / 1024) + " KiB";
+  bool oneLine = errorOutput.find('\n') == errorOutput.size() - 1;
+  return oneLine && errorOutput.compare(0, kStart.size(), kStart) == 0 &&
+         (errorOutput.find(limit) != std::string::npos ||
+          errorOutput.compare(0, kCannotStart.size(), kCannotStart) == 0);
 }
 
-Outcome Classify(const ChildResult& run, const std::string& normalOutput) {
+Outcome Classify(const ChildResult& run, const std::string& normalOutput,
+                 unsigned long long addressSpace) {
   if (LoaderFailed(run)) return Outcome::kNoStart;
   if (run.timedOut || run.signal != 0) return Outcome::kOther;
   if (run.exitStatus == 0) {
     return run.out == normalOutput && run.err.empty() ? Outcome::kNormal : Outcome::kOther;
   }
-  if (!SaysOutOfMemory(run.err)) return Outcome::kOther;
+  if (!SaysOutOfMemory(run.err, addressSpace)) return Outcome::kOther;
   std::string untrapped7 = UntrappedLine(7);
   auto endsWith = [&](const std::string& tail) {
     return run.out.size() >= tail.size() &&
@@ -153,18 +161,18 @@ TEST(E2eAddressSpaceLimit, EveryLimitEndsNormallyOrWithNumber7) {
   // The lowest limit found at which a run ends normally.
   unsigned long long low = 256 * kKiB;
   unsigned long long high = 1024 * 1024 * kKiB;
-  if (Classify(RunWithin(dir, high), normal) != Outcome::kNormal) {
+  if (Classify(RunWithin(dir, high), normal, high) != Outcome::kNormal) {
     GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
   }
   while (high - low > kStep) {
     unsigned long long middle = (low + high) / 2 / kStep * kStep;
-    (Classify(RunWithin(dir, middle), normal) == Outcome::kNormal ? high : low) = middle;
+    (Classify(RunWithin(dir, middle), normal, middle) == Outcome::kNormal ? high : low) = middle;
   }
 
   std::map<Outcome, int> counts;
   for (unsigned long long limit = high - 1024 * kKiB; limit <= high + 512 * kKiB; limit += kStep) {
     ChildResult run = RunWithin(dir, limit);
-    Outcome outcome = Classify(run, normal);
+    Outcome outcome = Classify(run, normal, limit);
     ++counts[outcome];
     EXPECT_NE(outcome, Outcome::kOther)
         << "limit " << limit / kKiB << " KiB: the program " << DescribeEnd(run)
