@@ -36,21 +36,19 @@ TEST(E2eReasons, ALongLinuxNameGetsAShortLinkThatThenOpensIt) {
              "Zannick__CHESS.BAS in {dir} has no DOS 8.3 name: give it one with ln -s "
              "'Zannick__CHESS.BAS' CHESS.BAS, then type CHESS.BAS",
              dir)));
-  EXPECT_TRUE(SameBytes(run.out,
-                        Accepted("Zannick__CHESS.BAS") +
-                            Line("ZANNICK__CHESS.BAS" + std::string(kNotFound)),
-                        "standard output"));
+  EXPECT_TRUE(SameBytes(
+      run.out, Accepted("Zannick__CHESS.BAS") + Line("ZANNICK__CHESS.BAS" + std::string(kNotFound)),
+      "standard output"));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Zannick__CHESS.BAS"});
 
   // The remedy as the line gives it, and the name it says to type.
-  ChildResult link = RunChildWithArguments(kLn, {"-s", "Zannick__CHESS.BAS", "CHESS.BAS"},
-                                           dir.Path(), "");
+  ChildResult link =
+      RunChildWithArguments(kLn, {"-s", "Zannick__CHESS.BAS", "CHESS.BAS"}, dir.Path(), "");
   ASSERT_EQ(link.exitStatus, 0) << link.err;
   ChildResult again = RunVornalix(dir, "CHESS.BAS\r");
   EXPECT_TRUE(EndedWith(again, 0));
-  EXPECT_TRUE(
-      SameBytes(again.out, Accepted("CHESS.BAS") + NormalEnd(1, 1, kInputUsed, "CHESS"),
-                "standard output"));
+  EXPECT_TRUE(SameBytes(again.out, Accepted("CHESS.BAS") + NormalEnd(1, 1, kInputUsed, "CHESS"),
+                        "standard output"));
 }
 
 TEST(E2eReasons, AFileWithoutTheExtensionIsNamedWithTheWayToOpenIt) {
