@@ -71,7 +71,7 @@ constexpr std::string_view kKiBRaiseIt = " KiB: raise it";
 constexpr std::string_view kNoAddressLimit =
     "; no address-space limit is set, so the system itself is short of memory";
 
-constexpr std::string_view kErrorDuring = " ";
+constexpr std::string_view kBeforeWhere = " ";
 
 // The short meanings of the numbers, for a failure no reason of its own
 // explains.
@@ -79,6 +79,7 @@ constexpr std::array<std::pair<int, std::string_view>, 20> kMeanings = {{
     {5, "an argument out of range"},
     {6, "an overflow"},
     {7, "out of memory"},
+    {14, "out of string space"},
     {52, "a bad file number"},
     {53, "file not found"},
     {54, "a bad file mode"},
@@ -95,7 +96,6 @@ constexpr std::array<std::pair<int, std::string_view>, 20> kMeanings = {{
     {75, "a path or file access error"},
     {76, "path not found"},
     {80, "a feature unavailable"},
-    {14, "out of string space"},
 }};
 
 std::string_view Meaning(int number) {
@@ -286,7 +286,7 @@ bool AppendReason(std::string& out, const FailureRecord& failure, const RunKnowl
     out.append(std::to_string(std::numeric_limits<std::int32_t>::max())).append(kMostLines);
     return false;
   }
-  out.append(Meaning(failure.number)).append(kErrorDuring);
+  out.append(Meaning(failure.number)).append(kBeforeWhere);
   AppendPhase(out, failure, run);
   return false;
 }

@@ -63,12 +63,12 @@ std::string FinishedOutput(const RunPlan& plan) {
 std::string RefusedOutput(const RunPlan& plan) { return Accepted(plan.typed) + Line(kReportError); }
 
 // The reason of the run that met the lock when the other had let it go by
-// the time it asked.
-std::string HolderGoneReason(const TempDir& dir) {
-  return Reason(
-      "70: VORNALIX.RPT: {dir}/VORNALIX.RPT is locked by another process; wait for it "
-      "to end, or run in another directory",
-      dir);
+// the time it asked who holds it, or had ended by the time its name was
+// looked up.
+std::string HolderGoneReason(const TempDir& dir, std::string_view holder = "") {
+  return Reason("70: VORNALIX.RPT: {dir}/VORNALIX.RPT is locked by another process" +
+                    std::string(holder) + "; wait for it to end, or run in another directory",
+                dir);
 }
 
 // The reason of the run that met the lock: the other run, by its process id.
@@ -193,9 +193,13 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     EXPECT_TRUE(SameBytes(runs[owner].out, FinishedOutput(both[owner]), "the owner's output"));
     EXPECT_TRUE(OwnsTheFiles(dir, both[owner], runs[owner]));
     // The owner may be through with the report by the time the other run
-    // asks who holds it; the system then names no process.
+    // asks who holds it; the system then names no process, or no name.
+    std::string ownerGone = " (process " + std::to_string(pids[owner]) + ")";
     ASSERT_TRUE(EndedWith(runs[other], 1, RefusedReason(dir, pids[owner])) ||
-                EndedWith(runs[other], 1, HolderGoneReason(dir)) || EndedWith(runs[other], 0));
+                EndedWith(runs[other], 1, HolderGoneReason(dir)) ||
+                EndedWith(runs[other], 1, HolderGoneReason(dir, ownerGone)) ||
+                EndedWith(runs[other], 0))
+        << DescribeEnd(runs[other]) << ": " << Printable(runs[other].err);
     if (runs[other].exitStatus == 1) {
       ++refused;
       EXPECT_TRUE(SameBytes(runs[other].out, RefusedOutput(both[other]), "the other run's output"));
