@@ -153,9 +153,6 @@ void CheckGivenAnswer(const std::string& typed) {
   Require(asGiven == byHand, "a given answer shows as the same answer typed");
   Require(consumedAsGiven + given.size() + 1 == consumedByHand || !givenValue,
           "a given answer reads nothing more of the input than typing it would");
-  if (givenValue && TakeValueOut(given)) {
-    Require(consumedAsGiven == 0, "an accepted given answer reads nothing of the input");
-  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr std::string_view kLinePrefix = "vornalix: error ";
 constexpr std::string_view kAfterNumber = ": ";
 constexpr std::string_view kThenSecond = "; then, while that failure was handled, error ";
 constexpr std::string_view kLineEnd = "\n";
+constexpr char kShownForControlByte = '?';
 
 constexpr std::string_view kTerminalEnded =
     "the terminal ended (it hung up) before Enter ended the answer";
@@ -295,11 +296,18 @@ bool AppendReason(std::string& out, const FailureRecord& failure, const RunKnowl
 
 bool AppendFailureLine(std::string& out, const FailureRecord& first, const FailureRecord* second,
                        const RunKnowledge& run, ReasonLook& look) {
+  std::size_t start = out.size();
   out.append(kLinePrefix);
   bool lineFeedsTold = AppendReason(out, first, run, look);
   if (second != nullptr) {
     out.append(kThenSecond);
     lineFeedsTold = AppendReason(out, *second, run, look) || lineFeedsTold;
+  }
+  // Names and paths come from outside: a control byte in them would end
+  // the line or reach the terminal as a command.
+  for (std::size_t i = start; i < out.size(); ++i) {
+    auto byte = static_cast<unsigned char>(out[i]);
+    if (byte < 0x20 || byte == 0x7F) out[i] = kShownForControlByte;
   }
   out.append(kLineEnd);
   return lineFeedsTold;

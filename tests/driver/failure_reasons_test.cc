@@ -641,5 +641,23 @@ TEST(FailureReason, TheLastResortReportTellsBothFailures) {
             "run again\n");
 }
 
+// A control byte in a path (here the working directory's) neither ends
+// the line nor reaches the terminal.
+TEST(FailureReason, ControlBytesFromOutsideAreShownAsQuestionMarks) {
+  FakeFiles files;
+  files.AddDirectory("/work/a\x1b]0;x\x07\nb");
+  files.SetWorkingDirectory("/work/a\x1b]0;x\x07\nb");
+  ChannelTable table;
+  table.files = &files;
+  int number = FailureNumber([&] { OpenForReading(table, 1, "PROG.BAS"); });
+  ReasonLook look{files};
+  std::string line;
+  AppendFailureLine(line, FailureRecord{number, ErrorRegion::kOpenSource, table.failure}, nullptr,
+                    RunKnowledge{"PROG.BAS"}, look);
+  EXPECT_EQ(line,
+            "vornalix: error 53: PROG.BAS: there is no file /work/a?]0;x??b/PROG.BAS, under any "
+            "case of its letters or as a DOS 8.3 name; check the name and the directory\n");
+}
+
 }  // namespace
 }  // namespace vornalix
