@@ -73,6 +73,35 @@ constexpr std::string_view kNoAddressLimit =
     "; no address-space limit is set, so the system itself is short of memory";
 
 constexpr std::string_view kBeforeWhere = " ";
+constexpr std::string_view kAFailure = "a failure";
+
+// Where in the run a failure arose.
+constexpr std::string_view kBeforeTheSource = "before the source was opened";
+constexpr std::string_view kWhile = "while ";
+constexpr std::string_view kWasOpened = " was opened";
+constexpr std::string_view kWhileTheReportWasOpened = "while VORNALIX.RPT was opened";
+constexpr std::string_view kAfterTheScan = "after the scan";
+constexpr std::string_view kWhileLine = "while line ";
+constexpr std::string_view kOf = " of ";
+constexpr std::string_view kWasScanned = " was scanned";
+constexpr std::string_view kWhileAConflictLine = "while a line of VORNALIX.RPT was written";
+constexpr std::string_view kAtTheEnd = "at the end of the run";
+
+// What standard input was.
+constexpr std::string_view kAPipe = "a pipe";
+constexpr std::string_view kASocket = "a socket";
+constexpr std::string_view kTheFile = "the file ";
+constexpr std::string_view kAFile = "a file";
+constexpr std::string_view kTheDirectory = "the directory ";
+constexpr std::string_view kADirectory = "a directory";
+constexpr std::string_view kADevice = "a device";
+constexpr std::string_view kTheTerminal = "the terminal";
+constexpr std::string_view kOfAnUnknownKind = "of an unknown kind";
+
+constexpr std::string_view kAtLeastCount = "at least ";
+constexpr std::string_view kOneLineFeed = " line feed";
+constexpr std::string_view kLineFeeds = " line feeds";
+constexpr std::string_view kBlank = " ";
 
 // The short meanings of the numbers, for a failure no reason of its own
 // explains.
@@ -103,48 +132,46 @@ std::string_view Meaning(int number) {
   for (const auto& [known, meaning] : kMeanings) {
     if (known == number) return meaning;
   }
-  return "a failure";
+  return kAFailure;
 }
 
 // Where in the run a failure arose, as words. Appended piece by piece, so
 // that a run out of memory can still say it.
 void AppendPhase(std::string& out, const FailureRecord& failure, const RunKnowledge& run) {
   switch (failure.region) {
-    case ErrorRegion::kBeforeFiles: out.append("before the source was opened"); return;
+    case ErrorRegion::kBeforeFiles: out.append(kBeforeTheSource); return;
     case ErrorRegion::kOpenSource:
-      out.append("while ").append(run.sourceName).append(" was opened");
+      out.append(kWhile).append(run.sourceName).append(kWasOpened);
       return;
-    case ErrorRegion::kOpenReport: out.append("while VORNALIX.RPT was opened"); return;
+    case ErrorRegion::kOpenReport: out.append(kWhileTheReportWasOpened); return;
     case ErrorRegion::kScan:
       if (run.scanFinished) {
-        out.append("after the scan");
+        out.append(kAfterTheScan);
         return;
       }
-      out.append("while line ")
-          .append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
-      out.append(" of ").append(run.sourceName).append(" was scanned");
+      out.append(kWhileLine).append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
+      out.append(kOf).append(run.sourceName).append(kWasScanned);
       return;
-    case ErrorRegion::kConflictLine: out.append("while a line of VORNALIX.RPT was written"); return;
-    case ErrorRegion::kEndOfRun: out.append("at the end of the run"); return;
+    case ErrorRegion::kConflictLine: out.append(kWhileAConflictLine); return;
+    case ErrorRegion::kEndOfRun: out.append(kAtTheEnd); return;
   }
 }
 
 std::string_view StreamWhat(const StreamFacts& input, std::string& owned) {
   switch (input.type) {
-    case StreamType::kPipe: return "a pipe";
-    case StreamType::kSocket: return "a socket";
+    case StreamType::kPipe: return kAPipe;
+    case StreamType::kSocket: return kASocket;
     case StreamType::kFile:
-      owned = "the file " + input.path;
-      return input.path.empty() ? std::string_view("a file") : std::string_view(owned);
+      owned = std::string(kTheFile) + input.path;
+      return input.path.empty() ? kAFile : std::string_view(owned);
     case StreamType::kDirectory:
-      owned = "the directory " + input.path;
-      return input.path.empty() ? std::string_view("a directory") : std::string_view(owned);
-    case StreamType::kDevice:
-      return input.path.empty() ? std::string_view("a device") : std::string_view(input.path);
-    case StreamType::kTerminal: return "the terminal";
+      owned = std::string(kTheDirectory) + input.path;
+      return input.path.empty() ? kADirectory : std::string_view(owned);
+    case StreamType::kDevice: return input.path.empty() ? kADevice : std::string_view(input.path);
+    case StreamType::kTerminal: return kTheTerminal;
     case StreamType::kUnknown: break;
   }
-  return "of an unknown kind";
+  return kOfAnUnknownKind;
 }
 
 // The answer as it may stand in a printf example: the one typed so far
@@ -186,7 +213,7 @@ void AppendAnswerEnded(std::string& out, const RunKnowledge& run, ReasonLook& lo
   } else {
     out.append(kEnded);
     if (!answer.entryLine.empty())
-      out.append(kAfter).append(ShellQuoted(answer.entryLine)).append(" ");
+      out.append(kAfter).append(ShellQuoted(answer.entryLine)).append(kBlank);
     out.append(kBeforeReturn);
   }
   std::string_view example = ExampleAnswer(&answer);
@@ -226,9 +253,8 @@ bool AppendLongLine(std::string& out, const RunKnowledge& run) {
     out.append(kSplitTheLine);
     return false;
   }
-  out.append(kHoldsLineFeeds).append(run.scanFinished ? "" : "at least ");
-  out.append(std::to_string(run.lineFeeds))
-      .append(run.lineFeeds == 1 ? " line feed" : " line feeds");
+  out.append(kHoldsLineFeeds).append(run.scanFinished ? std::string_view() : kAtLeastCount);
+  out.append(std::to_string(run.lineFeeds)).append(run.lineFeeds == 1 ? kOneLineFeed : kLineFeeds);
   out.append(kLineFeedsRead);
   return true;
 }

@@ -72,6 +72,11 @@ constexpr std::string_view kSharedDirectoryRule =
     ", a directory that all may write, with the sticky bit: an output is written there only "
     "through a link, or into a file, of your own or of the directory's owner; remove it, or run "
     "in a directory of your own";
+constexpr std::string_view kToOpen = "open";
+constexpr std::string_view kSome = "some";
+constexpr std::string_view kMayNotDo = " may not ";
+constexpr std::string_view kWriteIt = "write it";
+constexpr std::string_view kReadIt = "read it";
 constexpr std::uint32_t kSticky = 01000;
 constexpr std::uint32_t kOthersMayWrite = 0002;
 
@@ -186,9 +191,8 @@ void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look
   if (status.error == 0) {
     out.append(kItBelongsTo).append(OwnerAndMode(look, status)).append(", and ");
     out.append(CurrentUser(look))
-        .append(" may not ")
-        .append(ForWriting(cause.call) ? "write" : "read");
-    out.append(" it");
+        .append(kMayNotDo)
+        .append(ForWriting(cause.call) ? kWriteIt : kReadIt);
   } else {
     out.append(kOnItsPath).append(CurrentUser(look));
   }
@@ -242,7 +246,7 @@ void AppendFull(std::string& out, const FailureCause& cause, ReasonLook& look) {
     case EFBIG: {
       std::optional<std::uint64_t> limit =
           look.facts != nullptr ? look.facts->FileSizeLimit() : std::nullopt;
-      out.append(kSizeLimit).append(limit ? std::to_string(*limit) : "some");
+      out.append(kSizeLimit).append(limit ? std::to_string(*limit) : std::string(kSome));
       out.append(kBytesReached);
       break;
     }
@@ -298,7 +302,7 @@ void AppendFileReason(std::string& out, const FailureCause& cause, ReasonLook& l
       AppendSystemText(out, cause.error);
       return;
     case EMFILE:
-    case ENFILE: AppendNoFreeHandle(out, "open", shown, cause.error, look); return;
+    case ENFILE: AppendNoFreeHandle(out, kToOpen, shown, cause.error, look); return;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:

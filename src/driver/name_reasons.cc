@@ -51,12 +51,15 @@ constexpr std::string_view kCannotOpenDevice = " that cannot be opened here";
 constexpr std::string_view kNoPipeDevice = ": PIPE: is no device here";
 constexpr std::string_view kOnlyKeyboard = "; only KYBD: (standard input) can be read as a source";
 constexpr std::string_view kSourceExtension = ".BAS";
+constexpr std::string_view kIt = "it";
+constexpr std::string_view kAControlCharacter = "a control character";
+constexpr std::string_view kToListTheDirectory = "list the directory";
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
 // How a character that DOS names cannot hold is shown.
 std::string ShownCharacter(char c) {
-  if (static_cast<unsigned char>(c) < 0x20) return "a control character";
+  if (static_cast<unsigned char>(c) < 0x20) return std::string(kAControlCharacter);
   if (c == '\'') return "\"'\"";
   return std::string("'") + c + "'";
 }
@@ -112,7 +115,7 @@ void AppendBadCharacter(std::string& out, const FailureCause& cause, ReasonLook&
   std::string_view part =
       std::string_view(cause.name).substr(problem.partStart, problem.partEnd - problem.partStart);
   std::size_t bad = FirstBadNameCharacter(part);
-  out.append(cause.name).append(kNotAValidName).append(part == cause.name ? "it" : part);
+  out.append(cause.name).append(kNotAValidName).append(part == cause.name ? kIt : part);
   out.append(kHolds);
   char c = bad != std::string_view::npos ? part[bad] : '?';
   out.append(ShownCharacter(c)).append(c == ':' ? kColonOnlyAfterDrive : kCannotHold);
@@ -126,10 +129,10 @@ void AppendTwoPeriods(std::string& out, const FailureCause& cause, ReasonLook& l
   out.append(cause.name).append(kNotAValidName);
   std::size_t firstDot = part.find('.');
   if (firstDot != std::string::npos && part.find('.', firstDot + 1) != std::string::npos) {
-    out.append(part == cause.name ? "it" : part).append(kHasTwoDots);
+    out.append(part == cause.name ? kIt : part).append(kHasTwoDots);
   } else {
     std::string cut = part.substr(0, kBaseLength) + "." + part.substr(kBaseLength);
-    out.append(part == cause.name ? "it" : part).append(kMoreThanEight).append(cut);
+    out.append(part == cause.name ? kIt : part).append(kMoreThanEight).append(cut);
     out.append(kWhichHasTwoDots);
   }
   AppendLongNameLook(out, cause, look);
@@ -184,7 +187,7 @@ void AppendNameReason(std::string& out, const FailureCause& cause, ReasonLook& l
     case NameProblem::kUnlistedDirectory:
       out.append(cause.name);
       if (problem.error == EMFILE || problem.error == ENFILE) {
-        AppendNoFreeHandle(out, "list the directory", ShownPath(look, problem.place), problem.error,
+        AppendNoFreeHandle(out, kToListTheDirectory, ShownPath(look, problem.place), problem.error,
                            look);
         return;
       }

@@ -8,6 +8,11 @@ namespace vornalix {
 namespace {
 
 constexpr std::string_view kPermissionLetters = "rwxrwxrwx";
+constexpr std::string_view kNoFreeHandle = ": no file handle is free to ";
+constexpr std::string_view kOpenFilesLimit = "; the open-files limit (ulimit -n) is ";
+constexpr std::string_view kRaiseIt = ": raise it";
+constexpr std::string_view kThisUser = "this user";
+constexpr std::string_view kUser = "user ";
 constexpr std::string_view kShellPlainCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-";
 
@@ -77,17 +82,16 @@ std::string OwnerAndMode(ReasonLook& look, const EntryStatus& status) {
 
 void AppendNoFreeHandle(std::string& out, std::string_view doing, std::string_view path, int error,
                         ReasonLook& look) {
-  out.append(": no file handle is free to ").append(doing).append(" ").append(path);
+  out.append(kNoFreeHandle).append(doing).append(" ").append(path);
   AppendSystemText(out, error);
   std::optional<std::uint64_t> limit =
       look.facts != nullptr ? look.facts->OpenFilesLimit() : std::nullopt;
-  if (limit) out.append("; the open-files limit (ulimit -n) is ").append(std::to_string(*limit));
-  if (limit) out.append(": raise it");
+  if (limit) out.append(kOpenFilesLimit).append(std::to_string(*limit)).append(kRaiseIt);
 }
 
 std::string CurrentUser(ReasonLook& look) {
-  if (look.facts == nullptr) return "this user";
-  return "user " + look.facts->UserName(look.facts->UserId());
+  if (look.facts == nullptr) return std::string(kThisUser);
+  return std::string(kUser) + look.facts->UserName(look.facts->UserId());
 }
 
 }  // namespace vornalix
