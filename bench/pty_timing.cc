@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: pty_timing PROGRAM ANSWER_FILE ROUNDS [FILE_TO_REMOVE...]\n", stderr);
     return 2;
   }
+  // The program draws its screen only for a terminal type that can show it.
+  ::setenv("TERM", "xterm", 1);
   const char* program = argv[1];
   const char* answerFile = argv[2];
   int rounds = std::atoi(argv[3]);

@@ -119,6 +119,42 @@ ExpectedEntry ExpectEntry(std::string_view typed) {
   }
 }
 
+// The input's first answer given as the name on the command line: the
+// same output and value as the answer typed, up to its first carriage
+// return, with nothing read from the input unless that answer is refused;
+// and a refused one asks again from the input.
+void CheckGivenAnswer(const std::string& typed) {
+  std::size_t end = typed.find('\r');
+  std::string given = typed.substr(0, end);
+  std::string rest = end == std::string::npos ? std::string() : typed.substr(end + 1);
+  auto ask = [](const std::string& bytes, std::optional<std::string_view> answer,
+                std::string& shown, std::size_t& consumed) {
+    ScriptedInput input(bytes);
+    CollectedOutput output;
+    ByteKeySource keys(input);
+    RedirectedConsole console(output, keys);
+    std::optional<std::string> value;
+    try {
+      value = AskSourceFileName(console, answer);
+    } catch (const RunTimeError&) {
+    }
+    shown = output.text;
+    consumed = input.Consumed();
+    return value;
+  };
+  std::string byHand;
+  std::string asGiven;
+  std::size_t consumedByHand = 0;
+  std::size_t consumedAsGiven = 0;
+  std::optional<std::string> handValue =
+      ask(given + "\r" + rest, std::nullopt, byHand, consumedByHand);
+  std::optional<std::string> givenValue = ask(rest, given, asGiven, consumedAsGiven);
+  Require(handValue == givenValue, "a given answer has the value of the same answer typed");
+  Require(asGiven == byHand, "a given answer shows as the same answer typed");
+  Require(consumedAsGiven + given.size() + 1 == consumedByHand || !givenValue,
+          "a given answer reads nothing more of the input than typing it would");
+}
+
 }  // namespace
 }  // namespace vornalix
 
@@ -128,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CheckTakeValueOut(typed);
   CheckCompletionAndBaseName(typed);
+  CheckGivenAnswer(typed);
 
   ScriptedInput input(typed);
   CollectedOutput output;

@@ -165,6 +165,9 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   Require(flags.usable == expected.flags.usable, "the flags are those of the rules");
   Require(report.text == expected.report, "the conflict lines are those of the rules");
   Require(state.lineFeedsInLines == expected.lineFeeds, "every LF read into a line is counted");
+  Require((failure == kLineTooLong) == (state.longLineBytes > kLongestReadLine) &&
+              state.longLineBytes <= source.size(),
+          "a line too long leaves what was read of it, more than a line holds");
   if (!lineByLine) {
     Require(source.empty() ? !state.firstByte.has_value()
                            : state.firstByte == static_cast<unsigned char>(source.front()),

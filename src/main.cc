@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "driver/after_run_lines.h"
 #include "driver/command_line.h"
 #include "driver/failure.h"
 #include "driver/make_console.h"
@@ -14,6 +16,7 @@
 #include "platform/break_keys.h"
 #include "platform/clock.h"
 #include "platform/fd_io.h"
+#include "platform/host_facts.h"
 #include "platform/memory_reserve.h"
 #include "platform/posix_files.h"
 #include "platform/std_streams.h"
@@ -25,17 +28,25 @@ namespace {
 // Runs before the start-up code of the program's own files (the libraries'
 // comes first), so that the reserve stands behind every allocation they
 // make. Without even the reserve nothing can be reported later: the
-// failure's line is written now, before anything has been changed.
+// failure's line is written now, before anything has been changed, and
+// its reason on standard error.
 [[gnu::constructor(101)]] void TakeMemoryReserveFirst() {
   if (vornalix::TakeMemoryReserve()) return;
   std::string_view line = vornalix::kCannotStartLine;
   (void)!::write(STDOUT_FILENO, line.data(), line.size());
+  std::string_view reason = vornalix::kCannotStartReason;
+  (void)!::write(STDERR_FILENO, reason.data(), reason.size());
   ::_exit(1);
 }
 
 constexpr int kExitAnswered = 0;
 constexpr int kExitAnswerNotWritten = 1;
-constexpr int kExitStreamOnOutputFile = 2;
+// A run refused at the start, before anything is touched: a usage error
+// on the command line, or standard output or error onto an output file.
+constexpr int kExitRefusedAtTheStart = 2;
+// Room for the lines that wait for the end of the run, taken before it, so
+// that a run that ran out of memory can still say why.
+constexpr std::size_t kAfterRunRoom = 16 * 1024;
 
 // The answer to --help or --version: standard output only, before the
 // terminal or any file is touched. An answer that does not get out whole
@@ -52,19 +63,37 @@ int Answer(std::string_view text) {
   return kExitAnswerNotWritten;
 }
 
+// Lines for standard error, broken at blanks to the width of a terminal.
+void FitToErrorTerminal(std::string& lines) {
+  using namespace vornalix;
+  if (IsTerminal(STDERR_FILENO)) WrapAtBlanks(lines, QueryTerminalSize(STDERR_FILENO).columns);
+}
+
+// A run that cannot start: its one line on standard error, and nothing
+// else touched.
+int RefuseAtTheStart(std::string line) {
+  using namespace vornalix;
+  IgnoreBrokenPipes();
+  FitToErrorTerminal(line);
+  WriteAll(STDERR_FILENO, line.data(), line.size());
+  return kExitRefusedAtTheStart;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace vornalix;
-  // Lines for standard error that wait until the run is over.
-  std::string afterRun;
-  switch (ReadCommandLine(argc, argv)) {
+  CommandLine commandLine = ReadCommandLine(argc, argv);
+  switch (commandLine.request) {
     case CommandLineRequest::kShowUsage: return Answer(kUsageText);
     case CommandLineRequest::kShowVersion:
       return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
-    case CommandLineRequest::kRunWithNotice: afterRun += kArgumentsIgnoredNotice; break;
+    case CommandLineRequest::kUsageError: return RefuseAtTheStart(commandLine.usageError);
     case CommandLineRequest::kRun: break;
   }
+  // Lines for standard error that wait until the run is over.
+  std::string afterRun;
+  afterRun.reserve(kAfterRunRoom);
 
   IgnoreBrokenPipes();
   IgnoreFileSizeSignal();
@@ -73,12 +102,10 @@ int main(int argc, char* argv[]) {
   // descriptors.
   std::string refusal = StreamOnOutputFileLine(
       files, {files.HandleStatus(STDOUT_FILENO), files.HandleStatus(STDERR_FILENO)});
-  if (!refusal.empty()) {
-    WriteAll(STDERR_FILENO, refusal.data(), refusal.size());
-    return kExitStreamOnOutputFile;
-  }
+  if (!refusal.empty()) return RefuseAtTheStart(refusal);
   BreakKeySettings breakKeys = DisableBreakKeys();
 
+  PosixHostFacts facts;
   SystemClock clock;
   FdInput input(STDIN_FILENO);
   FdOutput output(STDOUT_FILENO);
@@ -90,9 +117,12 @@ int main(int argc, char* argv[]) {
   // error instead, when that is a terminal too.
   bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
   ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal,
-                                   echoOnErrorOutput ? &errorOutput : nullptr);
-  Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal,
-                          &afterRun};
+                                   echoOnErrorOutput ? &errorOutput : nullptr,
+                                   TerminalDrawsScreen(std::getenv("TERM")));
+  Environment environment{files,          clock,
+                          *parts.console, inputIsTerminal && outputIsTerminal,
+                          &afterRun,      commandLine.sourceName,
+                          &facts};
 
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);
@@ -104,6 +134,7 @@ int main(int argc, char* argv[]) {
   EndTerminalSession();
   RestoreBreakKeys(breakKeys);
   // Below the final screen, with the terminal back in its own mode.
+  FitToErrorTerminal(afterRun);
   errorOutput.Write(afterRun);
   errorOutput.Flush();
   return status;

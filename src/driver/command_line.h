@@ -1,41 +1,72 @@
 #pragma once
-// The command line. The program takes no arguments: the usual requests for
-// help and for the version are answered without a run, and any other
-// argument is ignored with a notice, so that the run stays as it is.
+// The command line: the source's name, as if typed at the prompt, or one
+// of the usual requests for help and for the version, answered without a
+// run. Anything else is a usage error, said in one line on standard error
+// before anything is touched.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace vornalix {
 
-enum class CommandLineRequest { kRun, kRunWithNotice, kShowUsage, kShowVersion };
+enum class CommandLineRequest { kRun, kShowUsage, kShowVersion, kUsageError };
 
-// Only the first argument counts: "--help x" shows the usage, "--version
-// --help" the version.
-CommandLineRequest ReadCommandLine(int argc, const char* const argv[]);
+struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::kRun;
+  // The name given, when one was: the answer to the first prompt.
+  std::optional<std::string> sourceName;
+  // For kUsageError: the line for standard error, with its line end.
+  std::string usageError;
+};
+
+// The arguments in order: --help (or -h) and --version are answered as
+// they come, so "--help x" shows the usage and "--version --help" the
+// version; "--" ends the options, so that a name may begin with "-"; a
+// lone "-" is a name. An unknown option, or a second name, is a usage
+// error.
+CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 constexpr std::string_view kUsageText =
-    "Usage: vornalix [--help | --version]\n"
+    "Usage: vornalix [--] [NAME]\n"
+    "       vornalix --help | --version\n"
     "\n"
     "Tells which of the stub object files NOFLTIN, NOEDIT, NOCOM, NOLPT and\n"
-    "SMALLERR a BASIC program can be linked with. vornalix takes no arguments:\n"
-    "it clears the screen and asks for the name of the BASIC source file (.BAS\n"
-    "is added to a name without a dot). To leave without scanning, press Enter\n"
-    "on an empty answer; Ctrl-C and the other break keys are ignored.\n"
+    "SMALLERR a BASIC program can be linked with. vornalix NAME screens the BASIC\n"
+    "source NAME as if NAME had been typed at the prompt and Enter pressed;\n"
+    "vornalix alone clears the screen and asks for the name. .BAS is added to a\n"
+    "name without a dot. An empty answer leaves without scanning; Ctrl-C and the\n"
+    "other break keys are ignored.\n"
     "\n"
-    "From a script, end the answer with a carriage return (a line feed does not\n"
-    "end it):\n"
+    "What bites most:\n"
+    "  line ends  the source is read as DOS text: only a carriage return ends a\n"
+    "             line. Convert a file with Linux line ends first (unix2dos).\n"
+    "  8.3 names  each part of a name has at most 8 characters before its dot\n"
+    "             and 3 after it. Reach a longer Linux name through a short link:\n"
+    "             ln -s 'Zannick__CHESS.BAS' CHESS.BAS\n"
+    "  KYBD:      as the name, reads the source from standard input:\n"
+    "             printf 'input a$\\r\\n' | vornalix kybd:\n"
+    "\n"
+    "From a script, give the name on the command line, or end a piped answer\n"
+    "with a carriage return (a line feed does not end it):\n"
+    "  vornalix prog > screen.txt\n"
     "  printf 'prog\\r' | vornalix > screen.txt\n"
     "\n"
     "Files written into the current directory, replacing earlier ones:\n"
     "  VORNALIX.RPT  each line that conflicts with a stub (once the source opens)\n"
     "  STUB.BAT      the LINK command with the usable stubs (once it is all read)\n"
     "\n"
-    "Exit status: 0 after a normal run or an empty answer, 1 after a failure\n"
-    "message, 255 when a second failure arose while the first was handled.\n"
+    "Exit status:\n"
+    "  0    a normal run, or an empty answer\n"
+    "  1    a failure message; a line on standard error says why\n"
+    "  2    a usage error on the command line\n"
+    "  3    a normal run over a source that is not DOS text (Linux line ends, or\n"
+    "       a tokenized file): STUB.BAT may link stubs the program conflicts with\n"
+    "  255  a second failure arose while the first was handled\n"
     "\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the version and exit\n"
-    "Any other argument is ignored, with a notice on standard error.\n"
+    "  --             end of the options: vornalix -- -odd names -odd\n"
     "\n"
     "More in the manual page: man vornalix\n";
 
@@ -45,10 +76,5 @@ constexpr std::string_view kVersionPrefix = "vornalix ";
 // Followed by the system's text for the error and a line end, on standard
 // error, when the usage text or the version cannot be written.
 constexpr std::string_view kCannotWriteAnswer = "vornalix: cannot write the answer: ";
-
-// The notice for an argument that is ignored; written on standard error
-// once the run is over, below the final screen.
-constexpr std::string_view kArgumentsIgnoredNotice =
-    "vornalix takes no arguments; it asks for the source name (see --help)\n";
 
 }  // namespace vornalix

@@ -37,6 +37,9 @@ class Console : public OutputDestination {
   // gives no character, never kNothing. Fails with error 62 when the input
   // ends.
   virtual Key ReadKey() = 0;
+  // After ReadKey failed: the errno of the read of the input that failed,
+  // or 0 when the input ended.
+  virtual int KeyInputError() const { return 0; }
   // Puts what is pending on the output and leaves it as a user expects to
   // find it after the program (cursor shown, modes restored).
   virtual void Finish() = 0;

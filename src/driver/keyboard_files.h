@@ -47,6 +47,9 @@ class KeyboardFiles : public HostFiles {
     return files_.LockedByOther(handle, forWriting);
   }
   int LockForWriting(int handle) override { return files_.LockForWriting(handle); }
+  int LockHolder(int handle, bool forWriting) override {
+    return files_.LockHolder(handle, forWriting);
+  }
 
  private:
   bool IsKeyboard(int handle) const;

@@ -13,11 +13,16 @@ namespace {
 // terminal's exit text.
 void SetErrorOutputExitText(std::string_view text) { SetTerminalExitText(STDERR_FILENO, text); }
 
+// Plain lines on the terminal of standard output take its exit text.
+void SetOutputExitText(std::string_view text) { SetTerminalExitText(STDOUT_FILENO, text); }
+
 }  // namespace
 
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
-                         bool outputIsTerminal, ByteOutput* dialogueEcho) {
+                         bool outputIsTerminal, ByteOutput* dialogueEcho, bool screenDrawable) {
   ConsoleParts parts;
+  bool screen = outputIsTerminal && screenDrawable;
+  bool plainTerminal = outputIsTerminal && !screenDrawable;
   // A terminal that refuses raw mode is used as it is.
   if (inputIsTerminal) {
     EnterRawMode(STDIN_FILENO);
@@ -27,10 +32,10 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
                                                      TypedAheadInLineMode(STDIN_FILENO));
   } else {
     // Redirected input under a screen: its waits watch the terminal's events.
-    if (outputIsTerminal) parts.terminalInput = std::make_unique<FdTerminalInput>(STDIN_FILENO);
+    if (screen) parts.terminalInput = std::make_unique<FdTerminalInput>(STDIN_FILENO);
     parts.keys = std::make_unique<ByteKeySource>(input, parts.terminalInput.get());
   }
-  if (outputIsTerminal) {
+  if (screen) {
     // Raw mode on the screen's terminal too, so that keys typed there
     // while input comes from elsewhere neither echo into the screen nor
     // send signals.
@@ -38,6 +43,10 @@ ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTermi
     parts.port = std::make_unique<FdTerminalPort>(STDOUT_FILENO);
     parts.renderer = std::make_unique<TerminalRenderer>(*parts.port);
     parts.console = std::make_unique<ScreenConsole>(*parts.renderer, *parts.keys);
+  } else if (plainTerminal) {
+    parts.plainOutput = std::make_unique<CodePage437AsUtf8>(output);
+    parts.console = std::make_unique<RedirectedConsole>(*parts.plainOutput, *parts.keys, nullptr,
+                                                        SetOutputExitText, inputIsTerminal);
   } else {
     parts.console = std::make_unique<RedirectedConsole>(
         output, *parts.keys, dialogueEcho, dialogueEcho ? SetErrorOutputExitText : nullptr);

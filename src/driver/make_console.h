@@ -1,8 +1,9 @@
 #pragma once
 // Builds the console and the key source that fit standard input and
-// output: the 80x25 screen when standard output is a terminal, plain bytes
-// otherwise; keys decoded from the terminal in raw mode when standard
-// input is one, bytes as they come otherwise.
+// output: the 80x25 screen when standard output is a terminal that can show
+// it, plain bytes otherwise (as UTF-8 lines on a terminal that cannot);
+// keys decoded from the terminal in raw mode when standard input is one,
+// bytes as they come otherwise.
 
 #include <memory>
 
@@ -22,6 +23,7 @@ struct ConsoleParts {
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<TerminalPort> port;
   std::unique_ptr<ScreenRenderer> renderer;
+  std::unique_ptr<ByteOutput> plainOutput;  // for a terminal that cannot show the screen
   std::unique_ptr<Console> console;
 };
 
@@ -30,8 +32,11 @@ struct ConsoleParts {
 // mode comes back at Console::Finish, at exit, or when a signal ends the
 // program. dialogueEcho, when given, is where the redirected console also
 // shows the name entry (standard error, when it and standard input are
-// terminals); the screen ignores it.
+// terminals); the screen ignores it. A terminal as standard output that
+// cannot draw the screen (screenDrawable false) gets the redirected
+// console's text as UTF-8, with the answer shown as it is typed.
 ConsoleParts MakeConsole(ByteInput& input, ByteOutput& output, bool inputIsTerminal,
-                         bool outputIsTerminal, ByteOutput* dialogueEcho);
+                         bool outputIsTerminal, ByteOutput* dialogueEcho,
+                         bool screenDrawable = true);
 
 }  // namespace vornalix

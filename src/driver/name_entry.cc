@@ -12,6 +12,7 @@ constexpr std::string_view kRedoFromStart = "Redo from start";
 constexpr std::string_view kSourceExtension = ".BAS";
 
 constexpr unsigned char kEnter = 13;
+constexpr unsigned char kLineFeedKey = 10;
 constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kFirstStored = 32;
 constexpr unsigned char kLastStored = 127;
@@ -20,11 +21,39 @@ void SkipBlanks(std::string_view line, std::size_t& position) {
   while (position < line.size() && line[position] == ' ') ++position;
 }
 
+// Where the keys of one answer come from: the bytes of a given answer and
+// then Enter, or the console.
+class AnswerKeys {
+ public:
+  AnswerKeys(Console& console, std::optional<std::string_view> given, AnswerFacts& facts)
+      : console_(console), given_(given), facts_(facts) {}
+  Key Next() {
+    if (!given_) {
+      Key key = console_.ReadKey();
+      facts_.answerStarted = true;
+      facts_.lineFeedLast = key.kind == KeyKind::kCharacter && key.character == kLineFeedKey;
+      return key;
+    }
+    if (given_->empty() || given_->front() == static_cast<char>(kEnter)) {
+      given_.reset();
+      return Key{KeyKind::kCharacter, kEnter};
+    }
+    auto byte = static_cast<unsigned char>(given_->front());
+    given_->remove_prefix(1);
+    return Key{KeyKind::kCharacter, byte};
+  }
+
+ private:
+  Console& console_;
+  std::optional<std::string_view> given_;
+  AnswerFacts& facts_;
+};
+
 // Reads keys until Enter, by the editing rules of the entry line.
-std::string CollectEntryLine(Console& console) {
-  std::string entry;
+std::string& CollectEntryLine(Console& console, AnswerKeys& keys, std::string& entry) {
+  entry.clear();
   for (;;) {
-    Key key = console.ReadKey();
+    Key key = keys.Next();
     if (key.kind == KeyKind::kNoCharacter) {
       console.Beep();
       continue;
@@ -91,13 +120,20 @@ std::string CompleteSourceFileName(std::string_view name) {
   return completed;
 }
 
-std::string AskSourceFileName(Console& console) {
+std::string AskSourceFileName(Console& console, std::optional<std::string_view> givenAnswer,
+                              AnswerFacts* facts) {
+  AnswerFacts ownFacts;
+  AnswerFacts& known = facts != nullptr ? *facts : ownFacts;
   DialogueScope dialogue(console);
-  for (;;) {
+  AnswerKeys keys(console, givenAnswer, known);
+  for (bool given = givenAnswer.has_value();; given = false) {
     console.WriteText(kPrompt);
-    std::string entry = CollectEntryLine(console);
+    known.answerStarted = false;
+    std::string& entry = CollectEntryLine(console, keys, known.entryLine);
     console.EndAnswer(entry);
     if (std::optional<std::string> value = TakeValueOut(entry)) return *value;
+    known.refusedEntry = entry;
+    known.givenAnswerRefused = given;
     console.EndLine();
     WriteTextItem(console, kRedoFromStart);
     WriteLineEnd(console);

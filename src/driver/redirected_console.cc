@@ -42,14 +42,22 @@ void RedirectedConsole::WriteToEcho(std::string_view bytes) {
   echoLineOpen_ = bytes.back() != '\n';
 }
 
+void RedirectedConsole::SetExitText(bool lineOpen) {
+  if (!setEchoExitText_ || lineOpen == echoExitTextSet_) return;
+  setEchoExitText_(lineOpen ? kEchoExitText : std::string_view());
+  echoExitTextSet_ = lineOpen;
+}
+
 // Set only for what has reached the terminal: a signal loses what the
 // echo still holds.
 void RedirectedConsole::FlushEcho() {
   dialogueEcho_->Flush();
-  bool wanted = echoing_ && echoLineOpen_;
-  if (!setEchoExitText_ || wanted == echoExitTextSet_) return;
-  setEchoExitText_(wanted ? kEchoExitText : std::string_view());
-  echoExitTextSet_ = wanted;
+  SetExitText(echoing_ && echoLineOpen_);
+}
+
+void RedirectedConsole::FlushOutput() {
+  output_.Flush();
+  if (typedOnOutput_) SetExitText(column_ > 0);
 }
 
 void RedirectedConsole::WriteText(std::string_view text) {
@@ -78,7 +86,7 @@ void RedirectedConsole::EndLine() {
 void RedirectedConsole::Beep() { Put(kBellByte); }
 
 Key RedirectedConsole::ReadKey() {
-  output_.Flush();
+  FlushOutput();
   if (echoing_) FlushEcho();
   std::optional<Key> key;
   // Nothing to draw again here: a wait that ends without a key goes on.
@@ -93,12 +101,12 @@ Key RedirectedConsole::ReadKey() {
 // terminal's raw mode again in the wait, so that the lines typed next
 // arrive as typed.
 void RedirectedConsole::AwaitKeyboardInput() {
-  output_.Flush();
+  FlushOutput();
   while (keys_.AwaitInput()) {
   }
 }
 
-void RedirectedConsole::Finish() { output_.Flush(); }
+void RedirectedConsole::Finish() { FlushOutput(); }
 
 void RedirectedConsole::PutItem(std::string_view bytes) {
   int room = column_ < kScreenColumns ? kScreenColumns - column_ : 0;
@@ -135,16 +143,25 @@ void RedirectedConsole::EndDialogue() {
 
 void RedirectedConsole::EchoTyped(char character) {
   if (echoing_) WriteToEcho(std::string_view(&character, 1));
+  if (typedOnOutput_) {
+    output_.Write(std::string_view(&character, 1));
+    ++column_;
+  }
 }
 
 void RedirectedConsole::EchoErased() {
   if (echoing_) WriteToEcho(kEraseOnTerminal);
+  if (typedOnOutput_) {
+    output_.Write(kEraseOnTerminal);
+    --column_;
+  }
 }
 
 // The answer holds no line-end or tab byte, so it moves the column on by
-// its length; the line end that follows starts the count again.
+// its length; the line end that follows starts the count again. On a
+// terminal that showed it as it was typed it stands there already.
 void RedirectedConsole::EndAnswer(std::string_view entryLine) {
-  output_.Write(entryLine);
+  if (!typedOnOutput_) output_.Write(entryLine);
   EndLine();
 }
 

@@ -10,6 +10,12 @@
 // answer, which shows there as it is typed and is taken back by Backspace.
 // While an echoed line stands open, a signal that ends the program ends
 // that line first, so that the shell's prompt starts on a line of its own.
+//
+// On a terminal that cannot show the screen, the output is that terminal:
+// the answer then shows on it as it is typed, Backspace taking back the
+// last character, and Enter ends its line; the bytes are those of any
+// redirected run. An open line is ended there too, should a signal end the
+// program.
 
 #include <functional>
 #include <string_view>
@@ -25,12 +31,16 @@ class RedirectedConsole : public Console {
  public:
   // setEchoExitText sets what is written on the echo should a signal end
   // the program: the line end of an open line, or nothing.
+  // With typedOnOutput the output is a terminal and takes the answer as it
+  // is typed; setEchoExitText is then the output's.
   RedirectedConsole(ByteOutput& output, KeySource& keys, ByteOutput* dialogueEcho = nullptr,
-                    std::function<void(std::string_view)> setEchoExitText = {})
+                    std::function<void(std::string_view)> setEchoExitText = {},
+                    bool typedOnOutput = false)
       : output_(output),
         keys_(keys),
         dialogueEcho_(dialogueEcho),
-        setEchoExitText_(std::move(setEchoExitText)) {}
+        setEchoExitText_(std::move(setEchoExitText)),
+        typedOnOutput_(typedOnOutput) {}
 
   void SetColours(int, int) override {}
   void ClearScreen() override {}
@@ -42,8 +52,9 @@ class RedirectedConsole : public Console {
   void EraseBack() override {}
   void Beep() override;
   Key ReadKey() override;
+  int KeyInputError() const override { return keys_.InputError(); }
   void Finish() override;
-  void DiscardTypedAhead() override {}
+  void DiscardTypedAhead() override { keys_.DiscardTypedAhead(); }
   std::size_t TakeUnusedInput(char* buffer, std::size_t size) override {
     return keys_.TakeUnused(buffer, size);
   }
@@ -62,6 +73,10 @@ class RedirectedConsole : public Console {
   void WriteToEcho(std::string_view bytes);
   // Writes out what the echo holds and sets its exit text to match.
   void FlushEcho();
+  // Writes out the output; on a terminal that shows the answer, sets its
+  // exit text to match its open line.
+  void FlushOutput();
+  void SetExitText(bool lineOpen);
 
   ByteOutput& output_;
   KeySource& keys_;
@@ -70,7 +85,8 @@ class RedirectedConsole : public Console {
   bool echoing_ = false;
   bool echoLineOpen_ = false;     // the echo's last line has no line end yet
   bool echoExitTextSet_ = false;  // the line end is the exit text now
-  int column_ = 0;                // columns written since the last line end
+  bool typedOnOutput_ = false;
+  int column_ = 0;  // columns written since the last line end
 };
 
 // Keys from redirected input: every byte is a character. With the screen

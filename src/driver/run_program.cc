@@ -25,7 +25,11 @@ namespace {
 
 constexpr int kExitNormal = 0;
 constexpr int kExitAfterFailureMessage = 1;
+constexpr int kExitNotDosText = 3;
 constexpr int kExitAfterLastResort = 255;
+// In place of a reason that could not be put together.
+constexpr std::string_view kReasonLost = ": no memory was left to say more\n";
+constexpr std::string_view kReasonLinePrefix = "vornalix: error ";
 
 // Everything up to the closing note, in the order of the run. Returns early
 // when the answer is empty. The scan's state lives as long as the run, so
@@ -34,7 +38,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   Console& console = environment.console;
   ShowStartScreen(console);
   SetUpSpinner(state, console);
-  state.sourceFileName = AskSourceFileName(console);
+  state.sourceFileName = AskSourceFileName(console, environment.givenAnswer, &state.answer);
   WriteTextItem(console, kRuleLine);
   WriteLineEnd(console);
   if (state.sourceFileName.empty()) return;
@@ -82,6 +86,15 @@ void CloseChannelsQuietly(RunState& state) {
   }
 }
 
+// What is known of a failure just caught: its number, the region it arose
+// in and the channels' record. The record is cleared, so that a later
+// failure elsewhere does not take it for its own.
+FailureRecord Caught(RunState& state, int number) {
+  FailureRecord record{number, state.region, std::move(state.channels.failure)};
+  state.channels.failure = FailureCause{};
+  return record;
+}
+
 // The run and its ways out; returns the exit status.
 int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
   int failure = FailureOf([&] {
@@ -93,8 +106,10 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
     EndRun(state);
   });
   if (failure == 0) return kExitNormal;
+  state.firstFailure = Caught(state, failure);
   int second = FailureOf([&] { FailureHandler(state, environment, failure); });
   if (second == 0) return kExitAfterFailureMessage;
+  state.secondFailure = Caught(state, second);
   // The last-resort report is the end: a failure of its own is not reported.
   FailureOf([&] { WriteLastResortReport(state, environment, second); });
   CloseChannelsQuietly(state);
@@ -115,12 +130,35 @@ int RunProgram(Environment& environment) {
       state.flags,    state.lineCounter,
       state.region,   [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
   int status = RunToItsEnd(state, environment, scan);
-  if (environment.afterRunNotes != nullptr) {
-    FailureOf([&] {
-      *environment.afterRunNotes += SourceNote(state.sourceFileName, scan.lineFeedsInLines,
-                                               scan.firstByte, state.scanFinished);
+  // Below the last screen: why the run failed, then what the scan found.
+  bool lineFeedsTold = false;
+  if (state.firstFailure.number != 0 && environment.afterRunNotes != nullptr) {
+    std::string& lines = *environment.afterRunNotes;
+    std::size_t before = lines.size();
+    int lost = FailureOf([&] {
+      ReasonLook look{environment.files, environment.facts};
+      RunKnowledge run{state.sourceFileName,   state.lineCounter,  state.scanFinished,
+                       scan.lineFeedsInLines,  scan.longLineBytes, &state.answer,
+                       console.KeyInputError()};
+      const FailureRecord* second =
+          state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
+      lineFeedsTold = AppendFailureLine(lines, state.firstFailure, second, run, look);
     });
+    // The lines' room is taken before the run, so this stays within it.
+    if (lost != 0) {
+      lines.resize(before);
+      lines.append(kReasonLinePrefix).append(std::to_string(state.firstFailure.number));
+      lines.append(kReasonLost);
+    }
   }
+  std::string notes;
+  FailureOf([&] {
+    notes = SourceNote(state.sourceFileName, lineFeedsTold ? 0 : scan.lineFeedsInLines,
+                       scan.firstByte, state.scanFinished);
+    if (environment.afterRunNotes != nullptr) *environment.afterRunNotes += notes;
+  });
+  // A normal end over a source that is not DOS text is no success.
+  if (status == kExitNormal && !notes.empty()) return kExitNotDosText;
   return status;
 }
 

@@ -2,10 +2,14 @@
 // The run state: one instance for the whole run, owned by the driver.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/console.h"
+#include "driver/failure_reasons.h"
+#include "driver/name_entry.h"
 #include "platform/clock.h"
+#include "platform/host_facts.h"
 #include "platform/host_files.h"
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
@@ -24,6 +28,11 @@ struct Environment {
   // Lines for standard error that wait until the run is over and the
   // terminal is restored; none are kept when it is null.
   std::string* afterRunNotes = nullptr;
+  // The source's name given on the command line: the first prompt's answer.
+  std::optional<std::string> givenAnswer = std::nullopt;
+  // What the reason for a failure may ask of the system; with none, only
+  // the files are looked at.
+  HostFacts* facts = nullptr;
 };
 
 struct RunState {
@@ -35,6 +44,11 @@ struct RunState {
   // Whether the scan read the source to its end.
   bool scanFinished = false;
   bool inHandler = false;
+  // What the name entry knew, and the failures of the run: the first, and
+  // the one that arose while it was handled.
+  AnswerFacts answer;
+  FailureRecord firstFailure;
+  FailureRecord secondFailure;
   std::int16_t spinnerIndex = 1;
   std::int16_t spinnerRow = 1;
 };

@@ -71,6 +71,7 @@ class ScreenConsole : public Console {
   void EraseBack() override;
   void Beep() override;
   Key ReadKey() override;
+  int KeyInputError() const override { return keys_.InputError(); }
   void Finish() override;
   void DiscardTypedAhead() override;
   std::size_t TakeUnusedInput(char* buffer, std::size_t size) override {

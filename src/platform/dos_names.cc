@@ -23,6 +23,9 @@ struct DosNameParts {
   bool absolute = false;
   bool trailingSeparator = false;
   std::vector<std::string> parts;
+  // Where each part stands in the text that was split.
+  std::vector<std::size_t> starts;
+  std::vector<std::size_t> typedLengths;
 };
 
 // A name part cut to 8.3, and whether the cut shows a second period.
@@ -35,14 +38,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsDotPart(std::string_view part) { return part == "." || part == ".."; }
 
 bool IsBadNameCharacter(char c) {
@@ -50,10 +45,7 @@ bool IsBadNameCharacter(char c) {
 }
 
 bool HasBadNameCharacter(std::string_view text) {
-  for (char c : text) {
-    if (IsBadNameCharacter(c)) return true;
-  }
-  return false;
+  return FirstBadNameCharacter(text) != std::string_view::npos;
 }
 
 EightThree SplitEightThree(std::string_view part) {
@@ -89,21 +81,26 @@ DosNameParts SplitParts(std::string_view rest) {
   while (start < rest.size()) {
     std::size_t end = start;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    if (end > start) split.parts.emplace_back(rest.substr(start, end - start));
+    if (end > start) {
+      split.parts.emplace_back(rest.substr(start, end - start));
+      split.starts.push_back(start);
+      split.typedLengths.push_back(end - start);
+    }
     start = end + 1;
   }
   return split;
 }
 
-// Cuts every part but "." and ".." to 8.3 in place; 64 when one cannot be.
-int CutParts(std::vector<std::string>& parts) {
-  for (std::string& part : parts) {
-    if (IsDotPart(part)) continue;
-    std::optional<std::string> cut = CutToEightThree(part);
-    if (!cut) return error_number::kBadFileName;
-    part = *cut;
+// Cuts every part but "." and ".." to 8.3 in place; the index of the
+// first that cannot be, or npos.
+std::size_t CutParts(std::vector<std::string>& parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (IsDotPart(parts[i])) continue;
+    std::optional<std::string> cut = CutToEightThree(parts[i]);
+    if (!cut) return i;
+    parts[i] = *cut;
   }
-  return 0;
+  return std::string::npos;
 }
 
 // The working directory as the start of a relative name's full path.
@@ -113,7 +110,8 @@ struct WorkingDirectory {
   bool beyondTheCap = false;
 };
 
-// 68 when the working directory cannot be read (it was removed, say).
+// The errno when the working directory cannot be read (it was removed,
+// say), or 0.
 int ReadWorkingDirectory(HostFiles& files, WorkingDirectory& directory) {
   std::string path;
   int result = files.CurrentDirectory(path);
@@ -121,7 +119,7 @@ int ReadWorkingDirectory(HostFiles& files, WorkingDirectory& directory) {
     directory.beyondTheCap = true;
     return 0;
   }
-  if (result < 0) return error_number::kDeviceUnavailable;
+  if (result < 0) return -result;
   for (const std::string& part : SplitParts(path).parts) {
     directory.dosParts.push_back(SplitEightThree(part).text);
   }
@@ -164,13 +162,20 @@ std::size_t FullPathLength(WorkingDirectory start, const std::vector<std::string
 }
 
 // A typed absolute name is measured whole; a relative one from the working
-// directory.
-int CheckFullPathLength(HostFiles& files, const DosNameParts& split) {
+// directory. 68 when that cannot be read, 64 for a path that is too long.
+int CheckFullPathLength(HostFiles& files, const DosNameParts& split, HostPath& result) {
   WorkingDirectory start;
   if (!split.absolute) {
-    if (int error = ReadWorkingDirectory(files, start)) return error;
+    if (int error = ReadWorkingDirectory(files, start)) {
+      result.problem = NameProblem::kNoWorkingDirectory;
+      result.error = error;
+      return error_number::kDeviceUnavailable;
+    }
   }
-  if (FullPathLength(std::move(start), split.parts) > kMaxFullPathLength) {
+  std::size_t length = FullPathLength(std::move(start), split.parts);
+  if (length > kMaxFullPathLength) {
+    result.problem = NameProblem::kPathTooLong;
+    result.fullPathLength = length;
     return error_number::kBadFileName;
   }
   return 0;
@@ -201,6 +206,15 @@ std::optional<std::string> MatchEntry(const std::vector<std::string>& names,
   return std::nullopt;
 }
 
+// Marks part i of the split name, in the name as given, as where the
+// problem lies; the split text starts at result.partStart.
+void SetProblemPart(const DosNameParts& split, std::size_t i, HostPath& result) {
+  if (i >= split.parts.size()) return;
+  std::size_t offset = result.partStart;
+  result.partStart = offset + split.starts[i];
+  result.partEnd = result.partStart + split.typedLengths[i];
+}
+
 std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   if (directory.back() == '/') return directory + name;
@@ -218,26 +232,47 @@ int ListingErrorNumber(int error) {
 
 // The Linux spelling of one part inside directory, or the typed one.
 int ResolvePart(HostFiles& files, const std::string& directory, const std::string& typed,
-                NameMatch match, std::string& resolved) {
+                NameMatch match, std::string& resolved, HostPath& result) {
   resolved = typed;
   if (IsDotPart(typed)) return 0;
   std::vector<std::string> names;
-  int result = files.ListDirectory(directory.empty() ? "." : directory, names);
-  if (result < 0) return ListingErrorNumber(-result);
+  std::string listed = directory.empty() ? "." : directory;
+  int listing = files.ListDirectory(listed, names);
+  if (listing < 0) {
+    int number = ListingErrorNumber(-listing);
+    if (number == 0) return 0;
+    result.problem =
+        -listing == ENOENT ? NameProblem::kMissingDirectory : NameProblem::kUnlistedDirectory;
+    result.place = listed;
+    result.error = -listing;
+    return number;
+  }
   if (std::optional<std::string> entry = MatchEntry(names, typed, match)) resolved = *entry;
   return 0;
 }
 
-int ResolveParts(HostFiles& files, const DosNameParts& split, NameMatch match, std::string& path) {
+int ResolveParts(HostFiles& files, const DosNameParts& split, NameMatch match, std::string& path,
+                 HostPath& result) {
   path.clear();
   if (split.absolute) path.push_back('/');
   std::size_t directories = split.trailingSeparator ? split.parts.size() : split.parts.size() - 1;
   for (std::size_t i = 0; i < split.parts.size(); ++i) {
     std::string resolved;
-    if (int error = ResolvePart(files, path, split.parts[i], match, resolved)) return error;
+    if (int error = ResolvePart(files, path, split.parts[i], match, resolved, result)) {
+      // The listing was of the directory that holds the part before.
+      SetProblemPart(split, i > 0 ? i - 1 : i, result);
+      return error;
+    }
     path = JoinPath(path, resolved);
     if (i < directories && !IsDotPart(resolved)) {
-      if (files.Status(path).kind != EntryKind::kDirectory) return error_number::kPathNotFound;
+      EntryStatus status = files.Status(path);
+      if (status.kind != EntryKind::kDirectory) {
+        result.problem = status.kind == EntryKind::kMissing ? NameProblem::kMissingDirectory
+                                                            : NameProblem::kNotADirectory;
+        result.place = path;
+        SetProblemPart(split, i, result);
+        return error_number::kPathNotFound;
+      }
     }
   }
   if (split.trailingSeparator && path.back() != '/') path += '/';
@@ -245,6 +280,13 @@ int ResolveParts(HostFiles& files, const DosNameParts& split, NameMatch match, s
 }
 
 }  // namespace
+
+std::size_t FirstBadNameCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsBadNameCharacter(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
 
 std::optional<std::string> CutToEightThree(std::string_view part) {
   EightThree cut = SplitEightThree(part);
@@ -276,22 +318,38 @@ HostPath ResolveDosName(HostFiles& files, std::string_view dosName, NameMatch ma
   HostPath result;
   if (dosName.empty()) {
     result.errorNumber = error_number::kBadFileNumber;
+    result.problem = NameProblem::kEmpty;
     return result;
   }
   std::string_view rest = dosName;
-  if ((result.errorNumber = TakeDrive(rest))) return result;
-  if (HasBadNameCharacter(rest)) {
-    result.errorNumber = error_number::kBadFileName;
+  if ((result.errorNumber = TakeDrive(rest))) {
+    result.problem = NameProblem::kOtherDrive;
+    result.partEnd = 2;
     return result;
   }
+  // From here on the parts' places count from behind the drive.
+  result.partStart = dosName.size() - rest.size();
   DosNameParts split = SplitParts(rest);
-  if ((result.errorNumber = CutParts(split.parts))) return result;
-  if ((result.errorNumber = CheckFullPathLength(files, split))) return result;
+  if (std::size_t bad = FirstBadNameCharacter(rest); bad != std::string_view::npos) {
+    result.errorNumber = error_number::kBadFileName;
+    result.problem = NameProblem::kBadCharacter;
+    std::size_t part = 0;
+    while (part + 1 < split.parts.size() && split.starts[part + 1] <= bad) ++part;
+    SetProblemPart(split, part, result);
+    return result;
+  }
+  if (std::size_t part = CutParts(split.parts); part != std::string::npos) {
+    result.errorNumber = error_number::kBadFileName;
+    result.problem = NameProblem::kTwoPeriods;
+    SetProblemPart(split, part, result);
+    return result;
+  }
+  if ((result.errorNumber = CheckFullPathLength(files, split, result))) return result;
   if (split.parts.empty()) {
     result.path.assign(1, split.absolute ? '/' : '.');
     return result;
   }
-  result.errorNumber = ResolveParts(files, split, match, result.path);
+  result.errorNumber = ResolveParts(files, split, match, result.path, result);
   if (result.errorNumber) result.path.clear();
   return result;
 }

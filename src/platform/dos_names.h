@@ -17,9 +17,34 @@
 
 namespace vornalix {
 
+// Why a name could not be turned into a path.
+enum class NameProblem {
+  kNone,
+  kEmpty,
+  kOtherDrive,          // a drive letter other than C:
+  kBadCharacter,        // a character DOS names cannot hold
+  kTwoPeriods,          // a part with a second period, typed or made by the 8.3 cut
+  kPathTooLong,         // the full path is longer than kMaxFullPathLength
+  kNoWorkingDirectory,  // the working directory cannot be read
+  kMissingDirectory,    // a directory on the path is not there
+  kNotADirectory,       // a part before the last names something else
+  kUnlistedDirectory,   // a directory on the path cannot be listed
+};
+
 struct HostPath {
   std::string path;     // the Linux path to open, when errorNumber is 0
   int errorNumber = 0;  // the run-time error number when the name cannot be used
+  // When the name cannot be used: why, and where. The part is the one the
+  // problem lies in, as it stands in the name ([partStart, partEnd) of the
+  // name given, drive included); place is the Linux path of the directory
+  // that is missing or cannot be listed, or of what stands where a
+  // directory was wanted; error is the errno of a failed look.
+  NameProblem problem = NameProblem::kNone;
+  std::size_t partStart = 0;
+  std::size_t partEnd = 0;
+  std::string place;
+  int error = 0;
+  std::size_t fullPathLength = 0;  // for kPathTooLong
 };
 
 // How a part of the name is matched against the entries of its directory.
@@ -59,6 +84,10 @@ constexpr std::size_t kMaxFullPathLength = 129;
 // under DOS a current directory is never longer, so a deep Linux working
 // directory does not shorten the names that may be typed in it.
 constexpr std::size_t kMaxCurrentDirectoryLength = 64;
+
+// The place of the first character that a DOS name cannot hold (a control
+// character, one of "+,:;<=>[]| and the wildcards), or npos.
+std::size_t FirstBadNameCharacter(std::string_view text);
 
 // One name part cut to 8.3: a base longer than 8 characters gets a period
 // after its eighth, and an extension longer than 3 loses the rest. Nothing

@@ -11,6 +11,8 @@
 namespace vornalix {
 
 enum class EntryKind { kMissing, kFile, kDirectory, kOther };
+// What an entry of kind kOther is.
+enum class SpecialKind { kNone, kFifo, kSocket, kCharacterDevice, kBlockDevice };
 
 struct EntryStatus {
   EntryKind kind = EntryKind::kMissing;
@@ -18,6 +20,9 @@ struct EntryStatus {
   std::uint64_t inode = 0;
   std::uint64_t size = 0;  // bytes, for a regular file
   int error = 0;           // errno when the status could not be read
+  SpecialKind special = SpecialKind::kNone;
+  std::uint32_t owner = 0;        // the owner's user id
+  std::uint32_t permissions = 0;  // the permission bits of the mode, 07777 at most
 };
 
 class HostFiles {
@@ -78,6 +83,10 @@ class HostFiles {
   // is closed or the process ends: 0, -EWOULDBLOCK when another open file
   // holds a lock on it, another -errno when the file system keeps no locks.
   virtual int LockForWriting(int handle) = 0;
+  // The process that holds a lock on the open file that conflicts with
+  // writing (forWriting true) or reading, when the system tells it; 0 when
+  // it does not, or when there is no such lock.
+  virtual int LockHolder(int handle, bool forWriting) = 0;
 };
 
 }  // namespace vornalix

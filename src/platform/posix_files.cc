@@ -5,9 +5,12 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/fd_io.h"
 
@@ -43,6 +46,13 @@ EntryStatus StatusFrom(const struct stat& info) {
   } else {
     status.kind = EntryKind::kOther;
   }
+  status.special = S_ISFIFO(info.st_mode)   ? SpecialKind::kFifo
+                   : S_ISSOCK(info.st_mode) ? SpecialKind::kSocket
+                   : S_ISCHR(info.st_mode)  ? SpecialKind::kCharacterDevice
+                   : S_ISBLK(info.st_mode)  ? SpecialKind::kBlockDevice
+                                            : SpecialKind::kNone;
+  status.owner = info.st_uid;
+  status.permissions = info.st_mode & 07777;
   status.device = info.st_dev;
   status.inode = info.st_ino;
   status.size =
@@ -187,6 +197,51 @@ bool RecordLockHeldByOther(int fd, bool forWriting) {
   return probe.l_type != F_UNLCK;
 }
 
+// The process that holds a record lock on the file that conflicts, or 0.
+int RecordLockHolder(int fd, bool forWriting) {
+  struct flock probe {};
+  probe.l_type = forWriting ? F_WRLCK : F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &probe) < 0 || probe.l_type == F_UNLCK) return 0;
+  return probe.l_pid > 0 ? static_cast<int>(probe.l_pid) : 0;
+}
+
+constexpr const char* kLockTable = "/proc/locks";
+constexpr int kLockHolderLooks = 5;
+constexpr useconds_t kLockHolderPause = 1000;
+
+// The process of another flock on the same file that conflicts, as the
+// system's lock table shows it: lines such as
+// "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF", the device in
+// hexadecimal; lines of processes waiting for a lock begin with "->".
+int FlockHolder(int fd, bool forWriting) {
+  struct stat info {};
+  if (::fstat(fd, &info) < 0) return 0;
+  std::FILE* table = std::fopen(kLockTable, "re");
+  if (table == nullptr) return 0;
+  int holder = 0;
+  char line[256];
+  while (holder == 0 && std::fgets(line, sizeof line, table) != nullptr) {
+    char kind[16] = {};
+    char access[16] = {};
+    int pid = 0;
+    unsigned int major = 0;
+    unsigned int minor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(line, "%*d: %15s %*s %15s %d %x:%x:%lu", kind, access, &pid, &major, &minor,
+                    &inode) != 6) {
+      continue;
+    }
+    bool conflicts = forWriting || std::strcmp(access, "WRITE") == 0;
+    if (std::strcmp(kind, "FLOCK") == 0 && conflicts && pid > 0 && pid != ::getpid() &&
+        major == ::major(info.st_dev) && minor == ::minor(info.st_dev) && inode == info.st_ino) {
+      holder = pid;
+    }
+  }
+  std::fclose(table);
+  return holder;
+}
+
 }  // namespace
 
 int PosixFiles::OpenForReading(const std::string& path) {
@@ -322,6 +377,18 @@ int PosixFiles::CurrentDirectory(std::string& path) {
 
 bool PosixFiles::LockedByOther(int handle, bool forWriting) {
   return FlockHeldByOther(handle, forWriting) || RecordLockHeldByOther(handle, forWriting);
+}
+
+// A lock met may have been one taken for a moment only (another run's
+// probe, just before it takes its lasting lock): the table is looked at a
+// few times over some milliseconds.
+int PosixFiles::LockHolder(int handle, bool forWriting) {
+  for (int look = 0; look < kLockHolderLooks; ++look) {
+    if (look > 0) ::usleep(kLockHolderPause);
+    if (int holder = RecordLockHolder(handle, forWriting)) return holder;
+    if (int holder = FlockHolder(handle, forWriting)) return holder;
+  }
+  return 0;
 }
 
 int PosixFiles::LockForWriting(int handle) {

@@ -23,6 +23,7 @@ class PosixFiles : public HostFiles {
   int CurrentDirectory(std::string& path) override;
   bool LockedByOther(int handle, bool forWriting) override;
   int LockForWriting(int handle) override;
+  int LockHolder(int handle, bool forWriting) override;
 };
 
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG, a

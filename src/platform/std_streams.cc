@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/code_page_437.h"
 #include "platform/fd_io.h"
 
 namespace vornalix {
@@ -56,6 +57,18 @@ void FdOutput::WriteByte(char byte) {
 void FdOutput::Flush() {
   WriteAll(fd_, buffer_.data(), static_cast<std::size_t>(next_ - buffer_.data()));
   next_ = buffer_.data();
+}
+
+void CodePage437AsUtf8::Write(std::string_view bytes) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x7F) continue;
+    target_.Write(bytes.substr(start, i - start));
+    target_.Write(CodePage437Utf8(byte));
+    start = i + 1;
+  }
+  target_.Write(bytes.substr(start));
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }

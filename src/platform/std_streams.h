@@ -58,6 +58,19 @@ class FdOutput : public ByteOutput {
   char* end_ = nullptr;
 };
 
+// Bytes of code page 437 passed on as UTF-8 text, for a terminal that
+// shows plain lines: the bytes from 0x80 on and 0x7F as their glyphs, every
+// other byte (line ends, the bell, tabs) as it is.
+class CodePage437AsUtf8 : public ByteOutput {
+ public:
+  explicit CodePage437AsUtf8(ByteOutput& target) : target_(target) {}
+  void Write(std::string_view bytes) override;
+  void Flush() override { target_.Flush(); }
+
+ private:
+  ByteOutput& target_;
+};
+
 bool IsTerminal(int fd);
 
 // Keeps a write to a closed pipe from ending the process; such writes then

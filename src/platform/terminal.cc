@@ -251,6 +251,10 @@ TerminalSize QueryTerminalSize(int fd) {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
+bool TerminalDrawsScreen(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 int WriteToTerminal(int fd, std::string_view bytes) {
   return WriteAll(fd, bytes.data(), bytes.size()).error;
 }

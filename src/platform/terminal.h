@@ -71,6 +71,11 @@ unsigned char TerminalEraseCharacter(int fd);
 
 TerminalSize QueryTerminalSize(int fd);
 
+// Whether a terminal of the type named by TERM can show the screen: its
+// cursor moves, colours and modes. Not when TERM is unset, empty or
+// "dumb"; such a terminal gets plain lines.
+bool TerminalDrawsScreen(const char* term);
+
 // Writes all bytes, going on after interruptions and waiting while a
 // non-blocking terminal is full; 0 or an errno value.
 int WriteToTerminal(int fd, std::string_view bytes);

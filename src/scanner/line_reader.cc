@@ -32,8 +32,13 @@ const char* FindSpecial(const char* from, const char* end) {
   return from;
 }
 
-void Collect(std::string& rawLine, const char* from, std::size_t count) {
-  if (count > kLongestLine - rawLine.size()) Fail(error_number::kArgumentOutOfRange);
+// A line that would grow too long fails; tooLong is then what was known of
+// its length: the bytes collected and those in hand.
+void Collect(std::string& rawLine, const char* from, std::size_t count, std::size_t& tooLong) {
+  if (count > kLongestLine - rawLine.size()) {
+    tooLong = rawLine.size() + count;
+    Fail(error_number::kArgumentOutOfRange);
+  }
   rawLine.append(from, count);
 }
 
@@ -51,6 +56,12 @@ bool SourceAtEnd(SourceBytes& source) {
 }
 
 void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds) {
+  std::size_t tooLong = 0;
+  ReadSourceLine(source, rawLine, lineFeeds, tooLong);
+}
+
+void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds,
+                    std::size_t& tooLong) {
   rawLine.clear();
   ReaderState state = ReaderState::kNormal;
   for (;;) {
@@ -62,7 +73,7 @@ void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& li
     for (;;) {
       const char* special = FindSpecial(position, end);
       if (special > position) {
-        Collect(rawLine, position, static_cast<std::size_t>(special - position));
+        Collect(rawLine, position, static_cast<std::size_t>(special - position), tooLong);
         state = ReaderState::kNormal;
         position = special;
       }
@@ -83,7 +94,7 @@ void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& li
         state = ReaderState::kNormal;
       } else {
         // A LF, or a CR directly after a collected LF, which stays in the line.
-        Collect(rawLine, &byte, 1);
+        Collect(rawLine, &byte, 1, tooLong);
         if (byte == kLineFeed) ++lineFeeds;
         state = byte == kLineFeed ? ReaderState::kAfterLineFeed : ReaderState::kNormal;
       }

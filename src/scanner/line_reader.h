@@ -30,6 +30,11 @@ bool SourceAtEnd(SourceBytes& source);
 // kLongestLine fails with error 5 without reading the rest of it; the LFs
 // collected until then are counted.
 void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds);
+// The same; a line that is too long sets tooLong to the bytes of it known
+// when it failed (more than kLongestLine, the collected ones and those of
+// the block in hand up to the next special byte).
+void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds,
+                    std::size_t& tooLong);
 
 // The same on a reading channel.
 inline bool SourceAtEnd(ChannelTable& table, int channel) {

@@ -119,6 +119,7 @@ bool PlayBackSegment(ScanState& state, ParallelSource& source, SegmentPool& pool
   state.lineCounter = result.lineCounter;
   state.lineFeedsInLines += result.lineFeeds;
   state.region = result.region;
+  state.longLineBytes = result.longLineBytes;
   if (result.failure != nullptr) std::rethrow_exception(result.failure);
   source.SkipTo(result.end);
   return true;

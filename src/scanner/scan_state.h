@@ -34,6 +34,8 @@ struct ScanState {
   std::uint64_t lineFeedsInLines = 0;
   // The source's first byte, when it has one.
   std::optional<unsigned char> firstByte{};
+  // After a line too long: the bytes of it read when the scan stopped.
+  std::size_t longLineBytes = 0;
   std::string rawLine{};  // reused for every line
   // The count field of the line counter for the conflict lines, and the
   // counter it was built for; -1 before the first.

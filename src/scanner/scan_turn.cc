@@ -24,7 +24,7 @@ void CountLine(std::int32_t& lineCounter) {
 }
 
 void ScanNextLine(ScanState& state, SourceBytes& source) {
-  ReadSourceLine(source, state.rawLine, state.lineFeedsInLines);
+  ReadSourceLine(source, state.rawLine, state.lineFeedsInLines, state.longLineBytes);
   CountLine(state.lineCounter);
   std::optional<std::string_view> workingLine = PrepareWorkingLine(state.rawLine);
   if (!workingLine) return;

@@ -55,6 +55,7 @@ struct SegmentResult {
   std::uint64_t end = 0;
   std::int32_t lineCounter = 0;
   std::uint64_t lineFeeds = 0;
+  std::size_t longLineBytes = 0;  // when a line too long stopped it
   ErrorRegion region = ErrorRegion::kScan;
   std::exception_ptr failure;  // what stopped it early
 };

@@ -36,6 +36,7 @@ void SegmentScanner::Scan(Segment& segment, const SegmentWork& work) {
   region_ = ErrorRegion::kScan;
   state_.pendingTurns = 0;
   state_.lineFeedsInLines = 0;
+  state_.longLineBytes = 0;
   writer_.Begin(pool_.FirstBlock(segment));
   SegmentResult result;
   try {
@@ -49,6 +50,7 @@ void SegmentScanner::Scan(Segment& segment, const SegmentWork& work) {
   result.end = source.Offset();
   result.lineCounter = lineCounter_;
   result.lineFeeds = state_.lineFeedsInLines;
+  result.longLineBytes = state_.longLineBytes;
   result.region = region_;
   segment.result = result;
   writer_.End();

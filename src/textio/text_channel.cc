@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/dos_names.h"
@@ -12,6 +13,38 @@
 namespace vornalix {
 
 namespace {
+
+// Keeps what failed in the table and gives the number back. A record that
+// finds no memory is kept without its texts: the failure stays the one it is.
+int Noted(ChannelTable& table, int number, FailedCall call, int channel, std::string_view name,
+          std::string_view path, int error = 0, int lockHolder = 0) {
+  FailureCause& cause = table.failure;
+  cause.number = number;
+  cause.call = call;
+  cause.channel = channel;
+  cause.error = error;
+  cause.lockHolder = lockHolder;
+  cause.forWriting = false;
+  cause.resolution = HostPath{};
+  try {
+    cause.name.assign(name);
+    cause.path.assign(path);
+  } catch (const std::bad_alloc&) {
+    cause.name.clear();
+    cause.path.clear();
+  }
+  return number;
+}
+
+// The number of a channel of the table.
+int NumberOf(const ChannelTable& table, const TextChannel& channel) {
+  return static_cast<int>(&channel - table.channels.data()) + 1;
+}
+
+int NotedOn(ChannelTable& table, const TextChannel& channel, int number, FailedCall call,
+            int error = 0) {
+  return Noted(table, number, call, NumberOf(table, channel), channel.name, channel.path, error);
+}
 
 TextChannel* ChannelAt(ChannelTable& table, int channel) {
   if (channel < 1 || channel > kChannelCount) return nullptr;
@@ -76,7 +109,8 @@ void RefuseIfHeld(ChannelTable& table, int channel, const std::string& name,
   if (ChannelIsOpen(table, channel)) Fail(error_number::kFileAlreadyOpen);
   if (NameHeldElsewhere(table, channel, name, writingOnly) ||
       FileHeldElsewhere(table, channel, path, writingOnly)) {
-    Fail(error_number::kFileAlreadyOpen);
+    Fail(Noted(table, error_number::kFileAlreadyOpen, FailedCall::kHeldByChannel, channel, name,
+               path));
   }
 }
 
@@ -100,50 +134,75 @@ int DeviceRefusal(DeviceWord word, bool forWriting) {
   return error_number::kDeviceNotSupported;
 }
 
-std::string ResolvedPathOrFail(ChannelTable& table, const std::string& name, NameMatch match) {
+std::string ResolvedPathOrFail(ChannelTable& table, int channel, const std::string& name,
+                               NameMatch match) {
   HostPath resolved = ResolveDosName(*table.files, name, match);
-  if (resolved.errorNumber != 0) Fail(resolved.errorNumber);
+  if (resolved.errorNumber != 0) {
+    int number = Noted(table, resolved.errorNumber, FailedCall::kResolveName, channel, name, "");
+    table.failure.resolution = std::move(resolved);
+    Fail(number);
+  }
   return resolved.path;
 }
 
-// Gives the handle back when another program holds the file locked.
-void RefuseIfLocked(ChannelTable& table, int handle, bool forWriting) {
-  if (!table.files->LockedByOther(handle, forWriting)) return;
+// The failure of a file another program holds locked, once the handle is
+// given back; the system may name the process.
+[[noreturn]] void FailLocked(ChannelTable& table, int channel, const std::string& name,
+                             const std::string& path, int handle, bool forWriting) {
+  int holder = table.files->LockHolder(handle, forWriting);
   table.files->Close(handle);
-  Fail(error_number::kPermissionDenied);
+  int number = Noted(table, error_number::kPermissionDenied, FailedCall::kLocked, channel, name,
+                     path, 0, holder);
+  table.failure.forWriting = forWriting;
+  Fail(number);
+}
+
+// Gives the handle back when another program holds the file locked.
+void RefuseIfLocked(ChannelTable& table, int channel, const std::string& name,
+                    const std::string& path, int handle, bool forWriting) {
+  if (!table.files->LockedByOther(handle, forWriting)) return;
+  FailLocked(table, channel, name, path, handle, forWriting);
 }
 
 // Opens the file that path leads to for writing, creating it when it is
 // missing.
-int OpenOrCreateForWriting(HostFiles& files, const std::string& path) {
+int OpenOrCreateForWriting(ChannelTable& table, int channel, const std::string& name,
+                           const std::string& path) {
+  HostFiles& files = *table.files;
+  auto fail = [&](int number, FailedCall call, int error) {
+    Fail(Noted(table, number, call, channel, name, path, error));
+  };
   int handle = files.OpenExistingForWriting(path);
   if (handle == -ENOENT) {
     handle = files.CreateForWriting(path);
     if (handle >= 0) return handle;
-    if (handle != -EEXIST) Fail(CreateErrorNumber(-handle));
+    if (handle != -EEXIST) fail(CreateErrorNumber(-handle), FailedCall::kCreate, -handle);
     // Another program created the file between the two calls (another run
     // of this one, say): it is opened, and the lock decides which run
     // writes it. A dangling link is missing to the first call and there to
     // the second; it stays a refused creation.
     handle = files.OpenExistingForWriting(path);
-    if (handle == -ENOENT) Fail(CreateErrorNumber(EEXIST));
+    if (handle == -ENOENT) fail(CreateErrorNumber(EEXIST), FailedCall::kCreate, EEXIST);
   }
-  if (handle < 0) Fail(OpenExistingForWritingErrorNumber(-handle));
+  if (handle < 0) {
+    fail(OpenExistingForWritingErrorNumber(-handle), FailedCall::kOpenForWriting, -handle);
+  }
   return handle;
 }
 
 // The lock of this run on a file opened for writing, held until the channel
 // closes it. A file system that keeps no locks leaves the file unlocked.
-void LockOrFail(ChannelTable& table, int handle) {
+void LockOrFail(ChannelTable& table, int channel, const std::string& name, const std::string& path,
+                int handle) {
   if (table.files->LockForWriting(handle) != -EWOULDBLOCK) return;
-  table.files->Close(handle);
-  Fail(error_number::kPermissionDenied);
+  FailLocked(table, channel, name, path, handle, true);
 }
 
 void TakeHandle(ChannelTable& table, TextChannel& channel, ChannelMode mode,
-                const std::string& name, int handle) {
+                const std::string& name, const std::string& path, int handle) {
   channel.mode = mode;
   channel.name = name;
+  channel.path = path;
   channel.handle = handle;
   EntryStatus status = table.files->HandleStatus(handle);
   channel.device = status.error == 0 ? status.device : 0;
@@ -159,6 +218,7 @@ void TakeHandle(ChannelTable& table, TextChannel& channel, ChannelMode mode,
 void ForgetHandle(TextChannel& channel) {
   channel.mode = ChannelMode::kClosed;
   channel.name.clear();
+  channel.path.clear();
   channel.handle = -1;
   channel.device = 0;
   channel.inode = 0;
@@ -170,18 +230,26 @@ void ForgetHandle(TextChannel& channel) {
 }
 
 // Closes the host file; the channel is closed afterwards whatever the
-// answer. Returns the error number of a refused close, or 0.
-int ReleaseHandle(ChannelTable& table, TextChannel& channel) {
+// answer. Returns the error number of a refused close, or 0; the refusal
+// is noted when asked for.
+int ReleaseHandle(ChannelTable& table, TextChannel& channel, bool noteRefusal = true) {
   int result = table.files->Close(channel.handle);
+  int number = 0;
+  if (result < 0) {
+    number = CloseErrorNumber(-result);
+    if (noteRefusal) NotedOn(table, channel, number, FailedCall::kClose, -result);
+  }
   ForgetHandle(channel);
-  return result < 0 ? CloseErrorNumber(-result) : 0;
+  return number;
 }
 
 int CutIfPending(ChannelTable& table, TextChannel& channel) {
   if (!channel.pendingCut) return 0;
   channel.pendingCut = false;
   int result = table.files->Truncate(channel.handle);
-  return result < 0 ? WriteErrorNumber(-result) : 0;
+  return result < 0
+             ? NotedOn(table, channel, WriteErrorNumber(-result), FailedCall::kWrite, -result)
+             : 0;
 }
 
 // Writes bytes behind what the channel has written so far, cutting the old
@@ -192,12 +260,14 @@ int WriteToDisk(ChannelTable& table, TextChannel& channel, const char* data, std
   if (number == 0) {
     long written = table.files->Write(channel.handle, data, size);
     if (written < 0) {
-      number = WriteErrorNumber(static_cast<int>(-written));
+      int error = static_cast<int>(-written);
+      number = NotedOn(table, channel, WriteErrorNumber(error), FailedCall::kWrite, error);
     } else if (static_cast<std::size_t>(written) < size) {
-      number = error_number::kDiskFull;
+      // The system took only part: it gives no reason for the rest.
+      number = NotedOn(table, channel, error_number::kDiskFull, FailedCall::kWrite);
     }
   }
-  if (number == error_number::kDiskFull) ReleaseHandle(table, channel);
+  if (number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
   return number;
 }
 
@@ -210,7 +280,7 @@ int FlushBuffer(ChannelTable& table, TextChannel& channel) {
 int CloseWritingChannel(ChannelTable& table, TextChannel& channel) {
   int number = channel.buffered > 0 ? FlushBuffer(table, channel) : CutIfPending(table, channel);
   if (channel.mode == ChannelMode::kClosed) return number;
-  int closeNumber = ReleaseHandle(table, channel);
+  int closeNumber = ReleaseHandle(table, channel, number == 0);
   return number != 0 ? number : closeNumber;
 }
 
@@ -236,18 +306,26 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
   TextChannel& target = NumberedChannel(table, channel);
   if (std::optional<DeviceWord> word = DeviceNameWord(name)) {
     if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
-    if (int number = DeviceRefusal(*word, false)) Fail(number);
+    if (int number = DeviceRefusal(*word, false)) {
+      Fail(Noted(table, number, FailedCall::kDevice, channel, name, ""));
+    }
     int handle = table.files->OpenKeyboard();
-    if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
-    TakeHandle(table, target, ChannelMode::kReading, name, handle);
+    if (handle < 0) {
+      Fail(Noted(table, OpenForReadingErrorNumber(-handle), FailedCall::kOpenForReading, channel,
+                 name, "", -handle));
+    }
+    TakeHandle(table, target, ChannelMode::kReading, name, "", handle);
     return;
   }
-  std::string path = ResolvedPathOrFail(table, name, NameMatch::kDosForms);
+  std::string path = ResolvedPathOrFail(table, channel, name, NameMatch::kDosForms);
   RefuseIfHeld(table, channel, name, path, true);
   int handle = table.files->OpenForReading(path);
-  if (handle < 0) Fail(OpenForReadingErrorNumber(-handle));
-  RefuseIfLocked(table, handle, false);
-  TakeHandle(table, target, ChannelMode::kReading, name, handle);
+  if (handle < 0) {
+    Fail(Noted(table, OpenForReadingErrorNumber(-handle), FailedCall::kOpenForReading, channel,
+               name, path, -handle));
+  }
+  RefuseIfLocked(table, channel, name, path, handle, false);
+  TakeHandle(table, target, ChannelMode::kReading, name, path, handle);
 }
 
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
@@ -255,15 +333,15 @@ void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
   TextChannel& target = NumberedChannel(table, channel);
   if (std::optional<DeviceWord> word = DeviceNameWord(name)) {
     if (target.mode != ChannelMode::kClosed) Fail(error_number::kFileAlreadyOpen);
-    Fail(DeviceRefusal(*word, true));
+    Fail(Noted(table, DeviceRefusal(*word, true), FailedCall::kDevice, channel, name, ""));
   }
-  std::string path = ResolvedPathOrFail(table, name, NameMatch::kWholeNames);
+  std::string path = ResolvedPathOrFail(table, channel, name, NameMatch::kWholeNames);
   RefuseIfHeld(table, channel, name, path, false);
-  int handle = OpenOrCreateForWriting(*table.files, path);
+  int handle = OpenOrCreateForWriting(table, channel, name, path);
   // The probe first: it would give back a lock of this run's own.
-  RefuseIfLocked(table, handle, true);
-  LockOrFail(table, handle);
-  TakeHandle(table, target, ChannelMode::kWriting, name, handle);
+  RefuseIfLocked(table, channel, name, path, handle, true);
+  LockOrFail(table, channel, name, path, handle);
+  TakeHandle(table, target, ChannelMode::kWriting, name, path, handle);
 }
 
 void CloseChannel(ChannelTable& table, int channel) {
@@ -272,11 +350,18 @@ void CloseChannel(ChannelTable& table, int channel) {
 
 void CloseAllChannels(ChannelTable& table) {
   int firstNumber = 0;
+  FailureCause firstCause;
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     int number = CloseChannelNumber(table, channel);
-    if (firstNumber == 0) firstNumber = number;
+    if (firstNumber == 0 && number != 0) {
+      firstNumber = number;
+      firstCause = std::move(table.failure);
+    }
   }
-  if (firstNumber != 0) Fail(firstNumber);
+  if (firstNumber != 0) {
+    table.failure = std::move(firstCause);
+    Fail(firstNumber);
+  }
 }
 
 bool ChannelIsOpen(const ChannelTable& table, int channel) {
@@ -308,7 +393,10 @@ std::string_view PeekInput(ChannelTable& table, int channel) {
   if (source.inputStart == source.inputEnd && !source.inputExhausted) {
     if (source.input.size() != table.readBlockSize) source.input.resize(table.readBlockSize);
     long count = table.files->Read(source.handle, source.input.data(), source.input.size());
-    if (count < 0) Fail(ReadErrorNumber(static_cast<int>(-count)));
+    if (count < 0) {
+      int error = static_cast<int>(-count);
+      Fail(NotedOn(table, source, ReadErrorNumber(error), FailedCall::kRead, error));
+    }
     source.inputStart = 0;
     source.inputEnd = static_cast<std::size_t>(count);
     source.inputExhausted = count == 0;
@@ -333,7 +421,7 @@ int UnreadInputHandle(const ChannelTable& table, int channel) {
 void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::string_view held) {
   TextChannel& source = ReadingChannel(table, channel);
   if (int result = table.files->Seek(source.handle, offset + held.size()); result < 0) {
-    Fail(ReadErrorNumber(-result));
+    Fail(NotedOn(table, source, ReadErrorNumber(-result), FailedCall::kSeek, -result));
   }
   if (source.input.size() < held.size()) source.input.resize(held.size());
   if (!held.empty()) std::memcpy(source.input.data(), held.data(), held.size());

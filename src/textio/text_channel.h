@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "textio/failure_cause.h"
 #include "textio/output_destination.h"
 
 namespace vornalix {
@@ -29,6 +30,7 @@ enum class ChannelMode { kClosed, kReading, kWriting };
 struct TextChannel {
   ChannelMode mode = ChannelMode::kClosed;
   std::string name;  // the name as it was passed to the open
+  std::string path;  // the Linux path it was opened by; empty for the keyboard
   int handle = -1;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -50,6 +52,10 @@ struct ChannelTable {
   std::array<TextChannel, kChannelCount> channels{};
   // The size of a reading channel's blocks; tests make it small.
   std::size_t readBlockSize = kReadBlockSize;
+  // What the last failure that a channel operation raised was, for the
+  // reason given once the run is over; its number tells it apart from a
+  // failure raised elsewhere. CloseAllChannels keeps the first.
+  FailureCause failure;
 };
 
 // Channel numbers are 1 and 2. A device name opens a device: for reading

@@ -120,6 +120,83 @@ TEST_F(RedirectedEntry, InputEndingBeforeACarriageReturnFailsWith62) {
   }
 }
 
+// A given answer is typed key by key as if by hand, and Enter pressed: the
+// same screen bytes, the same value, the same refusal; nothing is read
+// from the input unless it is refused.
+class GivenAnswer : public ::testing::Test {
+ protected:
+  std::string Ask(const std::string& given, const std::string& typed = "") {
+    ScriptedInput input(typed);
+    ByteKeySource keys(input);
+    RedirectedConsole console(output_, keys);
+    std::string value = AskSourceFileName(console, given, &facts_);
+    consumed_ = input.Consumed();
+    return value;
+  }
+  CollectedOutput output_;
+  AnswerFacts facts_;
+  std::size_t consumed_ = 0;
+};
+
+TEST_F(GivenAnswer, IsTypedAsByHand) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"prog", "prog"}, {"  prog  ", "prog"}, {"\"a,b\"", "a,b"},
+      {"ab\bc", "ac"},  {"a\nb", "ab"},       {"\x80z", "z"},
+      {"", ""},         {"pr\rog", "pr"},     {std::string(300, 'a'), std::string(255, 'a')},
+  };
+  for (const auto& [given, value] : cases) {
+    output_.text.clear();
+    EXPECT_EQ(Ask(given, "other\r"), value) << "given [" << given << "]";
+    ScriptedInput typed(given + "\r");
+    ByteKeySource keys(typed);
+    CollectedOutput byHand;
+    RedirectedConsole console(byHand, keys);
+    AskSourceFileName(console);
+    EXPECT_EQ(output_.text, byHand.text) << "given [" << given << "]";
+    EXPECT_EQ(consumed_, 0u) << "the input was read for [" << given << "]";
+    EXPECT_FALSE(facts_.answerStarted);
+  }
+}
+
+TEST_F(GivenAnswer, ARefusedOneAsksAgainFromTheKeys) {
+  EXPECT_EQ(Ask("a,b", "prog\r"), "prog");
+  std::string prompt(kPrompt);
+  EXPECT_EQ(output_.text, prompt + "a,b\r\n\r\nRedo from start\r\n" + prompt + "prog\r\n");
+  EXPECT_EQ(facts_.refusedEntry, "a,b");
+  EXPECT_TRUE(facts_.givenAnswerRefused);
+}
+
+// What the entry knew when the input ended, for the reason after the run.
+TEST(AnswerFacts, KeepWhatWasTypedWhenTheInputEnded) {
+  struct Case {
+    std::optional<std::string> given;
+    std::string typed;
+    AnswerFacts facts;
+  };
+  const Case cases[] = {
+      {std::nullopt, "", AnswerFacts{"", false, false, "", false}},
+      {std::nullopt, "pro", AnswerFacts{"pro", true, false, "", false}},
+      {std::nullopt, "prog\n", AnswerFacts{"prog", true, true, "", false}},
+      {std::nullopt, "a,b\rx", AnswerFacts{"x", true, false, "a,b", false}},
+      {std::nullopt, "a,b\r", AnswerFacts{"", false, false, "a,b", false}},
+      {"a,b", "", AnswerFacts{"", false, false, "a,b", true}},
+      {"a,b", "c,d\rp", AnswerFacts{"p", true, false, "c,d", false}},
+  };
+  for (const Case& c : cases) {
+    ScriptedInput input(c.typed);
+    ByteKeySource keys(input);
+    CollectedOutput output;
+    RedirectedConsole console(output, keys);
+    AnswerFacts facts;
+    EXPECT_EQ(FailureNumber([&] { AskSourceFileName(console, c.given, &facts); }), 62);
+    EXPECT_EQ(facts.entryLine, c.facts.entryLine) << c.typed;
+    EXPECT_EQ(facts.answerStarted, c.facts.answerStarted) << c.typed;
+    EXPECT_EQ(facts.lineFeedLast, c.facts.lineFeedLast) << c.typed;
+    EXPECT_EQ(facts.refusedEntry, c.facts.refusedEntry) << c.typed;
+    EXPECT_EQ(facts.givenAnswerRefused, c.facts.givenAnswerRefused) << c.typed;
+  }
+}
+
 // Name entry over redirected output with the dialogue echo of a terminal
 // on standard error: the output keeps its bytes, the echo shows the
 // dialogue as it is typed.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/name_entry.h"
 #include "support/byte_streams.h"
 #include "support/failure_number.h"
 #include "textio/items.h"
@@ -177,6 +178,42 @@ TEST(PutGlyphsAt, OutsideTheScreenFailsWithErrorFiveAndWritesNothing) {
         << "row " << row << " column " << column;
     EXPECT_EQ(at.output.text, "");
   }
+}
+
+// On a terminal that cannot show the screen the output is that terminal:
+// the answer shows there as it is typed, Backspace takes it back, and the
+// bytes are those of a redirected run once the answer is complete. Each
+// key wait finds an open line given as the terminal's exit text.
+TEST(RedirectedConsoleOnATerminal, ShowsTheAnswerAsItIsTyped) {
+  class Watched : public KeySource {
+   public:
+    Watched(ByteInput& input, const std::string& exitText) : bytes_(input), exitText_(exitText) {}
+    std::optional<Key> NextKey() override {
+      exitTexts.push_back(exitText_);
+      return bytes_.NextKey();
+    }
+    std::vector<std::string> exitTexts;
+
+   private:
+    ByteKeySource bytes_;
+    const std::string& exitText_;
+  };
+  ScriptedInput input("prx\bog\r");
+  std::string exitText;
+  Watched keys(input, exitText);
+  CollectedOutput output;
+  RedirectedConsole console(
+      output, keys, nullptr, [&](std::string_view text) { exitText = text; }, true);
+  std::string value = AskSourceFileName(console);
+  WriteTextItem(console, "next");
+  WriteLineEnd(console);
+  console.Finish();
+
+  EXPECT_EQ(value, "prog");
+  EXPECT_EQ(output.text, "Enter  INPUT <.BAS> path\\filename:   prx\b \bog\r\nnext\r\n");
+  ASSERT_EQ(keys.exitTexts.size(), 7u);
+  for (const std::string& text : keys.exitTexts) EXPECT_EQ(text, "\r\n");
+  EXPECT_EQ(exitText, "") << "no line is open at the end";
 }
 
 }  // namespace

@@ -178,5 +178,71 @@ TEST_F(RunProgramTest, LongerOldOutputFilesAreReplacedWhole) {
   EXPECT_EQ(files_.Content("STUB.BAT"), kAllStubsBatch);
 }
 
+// A normal end over a source that is not DOS text is no success: the same
+// screen and files, the note below it, and status 3.
+TEST_F(RunProgramTest, ASourceThatIsNotDosTextEndsWithStatus3) {
+  files_.AddFile("PROG.BAS", "CLS\nX = 1\n");
+  EXPECT_EQ(Run("prog\r"), 3);
+  EXPECT_EQ(notes_,
+            "vornalix: PROG.BAS has 2 line feeds without a carriage return; it was read as DOS "
+            "text, so those lines ran together. Convert it first, for example with unix2dos.\n");
+  files_.AddFile("TOKEN.BAS", "\xFF\x12\x34");
+  notes_.clear();
+  EXPECT_EQ(Run("token\r"), 3);
+  EXPECT_EQ(notes_,
+            "vornalix: TOKEN.BAS looks like a tokenized BASIC file; save it as text (SAVE "
+            "\"TOKEN\",A) and scan that.\n");
+}
+
+// The reason comes first, then what the scan found; the status stays 1.
+TEST_F(RunProgramTest, AFailureLeavesItsReasonBeforeTheNote) {
+  files_.AddFile("PROG.BAS", "CLS\n");
+  files_.AddDirectory("STUB.BAT");
+  EXPECT_EQ(Run("prog\r"), 1);
+  EXPECT_EQ(notes_,
+            "vornalix: error 75: STUB.BAT: /work/STUB.BAT is a directory, not a file; remove it, "
+            "or run in another directory\n"
+            "vornalix: PROG.BAS has 1 line feed without a carriage return; it was read as DOS "
+            "text, so those lines ran together. Convert it first, for example with unix2dos.\n");
+}
+
+TEST_F(RunProgramTest, TheLastResortReportLeavesBothFailuresInOneLine) {
+  files_.AddFile("PROG.BAS", "CLS\r\n");
+  files_.SetCapacity(5 + 20);
+  facts_.freeBytes = 0;
+  EXPECT_EQ(Run("prog\r"), 255);
+  EXPECT_EQ(notes_,
+            "vornalix: error 61: STUB.BAT: no space is left on the file system of /work while it "
+            "was written; the file keeps the 20 bytes that reached the disk; free some space and "
+            "run again; then, while that failure was handled, error 61: VORNALIX.RPT: no space is "
+            "left on the file system of /work while it was written (No space left on device); the "
+            "file is left empty; free some space and run again\n");
+}
+
+TEST_F(RunProgramTest, AnAllocationThatFailsIsOutOfMemoryWithWhereItFailed) {
+  files_.AddFile("PROG.BAS", "CLS\r\n");
+  files_.RunOutOfMemory(FakeOperation::kOpenForReading);
+  facts_.addressSpaceLimit = 64 * 1024 * 1024;
+  EXPECT_EQ(Run("prog\r"), 1);
+  EXPECT_EQ(notes_,
+            "vornalix: error 7: out of memory while PROG.BAS was opened: an allocation failed; "
+            "the address-space limit (ulimit -v) is 65536 KiB: raise it\n");
+}
+
+// The name given answers the first prompt: the run is that of the answer
+// typed, and the input is not read for it.
+TEST_F(RunProgramTest, AGivenNameAnswersTheFirstPrompt) {
+  files_.AddFile("PROG.BAS", kTypicalSource);
+  EXPECT_EQ(Run("other\r", false, "prog"), 0);
+  EXPECT_EQ(consumed_, 0u);
+  std::string given = Screen();
+  std::string report = files_.Content("VORNALIX.RPT");
+  output_.text.clear();
+  EXPECT_EQ(Run("prog\r"), 0);
+  EXPECT_EQ(given, Screen());
+  EXPECT_EQ(report, files_.Content("VORNALIX.RPT"));
+  EXPECT_EQ(notes_, "");
+}
+
 }  // namespace
 }  // namespace vornalix

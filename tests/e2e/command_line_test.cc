@@ -1,6 +1,6 @@
 // Arguments on the command line over pipes: --help, -h and --version answer
-// without a run; any other argument leaves the run as it is, with one line
-// on standard error.
+// without a run; a name runs as if typed at the prompt; an unknown option
+// or a second name is a usage error.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,8 @@
 namespace vornalix::e2e {
 namespace {
 
-constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--help | --version]";
+constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--] [NAME]";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
-constexpr std::string_view kNotice =
-    "vornalix takes no arguments; it asks for the source name (see --help)\n";
 
 ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
                     std::string_view typed) {
@@ -73,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"Version", {"--version"}, kVersionLine},
                       AnswerCase{"HelpBeforeAnotherArgument", {"--help", "x"}, kUsageFirstLine},
                       AnswerCase{"VersionBeforeHelp", {"--version", "--help"}, kVersionLine},
-                      AnswerCase{"ShortHelpBeforeVersion", {"-h", "--version"}, kUsageFirstLine}),
+                      AnswerCase{"ShortHelpBeforeVersion", {"-h", "--version"}, kUsageFirstLine},
+                      AnswerCase{"HelpAfterAName", {"prog", "--help"}, kUsageFirstLine}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(E2eCommandLine, VersionIsOneLineAndShortHelpIsHelp) {
@@ -122,64 +121,161 @@ INSTANTIATE_TEST_SUITE_P(
             "VersionIntoAClosedPipe", {"--version"}, kGonePipe, std::strerror(EPIPE)}),
     [](const auto& info) { return std::string(info.param.label); });
 
-struct IgnoredCase {
+// Standard error with each directory's path put back as "{dir}", so that
+// two runs in directories of their own can be compared.
+std::string WithDirectoryMarked(std::string text, const TempDir& dir) {
+  char* real = realpath(dir.Path().c_str(), nullptr);
+  std::string path = real != nullptr ? real : dir.Path();
+  std::free(real);
+  for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
+    text.replace(at, path.size(), "{dir}");
+  }
+  return text;
+}
+
+struct GivenNameCase {
   const char* label;
   std::vector<std::string> arguments;
+  std::string typed;  // the same answer at the prompt, and what else is typed
+  int status;
+  std::string sourceName = "PROG.BAS";  // as the report's title shows it
 };
 
-void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const GivenNameCase& c, std::ostream* os) { *os << c.label; }
 
-class IgnoredArguments : public ::testing::TestWithParam<IgnoredCase> {};
+class GivenName : public ::testing::TestWithParam<GivenNameCase> {};
 
-// The run with the arguments and the run without them, each in a directory
-// of its own, write the same bytes but for the report's date and time.
-TEST_P(IgnoredArguments, LeaveTheRunAsItIsWithOneLineOnStandardError) {
-  TempDir plain;
-  TempDir argued;
-  WriteExample(plain);
-  WriteExample(argued);
+// The name on the command line and the same answer typed at the prompt,
+// each in a directory of its own with the example, write the same bytes to
+// both standard streams and both files (but for the report's date and
+// time) and end with the same status. Standard input is not read for the
+// given name: what stands there is read only after a refused answer.
+TEST_P(GivenName, RunsAsIfTypedAtThePrompt) {
+  TempDir typedDir;
+  TempDir givenDir;
+  WriteExample(typedDir);
+  WriteExample(givenDir);
+  std::string afterTheName = GetParam().typed.substr(GetParam().typed.find('\r') + 1);
 
-  ChildResult without = RunVornalix(plain, "prog\r");
-  ChildResult with = RunWith(argued, GetParam().arguments, "prog\r");
+  ChildResult typed = RunVornalix(typedDir, GetParam().typed);
+  ChildResult given = RunWith(givenDir, GetParam().arguments, afterTheName);
 
-  ASSERT_TRUE(EndedWith(without, 0));
-  EXPECT_EQ(with.exitStatus, 0) << DescribeEnd(with);
-  EXPECT_EQ(with.err, kNotice) << "arguments" << Shown(GetParam().arguments);
-  EXPECT_TRUE(SameBytes(with.out, without.out, "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(argued.ReadFile("VORNALIX.RPT"), "PROG.BAS", with),
-                        MaskReportClock(plain.ReadFile("VORNALIX.RPT"), "PROG.BAS", without),
-                        "VORNALIX.RPT"));
-  EXPECT_TRUE(SameBytes(argued.ReadFile("STUB.BAT"), plain.ReadFile("STUB.BAT"), "STUB.BAT"));
-  EXPECT_EQ(argued.Entries(), plain.Entries());
+  ASSERT_TRUE(EndedWith(typed, GetParam().status, typed.err));
+  EXPECT_TRUE(EndedWith(given, GetParam().status, given.err))
+      << "arguments" << Shown(GetParam().arguments);
+  EXPECT_EQ(WithDirectoryMarked(given.err, givenDir), WithDirectoryMarked(typed.err, typedDir));
+  EXPECT_TRUE(SameBytes(given.out, typed.out, "standard output"));
+  EXPECT_EQ(givenDir.Entries(), typedDir.Entries());
+  const std::string& name = GetParam().sourceName;
+  if (typedDir.Exists("VORNALIX.RPT")) {
+    EXPECT_TRUE(SameBytes(MaskReportClock(givenDir.ReadFile("VORNALIX.RPT"), name, given),
+                          MaskReportClock(typedDir.ReadFile("VORNALIX.RPT"), name, typed),
+                          "VORNALIX.RPT"));
+  }
+  if (typedDir.Exists("STUB.BAT")) {
+    EXPECT_TRUE(
+        SameBytes(givenDir.ReadFile("STUB.BAT"), typedDir.ReadFile("STUB.BAT"), "STUB.BAT"));
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, IgnoredArguments,
-                         ::testing::Values(IgnoredCase{"SourceName", {"prog.bas"}},
-                                           IgnoredCase{"TwoWords", {"x", "--help"}},
-                                           IgnoredCase{"UpperCaseHelp", {"--HELP"}},
-                                           IgnoredCase{"HelpWithValue", {"--help=x"}},
-                                           IgnoredCase{"ShortVersion", {"-v"}},
-                                           IgnoredCase{"DoubleDash", {"--"}},
-                                           IgnoredCase{"Dash", {"-"}},
-                                           IgnoredCase{"EmptyArgument", {""}},
-                                           IgnoredCase{"LineEndInside", {"a\nb"}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    E2e, GivenName,
+    ::testing::Values(GivenNameCase{"Name", {"prog"}, "prog\r", 0},
+                      GivenNameCase{"NameWithItsExtension", {"PROG.BAS"}, "PROG.BAS\r", 0},
+                      GivenNameCase{"AfterTheEndOfTheOptions", {"--", "prog"}, "prog\r", 0},
+                      GivenNameCase{"BlanksAroundIt", {"  prog  "}, "  prog  \r", 0},
+                      GivenNameCase{"InQuotes", {"\"prog\""}, "\"prog\"\r", 0},
+                      GivenNameCase{"Empty", {""}, "\r", 0},
+                      GivenNameCase{"Blanks", {"   "}, "   \r", 0},
+                      GivenNameCase{"NoSuchFile", {"other"}, "other\r", 1},
+                      GivenNameCase{"LineEndInside", {"pr\nog"}, "pr\nog\r", 0},
+                      GivenNameCase{"BackspaceInside", {"prx\bog"}, "prx\bog\r", 0},
+                      GivenNameCase{"RefusedThenTyped", {"a,b"}, "a,b\rprog\r", 0},
+                      GivenNameCase{"KeyboardReadsTheWholeInput",
+                                    {"kybd:"},
+                                    "kybd:\rinput a$\r\nlprint x\r\n",
+                                    0,
+                                    "KYBD:.BAS"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
-// A run that fails keeps its message and its status; the notice still
-// comes on standard error alone.
-TEST(E2eCommandLine, IgnoredArgumentOnAFailingRun) {
-  TempDir plain;
-  TempDir argued;
+// A refused name asks again, from standard input as usual; input that
+// ends then is 62, and the reason says which answer was refused.
+TEST(E2eCommandLine, ARefusedNameAsksAgainFromStandardInput) {
+  TempDir dir;
+  WriteExample(dir);
 
-  ChildResult without = RunVornalix(plain, "prog\r");
-  ChildResult with = RunWith(argued, {"prog.bas"}, "prog\r");
+  ChildResult run = RunWith(dir, {"a,b"}, "pro");
 
-  ASSERT_TRUE(EndedWith(without, 1));
-  EXPECT_EQ(with.exitStatus, 1) << DescribeEnd(with);
-  EXPECT_EQ(with.err, kNotice);
-  EXPECT_TRUE(SameBytes(with.out, without.out, "standard output"));
-  EXPECT_TRUE(argued.Entries().empty());
+  EXPECT_TRUE(EndedWith(
+      run, 1,
+      Reason("62: the name 'a,b' given on the command line was refused (Redo from start: a comma "
+             "outside double quotes), and then standard input, a pipe, ended after 'pro' before a "
+             "carriage return ended the answer; end a piped answer with a carriage return, as in "
+             "printf 'pro\\r' | vornalix, or give the name on the command line: vornalix pro")));
+  EXPECT_TRUE(SameBytes(run.out,
+                        Banner() + Rejected("a,b") + std::string(kPrompt) + "Untrapped error  62 " +
+                            Line("") + Line(kSorry),
+                        "standard output"));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
 }
+
+// "--" ends the options: what follows is a name, even one that looks like
+// an option.
+TEST(E2eCommandLine, AfterTheEndOfTheOptionsAnOptionIsAName) {
+  TempDir dir;
+
+  ChildResult run = RunWith(dir, {"--", "-odd"}, "");
+
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("53: -ODD.BAS: there is no file {dir}/-ODD.BAS, under any case of "
+                               "its letters or as a DOS 8.3 name; check the name and the directory",
+                               dir)));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("-odd") + Line("-ODD.BAS" + std::string(kNotFound)),
+                        "standard output"));
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+struct UsageErrorCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  std::string line;
+};
+
+void PrintTo(const UsageErrorCase& c, std::ostream* os) { *os << c.label; }
+
+class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
+
+constexpr std::string_view kUsageTail =
+    "; usage: vornalix [--] [NAME], vornalix --help or vornalix --version\n";
+
+// One line on standard error and status 2; the screen, standard output and
+// every file are left alone.
+TEST_P(UsageError, IsOneLineOnStandardErrorAndTouchesNothing) {
+  TempDir dir;
+  WriteExample(dir);
+
+  ChildResult run = RunWith(dir, GetParam().arguments, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 2, GetParam().line + std::string(kUsageTail)));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
+  EXPECT_TRUE(dir.IsAged("PROG.BAS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, UsageError,
+    ::testing::Values(
+        UsageErrorCase{"UnknownOption", {"-v"}, "vornalix: unknown option '-v'"},
+        UsageErrorCase{"UpperCaseHelp", {"--HELP"}, "vornalix: unknown option '--HELP'"},
+        UsageErrorCase{"HelpWithValue", {"--help=x"}, "vornalix: unknown option '--help=x'"},
+        UsageErrorCase{"OptionAfterTheName", {"prog", "-x"}, "vornalix: unknown option '-x'"},
+        UsageErrorCase{"SecondName",
+                       {"prog", "other"},
+                       "vornalix: a second name, 'other', while one source is screened at a time"},
+        UsageErrorCase{"SecondNameAfterTheEndOfTheOptions",
+                       {"prog", "--", "-x"},
+                       "vornalix: a second name, '-x', while one source is screened at a time"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace vornalix::e2e

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -134,6 +135,24 @@ inline ::testing::AssertionResult EndedWith(const ChildResult& run, int status,
   }
   return ::testing::AssertionSuccess();
 }
+
+// The line on standard error that says why a run failed: "vornalix: error
+// " and the body, in which "{dir}" stands for the directory's path as the
+// system names it.
+inline std::string Reason(std::string_view body, const TempDir* dir = nullptr) {
+  std::string line = "vornalix: error " + std::string(body) + "\n";
+  if (dir == nullptr) return line;
+  char* real = realpath(dir->Path().c_str(), nullptr);
+  std::string path = real != nullptr ? real : dir->Path();
+  std::free(real);
+  constexpr std::string_view kMark = "{dir}";
+  for (std::size_t at = line.find(kMark); at != std::string::npos; at = line.find(kMark, at)) {
+    line.replace(at, kMark.size(), path);
+    at += path.size();
+  }
+  return line;
+}
+inline std::string Reason(std::string_view body, const TempDir& dir) { return Reason(body, &dir); }
 
 inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed,
                                std::string_view subdirectory = "") {

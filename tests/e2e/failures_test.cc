@@ -1,5 +1,6 @@
 // Runs that end with one of the failure messages: a source that cannot be
-// opened, a report that cannot be opened, a source line that is too long.
+// opened, a report that cannot be opened, a source line that is too long;
+// each with its reason on standard error.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ struct UnopenableSourceCase {
   const char* label;
   std::string typed;
   std::string completed;
+  std::string reason;
 };
 
 void PrintTo(const UnopenableSourceCase& c, std::ostream* os) { *os << c.label; }
@@ -35,7 +37,7 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
 
   ChildResult run = RunVornalix(dir, GetParam().typed + "\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason, dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
       "standard output"));
@@ -48,10 +50,19 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, UnopenableSource,
-    ::testing::Values(UnopenableSourceCase{"Missing", "prog", "PROG.BAS"},
-                      UnopenableSourceCase{"MissingDirectory", "src\\prog", "SRC\\PROG.BAS"},
-                      UnopenableSourceCase{"OtherDrive", "d:prog", "D:PROG.BAS"},
-                      UnopenableSourceCase{"Directory", "dir", "DIR.BAS"}),
+    ::testing::Values(
+        UnopenableSourceCase{"Missing", "prog", "PROG.BAS",
+                             "53: PROG.BAS: there is no file {dir}/PROG.BAS, under any case of "
+                             "its letters or as a DOS 8.3 name; check the name and the directory"},
+        UnopenableSourceCase{"MissingDirectory", "src\\prog", "SRC\\PROG.BAS",
+                             "76: SRC\\PROG.BAS: there is no directory {dir}/SRC, under any case "
+                             "of its letters or as a DOS 8.3 name"},
+        UnopenableSourceCase{"OtherDrive", "d:prog", "D:PROG.BAS",
+                             "68: D:PROG.BAS: D: is no drive here: C: is the only one, C:\\ the "
+                             "Linux root and C: alone the working directory"},
+        UnopenableSourceCase{"Directory", "dir", "DIR.BAS",
+                             "75: DIR.BAS: {dir}/DIR.BAS is a directory, not a file; name a file "
+                             "in it"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The report's own name opens as the source; the report then cannot be
@@ -65,7 +76,11 @@ TEST(E2eReportNameAsSource, HaltsAndLeavesTheReportUnchanged) {
 
     ChildResult run = RunVornalix(dir, "vornalix.rpt\r");
 
-    EXPECT_TRUE(EndedWith(run, 1));
+    EXPECT_TRUE(EndedWith(run, 1,
+                          Reason("55: VORNALIX.RPT: {dir}/" + std::string(existing) +
+                                     " is the source this run reads, and the report cannot be its "
+                                     "own source; name another source",
+                                 dir)));
     EXPECT_TRUE(
         SameBytes(run.out, Accepted("vornalix.rpt") + Line(kReportError), "standard output"));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{existing}));
@@ -81,7 +96,10 @@ TEST(E2eUnwritableOutput, DirectoryNamedLikeTheReportHaltsBeforeTheScan) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("75: VORNALIX.RPT: {dir}/VORNALIX.RPT is a directory, not a file; "
+                               "remove it, or run in another directory",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "VORNALIX.RPT"}));
 }
@@ -95,7 +113,10 @@ TEST(E2eUnwritableOutput, DirectoryNamedLikeTheBatchFileFailsAfterTheSummary) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("75: STUB.BAT: {dir}/STUB.BAT is a directory, not a file; remove "
+                               "it, or run in another directory",
+                               dir)));
   Usable usable{false, false, true, true};
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("prog") + Spinner(1) + Summary(1, usable) +
@@ -131,7 +152,11 @@ TEST_P(TooLongLine, FailsWith5AndKeepsTheReportWrittenSoFar) {
 
   ChildResult run = RunVornalix(dir, "long\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  // The line in hand when it failed: the whole of it, up to its CR.
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("5: LONG.BAS: line " + std::to_string(GetParam().linesBefore + 1) +
+                               " is at least 32768 bytes long, and a line holds 32767 at most; "
+                               "split the line")));
   EXPECT_TRUE(SameBytes(run.out, Accepted("long") + GetParam().message, "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
                         ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
@@ -160,7 +185,9 @@ TEST(E2eTooLongLine, FirstLineTooLongFailsAtTheStartOfTheLine) {
 
   ChildResult run = RunVornalix(dir, "long\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("5: LONG.BAS: line 1 is at least 40000 bytes long, and a line "
+                               "holds 32767 at most; split the line")));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted("long") + Line(std::string(kUntrapped) + " 5 " + std::string(kSorry)),
       "standard output"));

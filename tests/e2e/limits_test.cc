@@ -42,7 +42,13 @@ TEST(E2eFileSizeLimit, WriteBeyondItIsADiskFullAtTheFinalClose) {
 
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
-  ASSERT_TRUE(EndedWith(run, 1)) << "SIGXFSZ must not end the run";
+  // The write stopped at the limit without a word why; the file's size
+  // against the limit tells it.
+  ASSERT_TRUE(EndedWith(run, 1,
+                        Reason("61: VORNALIX.RPT: the file-size limit (ulimit -f) of 150 bytes "
+                               "was reached while it was written; the file keeps the 150 bytes "
+                               "that reached the disk; raise the limit (ulimit -f unlimited)")))
+      << "SIGXFSZ must not end the run";
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("prog") + NormalEnd(1, 1, kAllUsable, "PROG") + UntrappedLine(61),
                         "standard output"));
@@ -65,7 +71,14 @@ TEST(E2eFileSizeLimit, OfNothingEndsInTheLastResortReport) {
 
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
-  ASSERT_TRUE(EndedWith(run, 255)) << "SIGXFSZ must not end the run";
+  ASSERT_TRUE(EndedWith(
+      run, 255,
+      Reason("61: STUB.BAT: the file-size limit (ulimit -f) of 0 bytes was reached while it was "
+             "written (File too large); the file is left empty; raise the limit (ulimit -f "
+             "unlimited); then, while that failure was handled, error 61: VORNALIX.RPT: the "
+             "file-size limit (ulimit -f) of 0 bytes was reached while it was written (File too "
+             "large); the file is left empty; raise the limit (ulimit -f unlimited)")))
+      << "SIGXFSZ must not end the run";
   EXPECT_TRUE(
       SameBytes(run.out,
                 Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(61) +
@@ -87,15 +100,33 @@ bool LoaderFailed(const ChildResult& run) {
   return !run.started || (run.exitStatus == 127 && run.out.empty() && !run.err.empty());
 }
 
-Outcome Classify(const ChildResult& run, const std::string& normalOutput) {
+// A failure's reason on standard error: one line for number 7 (of each
+// failure, in the last-resort report's), with the limit the run had, or
+// the fixed line of a program that could not even start.
+bool SaysOutOfMemory(const std::string& errorOutput, unsigned long long addressSpace) {
+  constexpr std::string_view kStart = "vornalix: error 7: ";
+  constexpr std::string_view kCannotStart = "vornalix: error 7: out of memory before the start";
+  std::string limit =
+      "; the address-space limit (ulimit -v) is " + std::to_string(addressSpace / 1024) + " KiB";
+  bool oneLine = errorOutput.find('\n') == errorOutput.size() - 1;
+  return oneLine && errorOutput.compare(0, kStart.size(), kStart) == 0 &&
+         (errorOutput.find(limit) != std::string::npos ||
+          errorOutput.compare(0, kCannotStart.size(), kCannotStart) == 0);
+}
+
+Outcome Classify(const ChildResult& run, const std::string& normalOutput,
+                 unsigned long long addressSpace) {
   if (LoaderFailed(run)) return Outcome::kNoStart;
-  if (run.timedOut || run.signal != 0 || !run.err.empty()) return Outcome::kOther;
+  if (run.timedOut || run.signal != 0) return Outcome::kOther;
+  if (run.exitStatus == 0) {
+    return run.out == normalOutput && run.err.empty() ? Outcome::kNormal : Outcome::kOther;
+  }
+  if (!SaysOutOfMemory(run.err, addressSpace)) return Outcome::kOther;
   std::string untrapped7 = UntrappedLine(7);
   auto endsWith = [&](const std::string& tail) {
     return run.out.size() >= tail.size() &&
            run.out.compare(run.out.size() - tail.size(), tail.size(), tail) == 0;
   };
-  if (run.exitStatus == 0) return run.out == normalOutput ? Outcome::kNormal : Outcome::kOther;
   if (run.exitStatus == 1 && endsWith(untrapped7)) return Outcome::kOutOfMemory;
   // Memory that runs out while the files are opened shows the message of
   // that region, which does not show the number.
@@ -130,18 +161,18 @@ TEST(E2eAddressSpaceLimit, EveryLimitEndsNormallyOrWithNumber7) {
   // The lowest limit found at which a run ends normally.
   unsigned long long low = 256 * kKiB;
   unsigned long long high = 1024 * 1024 * kKiB;
-  if (Classify(RunWithin(dir, high), normal) != Outcome::kNormal) {
+  if (Classify(RunWithin(dir, high), normal, high) != Outcome::kNormal) {
     GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
   }
   while (high - low > kStep) {
     unsigned long long middle = (low + high) / 2 / kStep * kStep;
-    (Classify(RunWithin(dir, middle), normal) == Outcome::kNormal ? high : low) = middle;
+    (Classify(RunWithin(dir, middle), normal, middle) == Outcome::kNormal ? high : low) = middle;
   }
 
   std::map<Outcome, int> counts;
   for (unsigned long long limit = high - 1024 * kKiB; limit <= high + 512 * kKiB; limit += kStep) {
     ChildResult run = RunWithin(dir, limit);
-    Outcome outcome = Classify(run, normal);
+    Outcome outcome = Classify(run, normal, limit);
     ++counts[outcome];
     EXPECT_NE(outcome, Outcome::kOther)
         << "limit " << limit / kKiB << " KiB: the program " << DescribeEnd(run)
@@ -185,7 +216,7 @@ TEST_F(E2eDeepWorkingDirectory, RunsAsInAShallowOne) {
 
 // 3 + 64 + 1 + 61 = 129: a relative name of 61 characters opens, one of 62
 // is a bad name (64, hidden by the message of region 100, whose second
-// part no longer fits on the row of the name).
+// part no longer fits on the row of the name, and shown by the reason).
 TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
   const std::string directories = "DIR00001/DIR00002/DIR00003/DIR00004/DIR00005/DIRX";
   dir.MakeDirectory(deep + "/" + directories);
@@ -201,10 +232,15 @@ TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
   EXPECT_TRUE(EndedWith(opened, 0));
   EXPECT_TRUE(SameBytes(opened.out, Accepted(fits) + NormalEnd(1, 1, kAllUsable, "ABCDEFG"),
                         "standard output"));
-  EXPECT_TRUE(EndedWith(refused, 1));
   std::string completed = tooLong;
   for (char& byte : completed)
     byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  EXPECT_TRUE(EndedWith(refused, 1,
+                        Reason("64: " + completed +
+                               ": its full DOS path would be 130 characters long (C:\\, the "
+                               "working directory up to 64 of them, and the name), and DOS allows "
+                               "129 at most; use a shorter name, or change into the file's "
+                               "directory first")));
   EXPECT_TRUE(SameBytes(refused.out, Accepted(tooLong) + Line(completed) + Line(kNotFound),
                         "standard output"));
 }

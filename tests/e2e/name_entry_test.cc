@@ -134,7 +134,9 @@ TEST(E2eQuotedAnswer, CommaInsideQuotesReachesTheOpen) {
 
   ChildResult run = RunVornalix(dir, "\"my,prog\"\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("64: MY,PROG.BAS is not a valid DOS name: it holds ',', which DOS "
+                               "names cannot hold")));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)),
                         "standard output"));
@@ -164,7 +166,12 @@ TEST(E2eEntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
 
   ChildResult run = RunVornalix(dir, entry + "b\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  std::string completed = std::string(255, 'A') + ".BAS";
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("64: " + completed +
+                               " is not a valid DOS name: it has more than 8 characters before "
+                               "its dot, so DOS cuts it to AAAAAAAA." +
+                               completed.substr(8) + ", which has two dots")));
   EXPECT_TRUE(SameBytes(run.out,
                         Banner() + Answer(entry, 1) + Line(RuleLine()) +
                             Line(std::string(255, 'A') + ".BAS") + Line(kNotFound),
@@ -176,6 +183,7 @@ struct UnendedInputCase {
   const char* label;
   std::string typed;
   std::string beforeMessage;  // what stands after the banner, up to the message
+  std::string reason;
 };
 
 void PrintTo(const UnendedInputCase& c, std::ostream* os) { *os << c.label; }
@@ -191,7 +199,7 @@ TEST_P(UnendedInput, FailsWith62BehindThePrompt) {
 
   ChildResult run = RunVornalix(dir, GetParam().typed);
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason)));
   EXPECT_TRUE(SameBytes(
       run.out,
       Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
@@ -205,16 +213,41 @@ std::string LineFeedLines(int count) {
   return text;
 }
 
+// The reason for an answer cut off after what was stored of it, with the
+// advice for a pipe whose last byte was or was not a line feed.
+std::string CutOffAfter(const std::string& stored, bool lineFeedLast) {
+  return "62: standard input, a pipe, ended after '" + stored +
+         "' before a carriage return ended the answer; " +
+         (lineFeedLast ? "a piped answer ends" : "end a piped answer") +
+         " with a carriage return, as in printf '" + stored +
+         "\\r' | vornalix, or give the name on the command line: vornalix " + stored;
+}
+
+std::string StoredOf1000Lines() {
+  std::string stored;
+  while (stored.size() < 255) stored += "prog";
+  return stored.substr(0, 255);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     E2e, UnendedInput,
-    ::testing::Values(UnendedInputCase{"Nothing", "", std::string(kPrompt)},
-                      UnendedInputCase{"NameWithoutEnter", "prog", std::string(kPrompt)},
-                      UnendedInputCase{"LineFeedOnly", "prog\n", std::string(kPrompt)},
-                      // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
-                      UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
-                                       std::string(kPrompt) + std::string(3745, kBell)},
-                      UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
-                                       Rejected("a,b") + std::string(kPrompt)}),
+    ::testing::Values(
+        UnendedInputCase{"Nothing", "", std::string(kPrompt),
+                         "62: standard input, a pipe, ended before an answer came; end a piped "
+                         "answer with a carriage return, as in printf 'prog\\r' | vornalix, or "
+                         "give the name on the command line: vornalix prog"},
+        UnendedInputCase{"NameWithoutEnter", "prog", std::string(kPrompt),
+                         CutOffAfter("prog", false)},
+        UnendedInputCase{"LineFeedOnly", "prog\n", std::string(kPrompt), CutOffAfter("prog", true)},
+        // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
+        UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
+                         std::string(kPrompt) + std::string(3745, kBell),
+                         CutOffAfter(StoredOf1000Lines(), true)},
+        UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
+                         Rejected("a,b") + std::string(kPrompt),
+                         "62: the answer 'a,b' was refused (Redo from start: a comma outside "
+                         "double quotes), and then " +
+                             CutOffAfter("prog", false).substr(4)}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Standard input that cannot be read at all is no end of the input: a
@@ -226,7 +259,11 @@ TEST(E2eUnreadableInput, ADirectoryAsStandardInputFailsAsARefusedRead) {
   ChildResult run =
       RunChildWithStreams(std::string(kBinary), {}, dir.Path(), ChildStreams{".", "", false});
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("75: standard input, the directory {dir}, could not be read (Is a "
+                               "directory); give the answer another way: type it, pipe it in, or "
+                               "give the name on the command line",
+                               dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),
       "standard output"));

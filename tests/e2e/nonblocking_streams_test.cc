@@ -41,11 +41,13 @@ bool DrainInto(int fd, std::string& into) {
 
 // Starts the program on two non-blocking pipes. The output pipe is full
 // when it starts and is read only after the first pause; each piece of
-// input follows a pause of its own, then the input ends.
+// input follows a pause of its own, then the input ends. Standard error is
+// a pipe of its own, read once the program has ended: its few lines fit.
 ChildResult RunWithLateInput(const TempDir& dir, const std::vector<std::string>& pieces) {
   ChildResult result;
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return result;
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    return result;
   SetNonBlocking(in[0]);
   SetNonBlocking(out[0]);
   SetNonBlocking(out[1]);
@@ -56,13 +58,14 @@ ChildResult RunWithLateInput(const TempDir& dir, const std::vector<std::string>&
   pid_t child = fork();
   if (child == 0) {
     if (dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
-        chdir(dir.Path().c_str()) != 0)
+        dup2(err[1], STDERR_FILENO) < 0 || chdir(dir.Path().c_str()) != 0)
       _exit(126);
     execl(std::string(kBinary).c_str(), "vornalix", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   result.started = child > 0;
   Clock::time_point deadline = Clock::now() + kTimeLimit;
   std::string output;
@@ -91,6 +94,10 @@ ChildResult RunWithLateInput(const TempDir& dir, const std::vector<std::string>&
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = output.substr(std::min(filler.size(), output.size()));
+  char buffer[4096];
+  for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;)
+    result.err.append(buffer, static_cast<std::size_t>(count));
+  close(err[0]);
   return result;
 }
 
@@ -110,7 +117,11 @@ TEST(E2eNonBlockingStreams, TheAnswerThatComesLaterIsWaitedFor) {
 TEST(E2eNonBlockingStreams, AnInputThatEndsLaterIsStillTheEnd) {
   TempDir dir;
   ChildResult run = RunWithLateInput(dir, {"pro"});
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("62: standard input, a pipe, ended after 'pro' before a carriage "
+                               "return ended the answer; end a piped answer with a carriage "
+                               "return, as in printf 'pro\\r' | vornalix, or give the name on the "
+                               "command line: vornalix pro")));
   EXPECT_TRUE(SameBytes(
       run.out, Banner() + std::string(kPrompt) + "Untrapped error  62 " + Line("") + Line(kSorry),
       "standard output"));

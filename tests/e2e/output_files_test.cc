@@ -156,7 +156,11 @@ TEST(E2eOutputLinks, DanglingLinksAreRefused) {
 
   ChildResult report = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(report, 1));
+  EXPECT_TRUE(EndedWith(report, 1,
+                        Reason("67: VORNALIX.RPT: {dir}/VORNALIX.RPT is a symbolic link to "
+                               "nowhere.rpt, which does not exist; remove the link, or create "
+                               "what it leads to",
+                               dir)));
   EXPECT_TRUE(SameBytes(report.out, Accepted("prog") + Line(kReportError), "standard output"));
   EXPECT_EQ(dir.Entries(), (Names{"PROG.BAS", "VORNALIX.RPT"}));
 
@@ -165,7 +169,10 @@ TEST(E2eOutputLinks, DanglingLinksAreRefused) {
 
   ChildResult batch = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(batch, 1));
+  EXPECT_TRUE(EndedWith(batch, 1,
+                        Reason("67: STUB.BAT: {dir}/STUB.BAT is a symbolic link to nowhere.bat, "
+                               "which does not exist; remove the link, or create what it leads to",
+                               dir)));
   EXPECT_TRUE(SameBytes(batch.out,
                         Accepted("prog") + Spinner(1) + Summary(1, kAllUsable) +
                             Line(std::string(kUntrapped) + " 67 " + std::string(kSorry)),

@@ -1,7 +1,8 @@
 // Runs that meet real faults of the file system: a disk that fills up, a
 // read-only batch file, too few file handles, files locked by another
-// process, device names and the report's own file typed as the source.
-// Faults this machine cannot make are skipped with the reason.
+// process, device names and the report's own file typed as the source;
+// each with its reason on standard error. Faults this machine cannot make
+// are skipped with the reason.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,6 +50,13 @@ constexpr std::size_t kChannelBuffer = 512;
 // A character device number that no driver serves (one kept for local use).
 constexpr unsigned kUnusedMajor = 240;
 constexpr Usable kInputUsed{false, false, true, true};
+
+// What the system calls this process, as it names the holder of a lock.
+std::string OwnCommandName() {
+  std::string name = ReadWholeFile("/proc/self/comm");
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
 
 std::string UntrappedLine(int number) {
   return Line(std::string(kUntrapped) + " " + std::to_string(number) + " " + std::string(kSorry));
@@ -158,7 +166,13 @@ TEST(E2eFullDisk, WhileAConflictLineIsWrittenGivesTheReportMessageBehindTheGlyph
       ConflictLine(1, Stub::kNoFltin, "INPUT " + std::string(kPadding, 'X')).size();
   long glyphs = FailingSourceLine(head, lineSize, room);
   ASSERT_LT(glyphs, kLines);
-  EXPECT_TRUE(EndedWith(run, 1));
+  // The disk was full at a buffer's first byte: the system said so.
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("61: VORNALIX.RPT: no space is left on the file system of "
+                               "{dir}/DISK while it was written (No space left on device); the "
+                               "file keeps the 4096 bytes that reached the disk; free some space "
+                               "and run again",
+                               dir)));
   // Behind a few glyphs the 50 columns of the message still fit.
   EXPECT_TRUE(SameBytes(run.out, Accepted(kSourceAboveDisk) + Spinner(glyphs) + Line(kReportError),
                         "standard output"));
@@ -184,7 +198,11 @@ TEST(E2eFullDisk, WhileTheBatchFileIsWrittenIsAnUntrappedError61) {
 
   std::string report = ExpectedReport(kSourceAboveDiskName, 2, kPadding);
   ASSERT_GT(report.size(), 2 * kChannelBuffer);
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("61: STUB.BAT: no space is left on the file system of {dir}/DISK "
+                               "while it was written (No space left on device); the file is left "
+                               "empty; free some space and run again",
+                               dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted(kSourceAboveDisk) + Spinner(2) + Summary(2, kInputUsed) + UntrappedLine(61),
       "standard output"));
@@ -206,7 +224,11 @@ TEST(E2eFullDisk, AtTheFinalCloseIsAnUntrappedError61ReportedOnce) {
 
   ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("61: VORNALIX.RPT: no space is left on the file system of "
+                               "{dir}/DISK while it was written (No space left on device); the "
+                               "file is left empty; free some space and run again",
+                               dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted(kSourceAboveDisk) + NormalEnd(1, 1, kInputUsed, "PROG") + UntrappedLine(61),
       "standard output"));
@@ -226,7 +248,15 @@ TEST(E2eFullDisk, TwiceEndsInTheLastResortReportWithStatus255) {
 
   ChildResult run = RunVornalix(dir, std::string(kSourceAboveDisk) + "\r", kDiskDirectory);
 
-  EXPECT_TRUE(EndedWith(run, 255));
+  // Both failures, the first and the one met while it was handled.
+  EXPECT_TRUE(EndedWith(
+      run, 255,
+      Reason("61: STUB.BAT: no space is left on the file system of {dir}/DISK while it was "
+             "written (No space left on device); the file is left empty; free some space and run "
+             "again; then, while that failure was handled, error 61: VORNALIX.RPT: no space is "
+             "left on the file system of {dir}/DISK while it was written (No space left on "
+             "device); the file is left empty; free some space and run again",
+             dir)));
   std::string before = Accepted(kSourceAboveDisk) + Spinner(1) + Summary(1, kInputUsed) +
                        UntrappedLine(61) + std::string(kLineEnd) + std::string(kLastResort);
   ASSERT_TRUE(SameBytes(run.out.substr(0, before.size()), before, "standard output"));
@@ -255,7 +285,11 @@ TEST(E2eReadOnlyBatchFile, IsAnUntrappedError75AndStaysUnchanged) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("75: STUB.BAT: {dir}/STUB.BAT is read-only (its owner-write "
+                               "permission is off); make it writable (chmod u+w {dir}/STUB.BAT) or "
+                               "remove it",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(75),
                         "standard output"));
@@ -307,7 +341,10 @@ TEST(E2eWriteProtectedBatchFile, IsAnUntrappedError70AndStaysUnchanged) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("70: STUB.BAT: {dir}/STUB.BAT lies on a read-only file system: run "
+                               "vornalix in a directory on a writable one",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(70),
                         "standard output"));
@@ -315,11 +352,15 @@ TEST(E2eWriteProtectedBatchFile, IsAnUntrappedError70AndStaysUnchanged) {
 }
 
 // STUB.BAT is something that cannot be opened as a file: the device is
-// not available, 68.
-void ExpectBatchFileUnavailable(const TempDir& dir) {
+// not available, 68; the reason names what it is.
+void ExpectBatchFileUnavailable(const TempDir& dir, std::string_view what) {
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("68: STUB.BAT: {dir}/STUB.BAT is " + std::string(what) +
+                                   ", not a regular file; only regular files are written; remove "
+                                   "it, or run in another directory",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("prog") + Spinner(1) + Summary(1, kInputUsed) + UntrappedLine(68),
                         "standard output"));
@@ -331,7 +372,7 @@ TEST(E2eDeviceAsBatchFile, NodeOfADeviceThatDoesNotExistIsAnUntrappedError68) {
   if (mknod(dir.PathOf("STUB.BAT").c_str(), S_IFCHR | 0644, makedev(kUnusedMajor, 0)) != 0) {
     GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
   }
-  ExpectBatchFileUnavailable(dir);
+  ExpectBatchFileUnavailable(dir, "a character device");
 }
 
 TEST(E2eDeviceAsBatchFile, SocketIsAnUntrappedError68) {
@@ -347,7 +388,7 @@ TEST(E2eDeviceAsBatchFile, SocketIsAnUntrappedError68) {
   int bound = bind(socketFd, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
   close(socketFd);  // the socket file stays
   ASSERT_EQ(bound, 0) << std::strerror(errno);
-  ExpectBatchFileUnavailable(dir);
+  ExpectBatchFileUnavailable(dir, "a socket");
 }
 
 // ---- A source whose reading fails on the device.
@@ -360,7 +401,10 @@ TEST(E2eSourceReadFails, IoErrorIsAnUntrappedError57) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("57: PROG.BAS: an I/O error, a disk or device failure, on "
+                               "{dir}/PROG.BAS (Input/output error)",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + UntrappedLine(57), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
                         ReportHead("PROG.BAS"), "VORNALIX.RPT"));
@@ -399,7 +443,11 @@ TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
                           "standard output"));
     EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
   } else {
-    EXPECT_TRUE(EndedWith(run, 1));
+    EXPECT_TRUE(EndedWith(run, 1,
+                          Reason("67: VORNALIX.RPT: no file handle is free to list the "
+                                 "directory {dir} (Too many open files); the open-files limit "
+                                 "(ulimit -n) is 4: raise it",
+                                 dir)));
     EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
     EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
     EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
@@ -453,7 +501,8 @@ void PrintTo(const LockCase& c, std::ostream* os) { *os << c.label; }
 class E2eLockedFile : public ::testing::TestWithParam<LockCase> {};
 
 // A locked source is 70 in region 100, whose message hides the number; a
-// locked STUB.BAT is the untrapped error 70.
+// locked STUB.BAT is the untrapped error 70. The system names the process
+// that holds the lock, this test, for both kinds of lock.
 TEST_P(E2eLockedFile, IsASharingViolation) {
   TempDir dir;
   dir.WriteFile("PROG.BAS", "input a$\r\n");
@@ -467,7 +516,15 @@ TEST_P(E2eLockedFile, IsASharingViolation) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  std::string holder = "(process " + std::to_string(getpid()) + ", " + OwnCommandName() + ")";
+  std::string lockedFile = GetParam().lockedFile;
+  EXPECT_TRUE(
+      EndedWith(run, 1,
+                Reason("70: " + lockedFile + ": {dir}/" + lockedFile +
+                           " is locked by another process " + holder +
+                           (sourceLocked ? "; wait until that program lets it go"
+                                         : "; wait for it to end, or run in another directory"),
+                       dir)));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
   if (sourceLocked) {
@@ -590,8 +647,19 @@ TEST(E2eDeviceName, KeyboardReadsTheSourceFromStandardInput) {
 
 class E2eUnopenableDevice : public ::testing::TestWithParam<const char*> {};
 
+// The reason for a device name that cannot be the source.
+std::string DeviceReason(const std::string& completed) {
+  std::string word = completed.substr(0, 5);
+  std::string tail = "; only KYBD: (standard input) can be read as a source";
+  if (word == "PIPE:") return "68: " + completed + ": PIPE: is no device here" + tail;
+  if (word == "SCRN:" || word == "CONS:")
+    return "54: " + completed + ": " + word + " is a DOS device that only takes output" + tail;
+  return "80: " + completed + ": " + word + " is a DOS device that cannot be opened here" + tail;
+}
+
 // SCRN: and CONS: take only output (54), the ports and printers cannot be
-// opened (80), PIPE: is no device here (68); region 100 hides the number.
+// opened (80), PIPE: is no device here (68); region 100 hides the number,
+// the reason shows it.
 TEST_P(E2eUnopenableDevice, GivesTheOpeningMessageAndTouchesNoFile) {
   TempDir dir;
   dir.WriteFile("VORNALIX.RPT", kOldReport);
@@ -603,7 +671,7 @@ TEST_P(E2eUnopenableDevice, GivesTheOpeningMessageAndTouchesNoFile) {
 
   ChildResult run = RunVornalix(dir, typed + "\r");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(DeviceReason(completed))));
   EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(completed + std::string(kNotFound)),
                         "standard output"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"VORNALIX.RPT"}));
@@ -630,7 +698,11 @@ TEST_P(E2eReportSpelling, HaltsInRegion200AndLeavesTheReportUnchanged) {
 
   ChildResult run = RunVornalix(dir, typed + "\r", "SUB");
 
-  EXPECT_TRUE(EndedWith(run, 1));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("55: VORNALIX.RPT: {dir}/SUB/VORNALIX.RPT is the source this run "
+                               "reads, and the report cannot be its own source; name another "
+                               "source",
+                               dir)));
   EXPECT_TRUE(SameBytes(run.out, Accepted(typed) + Line(kReportError), "standard output"));
   EXPECT_EQ(dir.Entries("SUB"), (std::vector<std::string>{"VORNALIX.RPT"}));
   EXPECT_EQ(dir.ReadFile("SUB/VORNALIX.RPT"), "input a$\r\n");

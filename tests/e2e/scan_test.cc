@@ -47,7 +47,8 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
 
   ChildResult run = RunVornalix(dir, "src\r");
 
-  EXPECT_TRUE(EndedWith(run, 0, c.note));
+  // A source that is not DOS text ends with status 3, no success.
+  EXPECT_TRUE(EndedWith(run, c.note.empty() ? 0 : 3, c.note));
   EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
@@ -140,7 +141,7 @@ TEST(E2eOddBytes, MixedSourceIsReadLineByLine) {
   ChildResult run = RunVornalix(dir, "odd\r");
 
   // Two LFs in line 3 and one in line 7; the first byte is an "i".
-  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("ODD.BAS", 3)));
+  EXPECT_TRUE(EndedWith(run, 3, LineFeedNote("ODD.BAS", 3)));
   Usable usable{false, false, false, false};
   EXPECT_TRUE(
       SameBytes(run.out, Accepted("odd") + NormalEnd(6, 9, usable, "ODD"), "standard output"));
@@ -213,7 +214,7 @@ TEST(E2eOddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
   unsigned char first = static_cast<unsigned char>(garbage.source.front());
   bool tokenizedStart = first == 0xFF || first == 0xFE || first == 0xFC;
   ASSERT_GT(garbage.lineFeeds, 0);
-  EXPECT_TRUE(EndedWith(run, 0,
+  EXPECT_TRUE(EndedWith(run, 3,
                         tokenizedStart ? TokenizedNote("JUNK.BAS", "JUNK")
                                        : LineFeedNote("JUNK.BAS", garbage.lineFeeds)));
   std::string expectedStart =

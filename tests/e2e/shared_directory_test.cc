@@ -132,7 +132,17 @@ TEST_P(SharedDirectory, WritesThroughNoEntryOfAnotherUser) {
     }
     return;
   }
-  EXPECT_TRUE(EndedWith(run, 1));
+  // The reason says whose entry it is, and why it is not written.
+  std::string output = isBatch ? "STUB.BAT" : "VORNALIX.RPT";
+  EXPECT_TRUE(EndedWith(
+      run, 1,
+      Reason("75: " + output + ": {dir}/share/" + c.output + " is a " +
+                 (c.planted == Planted::kLinkToVictim ? "symbolic link" : "file") + " of user " +
+                 std::to_string(kOtherUser) +
+                 " in {dir}/share, a directory that all may write, with the sticky bit: an output "
+                 "is written there only through a link, or into a file, of your own or of the "
+                 "directory's owner; remove it, or run in a directory of your own",
+             dir_)));
   EXPECT_EQ(dir_.ReadFile(target), before) << target << " was written";
   if (isBatch) {
     // The report is the runner's own, and written whole; STUB.BAT is refused

@@ -1,7 +1,8 @@
 // The word on standard error after a run over a source that cannot be what
 // the user meant, with programs shaped like real ones: Linux line ends,
 // a mix, DOS text (no word), and a tokenized file. The run itself, on
-// standard output and in both files, is the run without the word.
+// standard output and in both files, is the run without the word; a run
+// that ends normally then ends with status 3, no success.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 namespace vornalix::e2e {
 namespace {
+
+constexpr int kExitNotDosText = 3;
 
 // A small program as it is found in public repositories, one line a string.
 const std::vector<std::string> kProgram = {
@@ -37,7 +40,7 @@ TEST(E2eSourceNotes, LinuxLineEndsGetTheLineFeedWordAfterAnOtherwiseUnchangedRun
   ChildResult run = RunVornalix(dir, "guess\r");
 
   // The whole file is one line that starts with "10 REM", no comment line.
-  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("GUESS.BAS", 8)));
+  EXPECT_TRUE(EndedWith(run, kExitNotDosText, LineFeedNote("GUESS.BAS", 8)));
   Usable usable{false, false, true, true};
   EXPECT_TRUE(
       SameBytes(run.out, Accepted("guess") + NormalEnd(1, 1, usable, "GUESS"), "standard output"));
@@ -53,7 +56,7 @@ TEST(E2eSourceNotes, AMixedFileCountsOnlyTheLineFeedsWithoutACarriageReturn) {
 
   ChildResult run = RunVornalix(dir, "guess\r");
 
-  EXPECT_TRUE(EndedWith(run, 0, LineFeedNote("GUESS.BAS", 3)));
+  EXPECT_TRUE(EndedWith(run, kExitNotDosText, LineFeedNote("GUESS.BAS", 3)));
 }
 
 TEST(E2eSourceNotes, DosTextGetsNoWord) {
@@ -79,13 +82,13 @@ TEST(E2eSourceNotes, ATokenizedFileGetsTheSaveAsTextWord) {
 
   ChildResult run = RunVornalix(dir, "guess\r");
 
-  EXPECT_EQ(run.exitStatus, 0) << DescribeEnd(run);
-  EXPECT_EQ(run.err, TokenizedNote("GUESS.BAS", "GUESS"));
+  EXPECT_TRUE(EndedWith(run, kExitNotDosText, TokenizedNote("GUESS.BAS", "GUESS")));
 }
 
 // A long program with Linux line ends is one line too long: the run fails
-// as before, and the word tells why. The scan stopped inside the file, so
-// the count is of the line feeds read up to there, and the word says so.
+// as before, and its reason tells why, in place of the word. The scan
+// stopped inside the file, so the count is of the line feeds read up to
+// there, and the reason says so.
 TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
   TempDir dir;
   std::string source;
@@ -98,10 +101,17 @@ TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
 
   ChildResult run = RunVornalix(dir, "big\r");
 
-  // The line gives up at 32,767 bytes; the LFs up to there were read into it.
+  // The line gives up at 32,767 bytes; the LFs up to there were read into
+  // it, and the 78 bytes in hand behind them were too many.
   long readIntoTheLine = 32767 / 79;
   ASSERT_LT(readIntoTheLine, lineFeeds);
-  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("BIG.BAS", readIntoTheLine, Count::kAtLeast)));
+  EXPECT_TRUE(EndedWith(
+      run, 1,
+      Reason("5: BIG.BAS: line 1 is at least " + std::to_string(readIntoTheLine * 79 + 78) +
+             " bytes long, and a line holds 32767 at most; the file holds at least " +
+             std::to_string(readIntoTheLine) +
+             " line feeds without a carriage return, read into its lines: it has Linux line "
+             "ends; convert it first, for example with unix2dos")));
   EXPECT_TRUE(SameBytes(run.out, Accepted("big") + Untrapped(5), "standard output"));
 }
 
@@ -114,7 +124,11 @@ TEST(E2eSourceNotes, AFailureAfterTheScanKeepsTheExactCount) {
 
   ChildResult run = RunVornalix(dir, "guess\r");
 
-  EXPECT_TRUE(EndedWith(run, 1, LineFeedNote("GUESS.BAS", 8)));
+  EXPECT_TRUE(EndedWith(run, 1,
+                        Reason("75: STUB.BAT: {dir}/STUB.BAT is a directory, not a file; remove "
+                               "it, or run in another directory",
+                               dir) +
+                            LineFeedNote("GUESS.BAS", 8)));
   EXPECT_NE(run.out.find(" 75 "), std::string::npos) << Printable(run.out);
 }
 
@@ -124,18 +138,20 @@ TEST(E2eSourceNotes, ATokenizedKeyboardSourceGetsAStandInName) {
 
   ChildResult run = RunVornalix(dir, std::string("kybd:\r\xFF\x0D\x12\x0A\x00\x8F\x1A", 13));
 
-  EXPECT_TRUE(EndedWith(run, 0, TokenizedNote("KYBD:.BAS", "NAME")));
+  EXPECT_TRUE(EndedWith(run, kExitNotDosText, TokenizedNote("KYBD:.BAS", "NAME")));
 }
 
-TEST(E2eSourceNotes, TheWordFollowsTheArgumentNotice) {
+// The name given on the command line: the same word and status.
+TEST(E2eSourceNotes, ASourceNamedOnTheCommandLineGetsTheSameWord) {
   TempDir dir;
   dir.WriteFile("GUESS.BAS", Joined(kProgram, "\n"));
 
-  ChildResult run =
-      RunChildWithArguments(std::string(kBinary), {"guess.bas"}, dir.Path(), "guess\r");
+  ChildResult run = RunChildWithArguments(std::string(kBinary), {"guess"}, dir.Path(), "");
 
-  EXPECT_EQ(run.err, "vornalix takes no arguments; it asks for the source name (see --help)\n" +
-                         LineFeedNote("GUESS.BAS", 8));
+  EXPECT_TRUE(EndedWith(run, kExitNotDosText, LineFeedNote("GUESS.BAS", 8)));
+  Usable usable{false, false, true, true};
+  EXPECT_TRUE(
+      SameBytes(run.out, Accepted("guess") + NormalEnd(1, 1, usable, "GUESS"), "standard output"));
 }
 
 }  // namespace

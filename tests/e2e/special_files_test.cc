@@ -1,7 +1,8 @@
 // Runs that meet objects that are no regular file where a file is expected:
 // named pipes, sockets and devices, or links to them, as the source or as an
 // output file. Each is refused at once, without waiting for the other end
-// of a pipe and without reading a device, and no file is touched.
+// of a pipe and without reading a device, and no file is touched; the
+// reason on standard error says what stands there.
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,6 +30,9 @@ constexpr Usable kInputUsed{false, false, true, true};
 constexpr auto kPromptly = std::chrono::milliseconds(kSanitized ? 3000 : 1000);
 
 enum class Kind { kNothing, kFifo, kSocket, kLinkToFifo, kLinkToNull, kLinkToZero };
+constexpr const char* kFifoIs = "a named pipe (FIFO)";
+constexpr const char* kSocketIs = "a socket";
+constexpr const char* kDeviceIs = "a character device";
 enum class Fails { kAtTheSource, kAtTheReport, kAtTheBatchFile };
 
 struct SpecialCase {
@@ -37,7 +41,22 @@ struct SpecialCase {
   const char* name;   // where the object stands in the directory, if anywhere
   std::string typed;  // the answer
   Fails fails;
+  const char* what;  // what the reason says stands there
+  std::string path;  // where, as the reason shows it
 };
+
+// The reason for a special file where the source or an output file was
+// to be: what it is, and what to do.
+std::string SpecialReason(const SpecialCase& c, const std::string& completed) {
+  std::string file = c.fails == Fails::kAtTheSource   ? completed
+                     : c.fails == Fails::kAtTheReport ? "VORNALIX.RPT"
+                                                      : "STUB.BAT";
+  std::string tail = c.fails == Fails::kAtTheSource
+                         ? "read: save what it gives in a file first, or type KYBD: and pipe it in"
+                         : "written; remove it, or run in another directory";
+  return "68: " + file + ": " + c.path + " is " + c.what +
+         ", not a regular file; only regular files are " + tail;
+}
 
 void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
 
@@ -94,12 +113,12 @@ TEST_P(E2eSpecialFile, IsRefusedAtOnceAndTouchesNoFile) {
 
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), c.typed + "\r", kPromptly);
 
-  ASSERT_TRUE(EndedWith(run, 1));
-  EXPECT_EQ(dir.Entries(), before);
   std::string completed = c.typed;
   for (char& byte : completed)
     byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
   if (completed.find('.') == std::string::npos) completed += ".BAS";
+  ASSERT_TRUE(EndedWith(run, 1, Reason(SpecialReason(c, completed), dir)));
+  EXPECT_EQ(dir.Entries(), before);
   switch (c.fails) {
     case Fails::kAtTheSource:
       EXPECT_TRUE(SameBytes(run.out, Accepted(c.typed) + Line(completed + std::string(kNotFound)),
@@ -131,29 +150,35 @@ TEST_P(E2eSpecialFile, IsRefusedAtOnceAndTouchesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, E2eSpecialFile,
-    ::testing::Values(
-        SpecialCase{"FifoAsTheSource", Kind::kFifo, "PROG.BAS", "prog", Fails::kAtTheSource},
-        SpecialCase{"LinkToAFifoAsTheSource", Kind::kLinkToFifo, "PROG.BAS", "prog",
-                    Fails::kAtTheSource},
-        SpecialCase{"SocketAsTheSource", Kind::kSocket, "PROG.BAS", "prog", Fails::kAtTheSource},
-        SpecialCase{"LinkToTheZeroDeviceAsTheSource", Kind::kLinkToZero, "PROG.BAS", "prog",
-                    Fails::kAtTheSource},
-        // A Linux device reached by its path, not by a DOS device name.
-        SpecialCase{"ZeroDeviceByItsPath", Kind::kNothing, "", "C:\\DEV\\ZERO.",
-                    Fails::kAtTheSource},
-        SpecialCase{"NullDeviceByItsPath", Kind::kNothing, "", "\\dev\\null.", Fails::kAtTheSource},
-        SpecialCase{"FifoAsTheReport", Kind::kFifo, "VORNALIX.RPT", "prog", Fails::kAtTheReport},
-        SpecialCase{"FifoInLowerCaseAsTheReport", Kind::kFifo, "vornalix.rpt", "prog",
-                    Fails::kAtTheReport},
-        SpecialCase{"SocketAsTheReport", Kind::kSocket, "VORNALIX.RPT", "prog",
-                    Fails::kAtTheReport},
-        SpecialCase{"LinkToTheNullDeviceAsTheReport", Kind::kLinkToNull, "VORNALIX.RPT", "prog",
-                    Fails::kAtTheReport},
-        SpecialCase{"LinkToAFifoAsTheReport", Kind::kLinkToFifo, "VORNALIX.RPT", "prog",
-                    Fails::kAtTheReport},
-        SpecialCase{"FifoAsTheBatchFile", Kind::kFifo, "STUB.BAT", "prog", Fails::kAtTheBatchFile},
-        SpecialCase{"LinkToTheNullDeviceAsTheBatchFile", Kind::kLinkToNull, "STUB.BAT", "prog",
-                    Fails::kAtTheBatchFile}),
+    ::testing::Values(SpecialCase{"FifoAsTheSource", Kind::kFifo, "PROG.BAS", "prog",
+                                  Fails::kAtTheSource, kFifoIs, "{dir}/PROG.BAS"},
+                      SpecialCase{"LinkToAFifoAsTheSource", Kind::kLinkToFifo, "PROG.BAS", "prog",
+                                  Fails::kAtTheSource, kFifoIs, "{dir}/PROG.BAS"},
+                      SpecialCase{"SocketAsTheSource", Kind::kSocket, "PROG.BAS", "prog",
+                                  Fails::kAtTheSource, kSocketIs, "{dir}/PROG.BAS"},
+                      SpecialCase{"LinkToTheZeroDeviceAsTheSource", Kind::kLinkToZero, "PROG.BAS",
+                                  "prog", Fails::kAtTheSource, kDeviceIs, "{dir}/PROG.BAS"},
+                      // A Linux device reached by its path, not by a DOS device name.
+                      SpecialCase{"ZeroDeviceByItsPath", Kind::kNothing, "", "C:\\DEV\\ZERO.",
+                                  Fails::kAtTheSource, kDeviceIs, "/dev/zero"},
+                      SpecialCase{"NullDeviceByItsPath", Kind::kNothing, "", "\\dev\\null.",
+                                  Fails::kAtTheSource, kDeviceIs, "/dev/null"},
+                      SpecialCase{"FifoAsTheReport", Kind::kFifo, "VORNALIX.RPT", "prog",
+                                  Fails::kAtTheReport, kFifoIs, "{dir}/VORNALIX.RPT"},
+                      SpecialCase{"FifoInLowerCaseAsTheReport", Kind::kFifo, "vornalix.rpt", "prog",
+                                  Fails::kAtTheReport, kFifoIs, "{dir}/vornalix.rpt"},
+                      SpecialCase{"SocketAsTheReport", Kind::kSocket, "VORNALIX.RPT", "prog",
+                                  Fails::kAtTheReport, kSocketIs, "{dir}/VORNALIX.RPT"},
+                      SpecialCase{"LinkToTheNullDeviceAsTheReport", Kind::kLinkToNull,
+                                  "VORNALIX.RPT", "prog", Fails::kAtTheReport, kDeviceIs,
+                                  "{dir}/VORNALIX.RPT"},
+                      SpecialCase{"LinkToAFifoAsTheReport", Kind::kLinkToFifo, "VORNALIX.RPT",
+                                  "prog", Fails::kAtTheReport, kFifoIs, "{dir}/VORNALIX.RPT"},
+                      SpecialCase{"FifoAsTheBatchFile", Kind::kFifo, "STUB.BAT", "prog",
+                                  Fails::kAtTheBatchFile, kFifoIs, "{dir}/STUB.BAT"},
+                      SpecialCase{"LinkToTheNullDeviceAsTheBatchFile", Kind::kLinkToNull,
+                                  "STUB.BAT", "prog", Fails::kAtTheBatchFile, kDeviceIs,
+                                  "{dir}/STUB.BAT"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

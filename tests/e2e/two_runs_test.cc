@@ -62,6 +62,24 @@ std::string FinishedOutput(const RunPlan& plan) {
 
 std::string RefusedOutput(const RunPlan& plan) { return Accepted(plan.typed) + Line(kReportError); }
 
+// The reason of the run that met the lock when the other had let it go by
+// the time it asked who holds it, or had ended by the time its name was
+// looked up.
+std::string HolderGoneReason(const TempDir& dir, std::string_view holder = "") {
+  return Reason("70: VORNALIX.RPT: {dir}/VORNALIX.RPT is locked by another process" +
+                    std::string(holder) + "; wait for it to end, or run in another directory",
+                dir);
+}
+
+// The reason of the run that met the lock: the other run, by its process id.
+std::string RefusedReason(const TempDir& dir, pid_t holder) {
+  return Reason(
+      "70: VORNALIX.RPT: {dir}/VORNALIX.RPT is being written by another run of "
+      "vornalix (process " +
+          std::to_string(holder) + "); wait for it to end, or run in another directory",
+      dir);
+}
+
 // Whether the directory holds exactly this run's report and batch file.
 ::testing::AssertionResult OwnsTheFiles(const TempDir& dir, const RunPlan& plan,
                                         const ChildResult& run) {
@@ -120,10 +138,11 @@ TEST(E2eTwoRuns, TheSecondMeetsTheLockAndTheFirstOwnsBothFiles) {
     // the second run found it.
     EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), pair % 2 == 1 ? kOldReport : "")
         << "the second run wrote or cut the report";
+    pid_t pids[2] = {a.Pid(), b.Pid()};
     ChildResult runs[2] = {a.Finish(), b.Finish()};
     ++firstWins[winner];
 
-    ASSERT_TRUE(EndedWith(runs[loser], 1));
+    ASSERT_TRUE(EndedWith(runs[loser], 1, RefusedReason(dir, pids[winner])));
     EXPECT_TRUE(SameBytes(runs[loser].out, RefusedOutput(plans[loser]), "the second run's output"));
     ASSERT_TRUE(EndedWith(runs[winner], 0));
     EXPECT_TRUE(
@@ -163,6 +182,7 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     StartedChild b(std::string(kBinary), dir.Path());
     a.Write(both[0].typed + "\r");
     b.Write(both[1].typed + "\r");
+    pid_t pids[2] = {a.Pid(), b.Pid()};
     ChildResult runs[2] = {a.Finish("", kLongEnough), b.Finish("", kLongEnough)};
 
     std::string title =
@@ -172,7 +192,14 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     ASSERT_TRUE(EndedWith(runs[owner], 0)) << "the run whose report is left";
     EXPECT_TRUE(SameBytes(runs[owner].out, FinishedOutput(both[owner]), "the owner's output"));
     EXPECT_TRUE(OwnsTheFiles(dir, both[owner], runs[owner]));
-    ASSERT_TRUE(EndedWith(runs[other], 1) || EndedWith(runs[other], 0));
+    // The owner may be through with the report by the time the other run
+    // asks who holds it; the system then names no process, or no name.
+    std::string ownerGone = " (process " + std::to_string(pids[owner]) + ")";
+    ASSERT_TRUE(EndedWith(runs[other], 1, RefusedReason(dir, pids[owner])) ||
+                EndedWith(runs[other], 1, HolderGoneReason(dir)) ||
+                EndedWith(runs[other], 1, HolderGoneReason(dir, ownerGone)) ||
+                EndedWith(runs[other], 0))
+        << DescribeEnd(runs[other]) << ": " << Printable(runs[other].err);
     if (runs[other].exitStatus == 1) {
       ++refused;
       EXPECT_TRUE(SameBytes(runs[other].out, RefusedOutput(both[other]), "the other run's output"));

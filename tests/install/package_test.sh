@@ -32,6 +32,8 @@ for library in libc6 libstdc++6; do
   grep -qE "(^|, )${library//+/[+]}( \(|,|$)" <<<"$depends" ||
     fail "Depends does not name $library: [$depends]"
 done
+# unix2dos, which the word about Linux line ends names, comes with dos2unix.
+expect_equal "Suggests" dos2unix "$(field Suggests)"
 
 # Owner, group and mode of every file in the archive.
 listing=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}')

@@ -328,6 +328,65 @@ TEST_F(ResolveDosNameTest, ListingFailures) {
   EXPECT_EQ(ResolveDosName(files, "SUB\\INNER").errorNumber, 67);
 }
 
+// A name that cannot be used says why and where: the rule it breaks, the
+// part of the name as typed, and the Linux place that is missing.
+TEST_F(ResolveDosNameTest, AFailureSaysWhichRuleAndWhichPart) {
+  struct ProblemCase {
+    std::string name;
+    NameProblem problem;
+    std::string part;   // the name's text between partStart and partEnd
+    std::string place;  // for a missing or unlisted directory
+  };
+  const ProblemCase cases[] = {
+      {"", NameProblem::kEmpty, "", ""},
+      {"D:PROG.BAS", NameProblem::kOtherDrive, "D:", ""},
+      {"C:\\SUB\\A+B.BAS", NameProblem::kBadCharacter, "A+B.BAS", ""},
+      {"SUB\\A\"B\\X.BAS", NameProblem::kBadCharacter, "A\"B", ""},
+      {"SUB\\LONGNAME12.BAS", NameProblem::kTwoPeriods, "LONGNAME12.BAS", ""},
+      {"MY.BAD.DIR\\X.BAS", NameProblem::kTwoPeriods, "MY.BAD.DIR", ""},
+      {"MISSING\\X.BAS", NameProblem::kMissingDirectory, "MISSING", "MISSING"},
+      {"SUB\\NONE\\X.BAS", NameProblem::kMissingDirectory, "NONE", "Sub/NONE"},
+      {"PROG.BAS\\X.BAS", NameProblem::kNotADirectory, "PROG.BAS", "prog.bas"},
+  };
+  for (const ProblemCase& c : cases) {
+    HostPath resolved = ResolveDosName(files, c.name);
+    EXPECT_NE(resolved.errorNumber, 0) << c.name;
+    EXPECT_EQ(resolved.problem, c.problem) << c.name;
+    EXPECT_EQ(c.name.substr(resolved.partStart, resolved.partEnd - resolved.partStart), c.part)
+        << c.name;
+    EXPECT_EQ(resolved.place, c.place) << c.name;
+  }
+}
+
+TEST_F(ResolveDosNameTest, AFailedLookSaysTheErrnoAndTheLength) {
+  files.FailNext(FakeOperation::kCurrentDirectory, ENOENT);
+  HostPath noDirectory = ResolveDosName(files, "PROG.BAS");
+  EXPECT_EQ(noDirectory.problem, NameProblem::kNoWorkingDirectory);
+  EXPECT_EQ(noDirectory.error, ENOENT);
+
+  files.FailNext(FakeOperation::kListDirectory, EIO);
+  HostPath unlisted = ResolveDosName(files, "PROG.BAS");
+  EXPECT_EQ(unlisted.problem, NameProblem::kUnlistedDirectory);
+  EXPECT_EQ(unlisted.place, ".");
+  EXPECT_EQ(unlisted.error, EIO);
+
+  std::string longName;
+  for (int part = 0; part < 15; ++part) longName += "\\ABCDEFGH";
+  HostPath tooLong = ResolveDosName(files, longName);
+  EXPECT_EQ(tooLong.problem, NameProblem::kPathTooLong);
+  EXPECT_EQ(tooLong.fullPathLength, 3u + longName.size() - 1);
+
+  EXPECT_EQ(ResolveDosName(files, "PROG.BAS").problem, NameProblem::kNone);
+}
+
+TEST(FirstBadNameCharacter, FindsTheFirstCharacterDosNamesCannotHold) {
+  EXPECT_EQ(FirstBadNameCharacter("PROG.BAS"), std::string_view::npos);
+  EXPECT_EQ(FirstBadNameCharacter("MY PROG~1.BAS"), std::string_view::npos);
+  EXPECT_EQ(FirstBadNameCharacter("A+B,C"), 1u);
+  EXPECT_EQ(FirstBadNameCharacter("AB\x01"), 2u);
+  EXPECT_EQ(FirstBadNameCharacter("X*"), 1u);
+}
+
 TEST(DeviceNameWord, RecognisesTheNineWordsBeforeAColon) {
   const std::pair<std::string, std::optional<DeviceWord>> cases[] = {
       {"KYBD:", DeviceWord::kKybd},

@@ -389,6 +389,12 @@ TEST_F(PosixFilesTest, StatusTellsKindsAndIdentity) {
   EXPECT_EQ(files.Status(Path("file")).kind, EntryKind::kFile);
   EXPECT_EQ(files.Status(Path("dir")).kind, EntryKind::kDirectory);
   EXPECT_EQ(files.Status(Path("fifo")).kind, EntryKind::kOther);
+  EXPECT_EQ(files.Status(Path("fifo")).special, SpecialKind::kFifo);
+  EXPECT_EQ(files.Status(Path("file")).special, SpecialKind::kNone);
+  EXPECT_EQ(files.Status("/dev/null").special, SpecialKind::kCharacterDevice);
+  ASSERT_EQ(::chmod(Path("dir").c_str(), 0750), 0);
+  EXPECT_EQ(files.Status(Path("dir")).permissions, 0750u);
+  EXPECT_EQ(files.Status(Path("dir")).owner, ::geteuid());
   EXPECT_EQ(files.Status(Path("link")).kind, EntryKind::kFile);
   EntryStatus missing = files.Status(Path("missing"));
   EXPECT_EQ(missing.kind, EntryKind::kMissing);
@@ -457,7 +463,9 @@ TEST_F(PosixFilesTest, FlockOnAnotherOpenFileDescriptionIsSeen) {
   EXPECT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
 }
 
-// A child process that holds a record lock until told to go.
+// A child process that holds a record lock (or, for kFlock, an exclusive
+// flock) until told to go.
+constexpr short kFlock = -1;
 class RecordLockHolder {
  public:
   RecordLockHolder(const std::string& path, short type, off_t start, off_t length) {
@@ -474,7 +482,9 @@ class RecordLockHolder {
       lock.l_whence = SEEK_SET;
       lock.l_start = start;
       lock.l_len = length;
-      char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+      bool taken =
+          type == kFlock ? ::flock(fd, LOCK_EX | LOCK_NB) == 0 : ::fcntl(fd, F_SETLK, &lock) == 0;
+      char ok = (fd >= 0 && taken) ? 'y' : 'n';
       (void)!::write(ready[1], &ok, 1);
       char ignored;
       (void)!::read(release[0], &ignored, 1);
@@ -489,6 +499,7 @@ class RecordLockHolder {
   }
   ~RecordLockHolder() { Release(); }
   bool Locked() const { return locked_; }
+  pid_t Pid() const { return child_; }
   void Release() {
     if (release_ >= 0) ::close(release_);
     release_ = -1;
@@ -531,6 +542,33 @@ TEST_F(PosixFilesTest, RecordLocksOfAnotherProcessAreSeen) {
     ASSERT_TRUE(beyond.Locked());
     EXPECT_TRUE(files.LockedByOther(fd, true));
   }
+}
+
+// The process that holds a conflicting lock, by the record lock's answer or
+// by the system's table of flocks; none for a lock that does not conflict.
+TEST_F(PosixFilesTest, TheHolderOfALockIsNamed) {
+  WriteFile("locked", std::string(100, 'x'));
+  int fd = Keep(files.OpenForReading(Path("locked")));
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(files.LockHolder(fd, true), 0);
+  {
+    RecordLockHolder holder(Path("locked"), F_WRLCK, 0, 0);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_EQ(files.LockHolder(fd, true), holder.Pid());
+    EXPECT_EQ(files.LockHolder(fd, false), holder.Pid());
+  }
+  {
+    RecordLockHolder holder(Path("locked"), F_RDLCK, 0, 0);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_EQ(files.LockHolder(fd, true), holder.Pid());
+    EXPECT_EQ(files.LockHolder(fd, false), 0);
+  }
+  {
+    RecordLockHolder holder(Path("locked"), kFlock, 0, 0);
+    ASSERT_TRUE(holder.Locked());
+    EXPECT_EQ(files.LockHolder(fd, true), holder.Pid());
+  }
+  EXPECT_EQ(files.LockHolder(fd, true), 0);
 }
 
 TEST_F(PosixFilesTest, AFileSizeLimitMakesARealShortWrite) {

@@ -207,5 +207,19 @@ TEST(IsTerminal, TellsTerminalsFromOtherFiles) {
   ::close(master);
 }
 
+// A terminal that shows plain lines gets the glyphs of code page 437 as
+// UTF-8; line ends, the bell and every other byte below 0x7F pass as they
+// are.
+TEST(CodePage437AsUtf8, WritesTheGlyphsAsUtf8) {
+  CollectedOutput target;
+  CodePage437AsUtf8 output(target);
+  output.Write("\xC4\xC4 VORNALIX \xC4\r\n");
+  output.Write("\a|/\\\x7F\xB3\xFF");
+  output.Write("");
+  EXPECT_EQ(target.text, "\u2500\u2500 VORNALIX \u2500\r\n\a|/\\\u2302\u2502\u00A0");
+  output.Flush();
+  EXPECT_EQ(target.flushes, 1);
+}
+
 }  // namespace
 }  // namespace vornalix

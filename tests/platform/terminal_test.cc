@@ -225,5 +225,14 @@ INSTANTIATE_TEST_SUITE_P(Platform, StalledTerminalEnd,
                                            WaitingWrite::kOnAnotherThread),
                          [](const auto& info) { return NameOf(info.param); });
 
+TEST(TerminalDrawsScreen, NotForATerminalTypeThatCannot) {
+  EXPECT_TRUE(TerminalDrawsScreen("xterm"));
+  EXPECT_TRUE(TerminalDrawsScreen("linux"));
+  EXPECT_TRUE(TerminalDrawsScreen("dumber"));
+  EXPECT_FALSE(TerminalDrawsScreen("dumb"));
+  EXPECT_FALSE(TerminalDrawsScreen(""));
+  EXPECT_FALSE(TerminalDrawsScreen(nullptr));
+}
+
 }  // namespace
 }  // namespace vornalix

@@ -1,5 +1,6 @@
-// Arguments on a terminal: --help, -h and --version leave the terminal as
-// it is; the notice for any other argument stands below the final screen.
+// Arguments on a terminal: --help, -h and --version and a usage error
+// leave the terminal as it is; a name on the command line gives the screen
+// of the same answer typed at the prompt.
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,34 @@ namespace vornalix {
 namespace {
 
 constexpr int kExitNormal = 0;
+constexpr int kExitUsageError = 2;
 
 TEST(PtyCommandLine, AnswersAsPlainLinesWithoutClearingTheScreen) {
   struct Case {
     std::vector<std::string> arguments;
     std::string firstLine;
+    int status;
   };
+  // The usage error is broken at a blank to the terminal's width.
   const Case cases[] = {
-      {{"--help"}, "Usage: vornalix [--help | --version]"},
-      {{"-h"}, "Usage: vornalix [--help | --version]"},
-      {{"--version"}, "vornalix " VORNALIX_VERSION},
+      {{"--help"}, "Usage: vornalix [--] [NAME]", kExitNormal},
+      {{"-h"}, "Usage: vornalix [--] [NAME]", kExitNormal},
+      {{"--version"}, "vornalix " VORNALIX_VERSION, kExitNormal},
+      {{"-x"},
+       "vornalix: unknown option '-x'; usage: vornalix [--] [NAME], vornalix --help or",
+       kExitUsageError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     TempDir dir;
     PtyOptions options;
     options.arguments = c.arguments;
+    // Tall enough for the whole usage text.
+    options.rows = 80;
     PtySession session(VORNALIX_BINARY, dir.Path(), options);
     PtyEnd end = session.WaitForEnd();
     ASSERT_FALSE(end.timedOut);
-    EXPECT_EQ(end.exitStatus, kExitNormal);
+    EXPECT_EQ(end.exitStatus, c.status);
     EXPECT_EQ(session.Output().find('\x1b'), std::string::npos)
         << "an escape sequence: the screen was drawn";
     EXPECT_EQ(session.Screen().RowText(1), c.firstLine);
@@ -41,25 +50,36 @@ TEST(PtyCommandLine, AnswersAsPlainLinesWithoutClearingTheScreen) {
   }
 }
 
-TEST(PtyCommandLine, TheNoticeForAnIgnoredArgumentStandsBelowTheFinalScreen) {
-  TempDir dir;
+// Without a key typed, the screen shows the name typed behind the prompt,
+// the spinner beside it and the summary, as when the answer is typed.
+TEST(PtyCommandLine, ANameGivesTheScreenOfTheSameAnswerTyped) {
+  const std::string source = "CLS\r\nX = 1\r\nINPUT A$\r\n";
+  TempDir typedDir;
+  TempDir givenDir;
+  typedDir.WriteFile("PROG.BAS", source);
+  givenDir.WriteFile("PROG.BAS", source);
+
+  PtySession typed(VORNALIX_BINARY, typedDir.Path());
+  ASSERT_TRUE(typed.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:"))
+      << ScreenDump(typed.Screen());
+  typed.Type("prog\r");
+  PtyEnd typedEnd = typed.WaitForEnd();
   PtyOptions options;
-  options.arguments = {"prog.bas"};
-  PtySession session(VORNALIX_BINARY, dir.Path(), options);
-  ASSERT_TRUE(session.WaitForRow(4, "Enter  INPUT <.BAS> path\\filename:"))
-      << ScreenDump(session.Screen());
-  session.Type("\r");
-  PtyEnd end = session.WaitForEnd();
-  ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, kExitNormal);
-  // The banner on rows 1 to 3, the prompt, the rule line, then the notice.
-  EXPECT_EQ(session.Screen().RowText(2),
-            "\u2500\u2500 VORNALIX parses .BAS for stub file conflicts \u2500\u2500");
-  EXPECT_EQ(session.Screen().RowText(6),
-            "vornalix takes no arguments; it asks for the source name (see --help)")
-      << ScreenDump(session.Screen());
-  EXPECT_EQ(session.Screen().RowText(7), "");
-  EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
+  options.arguments = {"prog"};
+  PtySession given(VORNALIX_BINARY, givenDir.Path(), options);
+  PtyEnd givenEnd = given.WaitForEnd();
+
+  ASSERT_FALSE(typedEnd.timedOut);
+  ASSERT_FALSE(givenEnd.timedOut) << ScreenDump(given.Screen());
+  EXPECT_EQ(typedEnd.exitStatus, kExitNormal);
+  EXPECT_EQ(givenEnd.exitStatus, kExitNormal);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(given.Screen().RowText(row), typed.Screen().RowText(row)) << "row " << row;
+  }
+  EXPECT_EQ(given.Screen().RowText(4), "Enter  INPUT <.BAS> path\\filename: \\ prog");
+  EXPECT_EQ(given.Screen().CursorRow(), typed.Screen().CursorRow());
+  EXPECT_TRUE(SameMode(given.ModeBefore(), given.ModeNow()));
+  EXPECT_EQ(givenDir.ReadFile("STUB.BAT"), typedDir.ReadFile("STUB.BAT"));
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ void WriteWhole(int fd, const void* data, std::size_t size) { (void)!write(fd, d
 // terminal back whenever the job stops, and reports the job's pid and,
 // once it has ended, its wait status through the pipe. Only
 // async-signal-safe calls are made here.
-[[noreturn]] void RunShellWithJob(const char* program, char* const argv[], bool background,
-                                  int report) {
+[[noreturn]] void RunShellWithJob(const char* program, char* const argv[], char* const envp[],
+                                  bool background, int report) {
   // Shells ignore it: taking the terminal back from the background would
   // stop them otherwise.
   signal(SIGTTOU, SIG_IGN);
@@ -74,7 +74,7 @@ void WriteWhole(int fd, const void* data, std::size_t size) { (void)!write(fd, d
     setpgid(0, 0);
     if (!background) tcsetpgrp(terminal, getpid());
     signal(SIGTTOU, SIG_DFL);
-    execv(program, argv);
+    execve(program, argv, envp);
     _exit(127);
   }
   setpgid(job, job);
@@ -121,6 +121,14 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).rfind("TERM=", 0) != 0) variables.emplace_back(*variable);
+  }
+  if (options.term != nullptr) variables.push_back(std::string("TERM=") + options.term);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -153,9 +161,10 @@ PtySession::PtySession(const std::string& program, const std::string& directory,
     }
     if (options.job != PtyJob::kNone) {
       close(jobPipe[0]);
-      RunShellWithJob(program.c_str(), argv.data(), options.job == PtyJob::kBackground, jobPipe[1]);
+      RunShellWithJob(program.c_str(), argv.data(), envp.data(), options.job == PtyJob::kBackground,
+                      jobPipe[1]);
     }
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (jobPipe[0] >= 0) {

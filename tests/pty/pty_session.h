@@ -48,6 +48,9 @@ struct PtyOptions {
   bool errorOnOwnTerminal = false;
   // Arguments after the program name.
   std::vector<std::string> arguments;
+  // TERM for the program, which decides whether it draws its screen;
+  // null leaves it unset. Every other variable is the test's own.
+  const char* term = "xterm";
   // As a job, the program runs the way an interactive shell runs it: the
   // shell leads the session in a process group of its own, the program
   // gets another one, in the foreground or in the background (started with

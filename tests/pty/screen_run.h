@@ -143,21 +143,27 @@ class ScreenRun : public ::testing::Test {
     EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off))
         << "autowrap left off";
   }
-  // Every row, every cell's colours, and the cursor.
-  void ExpectScreen(const ExpectedScreen& expected) {
+  // Every row, every cell's colours, and the cursor. The lines written
+  // below the final screen once the terminal is restored (UTF-8 rows, on
+  // standard error) stand from the expected cursor's row on, in the
+  // terminal's own colours, and the cursor is below them.
+  void ExpectScreen(const ExpectedScreen& expected, const std::vector<std::string>& below = {}) {
     const EmulatedTerminal& screen = session_->Screen();
+    int belowFrom = below.empty() ? kRows + 1 : expected.cursorRow;
     for (int row = 1; row <= kRows; ++row) {
-      EXPECT_EQ(screen.RowText(row), ShownAs(Trimmed(expected.rows[static_cast<std::size_t>(row)])))
-          << "row " << row;
+      std::string shown = ShownAs(Trimmed(expected.rows[static_cast<std::size_t>(row)]));
+      std::size_t index = static_cast<std::size_t>(row - belowFrom);
+      if (row >= belowFrom) shown = index < below.size() ? below[index] : "";
+      EXPECT_EQ(screen.RowText(row), shown) << "row " << row;
     }
     int wrongColours = 0;
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row < belowFrom && row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
         if (screen.Colours(row, column) != EmulatedColours{kBrightWhite, kBlack}) ++wrongColours;
       }
     }
     EXPECT_EQ(wrongColours, 0) << "cells not bright white on black";
-    EXPECT_EQ(screen.CursorRow(), expected.cursorRow);
+    EXPECT_EQ(screen.CursorRow(), expected.cursorRow + static_cast<int>(below.size()));
     EXPECT_EQ(screen.CursorColumn(), expected.cursorColumn);
   }
   std::string ScreenDump() const { return vornalix::ScreenDump(session_->Screen()); }

@@ -161,11 +161,15 @@ TEST_F(ScreenRun, ALongAnswerWrapsAndBackspaceAtColumn1ErasesTheRowAbove) {
   ExpectEnd(kExitAfterFailureMessage);
 
   // The completed name does not fit beside itself the message: the
-  // message starts a row of its own.
+  // message starts a row of its own. Below the screen the reason, broken
+  // at blanks to the terminal's 80 columns.
   ExpectedScreen expected = Banner();
   expected.PutLines(4, {kPrompt + name.substr(1), kRule, std::string(42, 'A') + ".BAS",
                         " not found or error OPENing it.  Halting."});
-  ExpectScreen(expected);
+  ExpectScreen(expected,
+               {"vornalix: error 64: " + std::string(42, 'A') + ".BAS is not a",
+                "valid DOS name: it has more than 8 characters before its dot, so DOS cuts it to",
+                std::string(8, 'A') + "." + std::string(34, 'A') + ".BAS, which has two dots"});
 }
 
 TEST_F(ScreenRun, KeysWithoutACharacterBeepAndControlKeysAreIgnored) {

@@ -1,5 +1,6 @@
 // On a terminal, the word about a source with Linux line ends stands below
-// the final screen, written once the terminal is back in its own mode.
+// the final screen, written once the terminal is back in its own mode, and
+// broken at blanks to the terminal's width.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace vornalix {
 namespace {
 
-TEST(PtySourceNotes, TheLineFeedWordStandsBelowTheFinalScreen) {
+TEST(PtySourceNotes, TheLineFeedWordStandsBelowTheFinalScreenBrokenAtBlanks) {
   TempDir dir;
   dir.WriteFile("GUESS.BAS", "10 PRINT \"hi\"\n20 END\n");
   PtySession session(VORNALIX_BINARY, dir.Path(), PtyOptions{});
@@ -20,17 +21,48 @@ TEST(PtySourceNotes, TheLineFeedWordStandsBelowTheFinalScreen) {
   session.Type("guess\r");
   PtyEnd end = session.WaitForEnd();
   ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 0);
+  // No success over a source that is not DOS text.
+  EXPECT_EQ(end.exitStatus, 3);
   // The closing note's last rule line is on row 20 (every stub usable), and
-  // the cursor stood at the start of row 21, where the word begins; the
-  // terminal wraps it onto the next row.
+  // the cursor stood at the start of row 21, where the word begins; it is
+  // broken at the last blank that lets a row hold 80 columns.
   std::string rule;
   for (int i = 0; i < 50; ++i) rule += "\u2500";
-  EXPECT_EQ(session.Screen().RowText(20), rule) << ScreenDump(session.Screen());
-  std::string word = session.Screen().RowText(21) + session.Screen().RowText(22);
-  EXPECT_EQ(word.rfind("vornalix: GUESS.BAS has 2 line feeds without a carriage return;", 0), 0u)
-      << ScreenDump(session.Screen());
+  const EmulatedTerminal& screen = session.Screen();
+  EXPECT_EQ(screen.RowText(20), rule) << ScreenDump(screen);
+  EXPECT_EQ(screen.RowText(21),
+            "vornalix: GUESS.BAS has 2 line feeds without a carriage return; it was read as")
+      << ScreenDump(screen);
+  EXPECT_EQ(screen.RowText(22),
+            "DOS text, so those lines ran together. Convert it first, for example with")
+      << ScreenDump(screen);
+  EXPECT_EQ(screen.RowText(23), "unix2dos.") << ScreenDump(screen);
+  EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
+}
+
+// On a narrower terminal the rows are narrower: the width is the one
+// standard error's terminal has.
+TEST(PtySourceNotes, TheWordIsBrokenToTheTerminalsWidth) {
+  TempDir dir;
+  dir.WriteFile("GUESS.BAS", "10 PRINT \"hi\"\n20 END\n");
+  PtyOptions options;
+  options.columns = 40;
+  options.rows = 40;
+  options.arguments = {"guess"};
+  PtySession session(VORNALIX_BINARY, dir.Path(), options);
+  PtyEnd end = session.WaitForEnd();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 3);
+  const EmulatedTerminal& screen = session.Screen();
+  int row = 1;
+  while (row <= 40 && screen.RowText(row).rfind("vornalix: GUESS.BAS", 0) != 0) ++row;
+  ASSERT_LE(row, 37) << ScreenDump(screen);
+  const char* expected[] = {"vornalix: GUESS.BAS has 2 line feeds",
+                            "without a carriage return; it was read",
+                            "as DOS text, so those lines ran",
+                            "together. Convert it first, for example", "with unix2dos."};
+  for (const char* text : expected) EXPECT_EQ(screen.RowText(row++), text) << ScreenDump(screen);
 }
 
 }  // namespace

@@ -162,6 +162,34 @@ TEST(LineReaderLengthTest, LongerLineFailsWithFive) {
       5);
 }
 
+// What the reader knew of the line's length when it gave up: the bytes it
+// held and those of the run in hand up to the next special byte.
+TEST(LineReaderLengthTest, ALineTooLongLeavesWhatWasReadOfIt) {
+  struct Case {
+    std::string source;
+    std::size_t readBlock;
+    std::size_t tooLong;
+  };
+  const Case cases[] = {
+      {std::string(40000, 'a') + "\r\n", kBlock, 40000},
+      {std::string(kLongestLine, 'a') + "\n\r\n", kBlock, kLongestLine + 1},
+      {std::string(kLongestLine, 'a') + "bc\r", kBlock, kLongestLine + 2},
+      // In blocks of 1,000 bytes: the run stops at the end of the block.
+      {std::string(40000, 'a'), 1000, 33000},
+  };
+  for (const Case& c : cases) {
+    ScanFixture fixture;
+    fixture.channels.readBlockSize = c.readBlock;
+    fixture.OpenSource(c.source);
+    std::string rawLine;
+    std::uint64_t lineFeeds = 0;
+    std::size_t tooLong = 0;
+    ChannelBytes bytes(fixture.channels, kSourceChannel);
+    EXPECT_EQ(FailureNumber([&] { ReadSourceLine(bytes, rawLine, lineFeeds, tooLong); }), 5);
+    EXPECT_EQ(tooLong, c.tooLong) << c.source.size() << " bytes in blocks of " << c.readBlock;
+  }
+}
+
 TEST(LineReaderLengthTest, LineFeedCanBeTheByteTooMany) {
   ScanFixture fixture;
   fixture.OpenSource(std::string(kLongestLine, 'a') + "\n\r\n");

@@ -31,16 +31,16 @@ bool operator==(const ScanResult& a, const ScanResult& b) {
   return a.lines == b.lines && a.spinnerCalls == b.spinnerCalls && a.report == b.report &&
          a.reportWrites == b.reportWrites && a.flags.usable == b.flags.usable &&
          a.failure == b.failure && a.region == b.region && a.lineFeeds == b.lineFeeds &&
-         a.firstByte == b.firstByte;
+         a.firstByte == b.firstByte && a.longLineBytes == b.longLineBytes;
 }
 
 void PrintTo(const ScanResult& result, std::ostream* os) {
   *os << result.lines << " lines, " << result.Turns() << " steps in " << result.spinnerCalls.size()
       << " calls, failure " << result.failure << ", region " << RegionNumber(result.region) << ", "
       << result.lineFeeds << " LFs, first byte "
-      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", "
-      << result.reportWrites.size() << " writes, report of " << result.report.size() << " bytes "
-      << Printable(result.report.substr(0, kReportShown));
+      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", long line of "
+      << result.longLineBytes << " bytes, " << result.reportWrites.size() << " writes, report of "
+      << result.report.size() << " bytes " << Printable(result.report.substr(0, kReportShown));
 }
 
 ScanResult WithStepsInOneCall(ScanResult result) {
@@ -70,6 +70,7 @@ ScanResult RunScan(const ScanRun& run, const std::function<void(ScanState&)>& sc
   result.region = fixture.region;
   result.lineFeeds = fixture.state.lineFeedsInLines;
   result.firstByte = fixture.state.firstByte;
+  result.longLineBytes = fixture.state.longLineBytes;
   return result;
 }
 

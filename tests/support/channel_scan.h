@@ -53,6 +53,7 @@ struct ScanResult {
   ErrorRegion region = ErrorRegion::kScan;
   std::uint64_t lineFeeds = 0;
   std::optional<unsigned char> firstByte;
+  std::size_t longLineBytes = 0;  // of a line too long
 
   int Turns() const;
 };

@@ -84,6 +84,8 @@ class StartedChild {
   // end and reaps the child, killing it when it outlives the timeout.
   ChildResult Finish(std::string_view input = "",
                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // The child's process id, -1 when it could not be started.
+  pid_t Pid() const { return pid_; }
 
  private:
   ChildResult result_;

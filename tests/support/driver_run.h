@@ -11,18 +11,22 @@
 #include "driver/run_program.h"
 #include "support/byte_streams.h"
 #include "support/fake_files.h"
+#include "support/fake_host_facts.h"
 #include "support/fixed_clock.h"
 
 namespace vornalix {
 
 class DriverRunTest : public ::testing::Test {
  protected:
-  // Runs the program with the typed bytes; returns the exit status.
-  int Run(const std::string& typed, bool interactive = false) {
+  // Runs the program with the typed bytes, and the name given when there
+  // is one; returns the exit status. The lines that wait for the end of
+  // the run collect in notes_.
+  int Run(const std::string& typed, bool interactive = false,
+          std::optional<std::string> given = std::nullopt) {
     ScriptedInput input(typed);
     ByteKeySource keys(input);
     RedirectedConsole console(output_, keys);
-    Environment environment{files_, clock_, console, interactive};
+    Environment environment{files_, clock_, console, interactive, &notes_, given, &facts_};
     int status = RunProgram(environment);
     console.Finish();
     consumed_ = input.Consumed();
@@ -31,6 +35,8 @@ class DriverRunTest : public ::testing::Test {
   std::string Screen() const { return output_.text; }
 
   FakeFiles files_;
+  FakeHostFacts facts_;
+  std::string notes_;
   FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
   CollectedOutput output_;
   std::size_t consumed_ = 0;  // input bytes the run took

@@ -60,10 +60,12 @@ void FakeFiles::AddFile(const std::string& path, const std::string& content, boo
   nodes_[normalized] = Node{EntryKind::kFile, content, ownerWritable, false, nextInode_++};
 }
 
-void FakeFiles::AddDevice(const std::string& path) {
+void FakeFiles::AddDevice(const std::string& path, SpecialKind special) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   AddFile(path, "");
-  nodes_.at(Normalize(path)).kind = EntryKind::kOther;
+  Node& node = nodes_.at(Normalize(path));
+  node.kind = EntryKind::kOther;
+  node.special = special;
 }
 
 void FakeFiles::AddDanglingLink(const std::string& path) {
@@ -311,9 +313,16 @@ EntryStatus FakeFiles::Status(const std::string& path) {
     status.error = ENOENT;
     return status;
   }
-  status.kind = found->second.kind;
+  const Node& node = found->second;
+  status.kind = node.kind;
   status.device = 1;
-  status.inode = found->second.inode;
+  status.inode = node.inode;
+  status.special = node.special;
+  status.owner = node.owner;
+  status.permissions = node.permissions                     ? *node.permissions
+                       : node.kind == EntryKind::kDirectory ? 0755u
+                       : node.ownerWritable                 ? 0644u
+                                                            : 0444u;
   if (found->second.kind == EntryKind::kFile) status.size = found->second.content.size();
   return status;
 }
@@ -353,6 +362,14 @@ bool FakeFiles::LockedByOther(int handle, bool) {
   auto found = handles_.find(handle);
   return found != handles_.end() && !found->second.keyboard &&
          LockedAgainst(nodes_.at(found->second.path), handle);
+}
+
+int FakeFiles::LockHolder(int handle, bool) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || found->second.keyboard) return 0;
+  const Node& node = nodes_.at(found->second.path);
+  return node.locked ? node.lockPid : 0;
 }
 
 int FakeFiles::LockForWriting(int handle) {

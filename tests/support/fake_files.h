@@ -41,7 +41,8 @@ class FakeFiles : public HostFiles {
   void AddFile(const std::string& path, const std::string& content, bool ownerWritable = true);
   // Something that is neither a file nor a directory: a FIFO, a socket, a
   // device. Opening it is refused as the real host refuses it.
-  void AddDevice(const std::string& path);
+  void AddDevice(const std::string& path) { AddDevice(path, SpecialKind::kCharacterDevice); }
+  void AddDevice(const std::string& path, SpecialKind special);
   // A symbolic link that leads nowhere: listed, but missing to every open.
   void AddDanglingLink(const std::string& path);
   void SetWorkingDirectory(const std::string& path) { cwd_ = Normalize(path); }
@@ -56,8 +57,20 @@ class FakeFiles : public HostFiles {
   // With shortFirst, a read that starts before offset returns the bytes up
   // to it instead, a short count, and only a read from offset on fails.
   void FailReadsAt(const std::string& path, std::size_t offset, int error, bool shortFirst = false);
-  // Another program holds the file locked.
-  void LockFile(const std::string& path) { nodes_.at(Normalize(path)).locked = true; }
+  // Another program holds the file locked; the system names it by its
+  // process id, or not at all (0).
+  void LockFile(const std::string& path, int holder = 0) {
+    Node& node = nodes_.at(Normalize(path));
+    node.locked = true;
+    node.lockPid = holder;
+  }
+  // The owner and the permission bits that Status reports; by default 0,
+  // and 0755 for a directory, 0644 for a file (0444 when not writable).
+  void SetOwnership(const std::string& path, std::uint32_t owner, std::uint32_t permissions) {
+    Node& node = nodes_.at(Normalize(path));
+    node.owner = owner;
+    node.permissions = permissions;
+  }
   // The bytes that OpenKeyboard's handles read, shared by all of them like
   // the position of standard input.
   void SetKeyboardInput(const std::string& bytes) { keyboard_ = bytes; }
@@ -89,6 +102,7 @@ class FakeFiles : public HostFiles {
   int CurrentDirectory(std::string& path) override;
   bool LockedByOther(int handle, bool forWriting) override;
   int LockForWriting(int handle) override;
+  int LockHolder(int handle, bool forWriting) override;
 
  private:
   struct Node {
@@ -97,6 +111,10 @@ class FakeFiles : public HostFiles {
     bool ownerWritable = true;
     bool locked = false;
     std::uint64_t inode = 0;
+    SpecialKind special = SpecialKind::kNone;
+    std::uint32_t owner = 0;
+    std::optional<std::uint32_t> permissions = std::nullopt;
+    int lockPid = 0;
     bool dangling = false;
     int lockHolder = 0;  // the handle that holds its LockForWriting lock
     std::optional<std::size_t> readFaultAt = std::nullopt;
