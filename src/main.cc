@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,18 @@ int Answer(std::string_view text) {
   return kExitAnswerNotWritten;
 }
 
+// The size of the report's batches of disk writes. The benchmark's and the
+// tests' builds take it from VORNALIX_WRITE_BATCH (512 makes every disk
+// write a call of its own), to compare runs; the program built for use
+// reads no environment.
+std::size_t WriteBatchSize() {
+#if defined(VORNALIX_BENCH_SWITCHES)
+  if (const char* size = std::getenv("VORNALIX_WRITE_BATCH"))
+    return static_cast<std::size_t>(std::strtoul(size, nullptr, 10));
+#endif
+  return vornalix::kWriteBatchSize;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -93,6 +106,7 @@ int main(int argc, char* argv[]) {
                                    echoOnErrorOutput ? &errorOutput : nullptr);
   Environment environment{files, clock, *parts.console, inputIsTerminal && outputIsTerminal,
                           &afterRun};
+  environment.writeBatchSize = WriteBatchSize();
 
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);

@@ -1,6 +1,7 @@
 #pragma once
 // The run state: one instance for the whole run, owned by the driver.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,8 @@ struct Environment {
   // Lines for standard error that wait until the run is over and the
   // terminal is restored; none are kept when it is null.
   std::string* afterRunNotes = nullptr;
+  // The most bytes of the report's disk writes made in one call.
+  std::size_t writeBatchSize = kWriteBatchSize;
 };
 
 struct RunState {

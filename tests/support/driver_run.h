@@ -23,6 +23,7 @@ class DriverRunTest : public ::testing::Test {
     ByteKeySource keys(input);
     RedirectedConsole console(output_, keys);
     Environment environment{files_, clock_, console, interactive};
+    environment.writeBatchSize = writeBatchSize_;
     int status = RunProgram(environment);
     console.Finish();
     consumed_ = input.Consumed();
@@ -34,6 +35,8 @@ class DriverRunTest : public ::testing::Test {
   FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
   CollectedOutput output_;
   std::size_t consumed_ = 0;  // input bytes the run took
+  // The report's batches; kChannelBufferSize makes each disk write a call.
+  std::size_t writeBatchSize_ = kWriteBatchSize;
 };
 
 }  // namespace vornalix

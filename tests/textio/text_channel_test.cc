@@ -16,9 +16,14 @@
 namespace vornalix {
 namespace {
 
+// The channel's own rules, with each disk write a call of its own; the
+// batches that gather them are tested apart.
 class TextChannelTest : public testing::Test {
  protected:
-  TextChannelTest() { table.files = &files; }
+  TextChannelTest() {
+    table.files = &files;
+    table.writeBatchSize = kChannelBufferSize;
+  }
 
   void Write(int channel, std::size_t count, char byte = 'x') {
     WriteToChannel(table, channel, std::string(count, byte));
