@@ -15,25 +15,42 @@
 
 namespace vornalix {
 
-class DriverRunTest : public ::testing::Test {
- protected:
+struct DriverRun {
+  FakeFiles files;
+  FixedClock clock{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
+  CollectedOutput output;
+  std::size_t consumed = 0;  // input bytes the run took
+  // The report's batches; kChannelBufferSize makes each disk write a call.
+  std::size_t writeBatchSize = kWriteBatchSize;
+
   // Runs the program with the typed bytes; returns the exit status.
   int Run(const std::string& typed, bool interactive = false) {
     ScriptedInput input(typed);
     ByteKeySource keys(input);
-    RedirectedConsole console(output_, keys);
-    Environment environment{files_, clock_, console, interactive};
-    environment.writeBatchSize = writeBatchSize_;
+    RedirectedConsole console(output, keys);
+    Environment environment{files, clock, console, interactive};
+    environment.writeBatchSize = writeBatchSize;
     int status = RunProgram(environment);
     console.Finish();
-    consumed_ = input.Consumed();
+    consumed = input.Consumed();
+    return status;
+  }
+};
+
+class DriverRunTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& typed, bool interactive = false) {
+    run_.writeBatchSize = writeBatchSize_;
+    int status = run_.Run(typed, interactive);
+    consumed_ = run_.consumed;
     return status;
   }
   std::string Screen() const { return output_.text; }
 
-  FakeFiles files_;
-  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
-  CollectedOutput output_;
+  DriverRun run_;
+  FakeFiles& files_ = run_.files;
+  FixedClock& clock_ = run_.clock;
+  CollectedOutput& output_ = run_.output;
   std::size_t consumed_ = 0;  // input bytes the run took
   // The report's batches; kChannelBufferSize makes each disk write a call.
   std::size_t writeBatchSize_ = kWriteBatchSize;
