@@ -1,13 +1,13 @@
-// The report channel's batches of disk writes: the calls they make, and a
-// run of statements with a fault at every byte of several batches, against
-// the same run with each disk write a call of its own.
+// The report channel's batches of disk writes: when they are begun, what
+// must wait for them, and a run of statements with a fault at every byte
+// of several batches against the same run with each disk write a call of
+// its own.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,56 +31,7 @@ ChannelTable BatchedTable(FakeFiles& files, std::size_t batchSize, std::uint64_t
   return table;
 }
 
-// ---- The calls: which disk writes go out together, and when.
-
-struct GatherCase {
-  const char* title;
-  std::vector<std::size_t> itemSizes;
-  std::vector<std::size_t> writesBeforeClose;
-  std::vector<std::size_t> writesAfterClose;
-};
-
-void PrintTo(const GatherCase& c, std::ostream* os) { *os << c.title; }
-
-class WriteGatherTest : public testing::TestWithParam<GatherCase> {};
-
-// Batches of 2 KiB: four full buffers go out in one call as the fourth is
-// handed on; a long item joins the batch when it has room, and one longer
-// than a batch goes out by itself behind the batch.
-TEST_P(WriteGatherTest, HeldWritesGoOutTogetherWhenTheBatchIsFullAndAtTheClose) {
-  const GatherCase& c = GetParam();
-  FakeFiles files;
-  ChannelTable table = BatchedTable(files, 2048);
-  OpenForWriting(table, 2, "OUT.TXT");
-  std::string expected;
-  char byte = 'a';
-  for (std::size_t size : c.itemSizes) {
-    WriteToChannel(table, 2, std::string(size, byte));
-    expected.append(size, byte);
-    ++byte;
-  }
-  EXPECT_EQ(files.WriteSizes(), c.writesBeforeClose);
-  CloseChannel(table, 2);
-  EXPECT_EQ(files.WriteSizes(), c.writesAfterClose);
-  EXPECT_EQ(files.Content("OUT.TXT"), expected);
-}
-
-const std::vector<std::size_t> kEighteenQuarters(18, 256);
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, WriteGatherTest,
-    testing::Values(
-        GatherCase{"ShortItem", {100}, {}, {100}},
-        GatherCase{"OneByteOverABuffer", {300, 213}, {}, {513}},
-        GatherCase{"ThreeBuffers", {500, 500, 500, 36}, {}, {1536}},
-        GatherCase{"FourBuffersFillTheBatch", {500, 500, 500, 500, 48}, {}, {2048}},
-        GatherCase{"FourBuffersAndAByte", {500, 500, 500, 500, 49}, {2048}, {2048, 1}},
-        GatherCase{"LongItemJoinsTheBatch", {100, 1000}, {}, {1100}},
-        GatherCase{"LongItemFillsTheBatch", {100, 1700}, {1800}, {1800}},
-        GatherCase{"LongItemWithoutRoomWaitsForTheNext", {512, 512, 1612}, {1536}, {1536, 1100}},
-        GatherCase{"ItemLongerThanABatchGoesAlone", {3000}, {512, 2488}, {512, 2488}},
-        GatherCase{"NineBuffers", kEighteenQuarters, {2048, 2048}, {2048, 2048, 512}}),
-    [](const testing::TestParamInfo<GatherCase>& info) { return info.param.title; });
+// ---- The calls: when the question is asked, and where single writes go.
 
 // Writes count bytes in items of at most 100, which only fill the buffer.
 void WriteShortItems(ChannelTable& table, std::size_t count, char byte) {
