@@ -222,7 +222,7 @@ int WriteNow(ChannelTable& table, TextChannel& channel, const char* data, std::s
   return number;
 }
 
-// The size of the channel's batches: at most what its buffer holds.
+// The size of the channel's batches: at most what a batch's storage holds.
 std::size_t BatchSize(const ChannelTable& table) {
   return std::min(table.writeBatchSize, kWriteBatchSize);
 }
@@ -292,8 +292,9 @@ bool BatchFits(ChannelTable& table, const TextChannel& channel) {
          room.sizeLimit - channel.written >= batch;
 }
 
-// The batch's storage, taken once: from the heap without its reserve for
-// failures, so that where memory is short the writes go out one by one.
+// The batch's storage, taken once, with malloc, which leaves the memory
+// reserve for failures alone: where memory is short, the writes go out
+// one by one instead.
 bool TakeBatchStorage(ChannelBuffer& buffer) {
   if (buffer.storage) return true;
   void* memory = std::malloc(sizeof(BatchStorage));

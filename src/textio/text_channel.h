@@ -84,10 +84,9 @@ struct TextChannel {
   // Up to this length of the file every disk write is made at once, since
   // a batch might not fit on the disk or below the file-size limit.
   std::uint64_t singleWritesUntil = 0;
-  // Reading: the keyboard, whose reads may wait for keys.
-  bool keyboard = false;
 
   // Reading.
+  bool keyboard = false;  // whose reads may wait for keys
   std::vector<char> input;
   std::size_t inputStart = 0;
   std::size_t inputEnd = 0;
