@@ -12,11 +12,14 @@
 #      the median and fastest of N runs (default 7) of vornalix with
 #      redirected input and output, of vornalix scanning sequentially,
 #      grep -c -i -F with the eight patterns of the rules, wc -l, cat to
-#      /dev/null and the write floor (one thread reading the source in
+#      /dev/null and the write floors (one thread reading the source in
 #      64 KiB blocks and writing a file of the report's size in 512-byte
-#      writes), run in turn as whole processes, and the ratio of vornalix's
-#      median to each, with the targets; on the realistic source also
-#      vornalix over the files of the run before;
+#      writes, or in 64 KiB writes, over the file of its run before, which
+#      it cuts first as the program cuts an old report), run in turn as
+#      whole processes, and the ratio of vornalix's median to each, with
+#      the targets; on the realistic and the conflicting source also
+#      vornalix over the files of the run before, which the targets against
+#      the floors take;
 #   2. vornalix on a pseudo-terminal of 80x25 against the redirected run,
 #      on the realistic and the quiet source;
 #   3. vornalix's time and peak resident memory on 10 MB, 100 MB and 1 GB
@@ -30,8 +33,9 @@
 #      vornalix scanning sequentially on every kind of source of 100 MB, run
 #      by turns.
 # The benchmark's build scans sequentially when VORNALIX_SEQUENTIAL_SCAN is
-# set in the environment (the option VORNALIX_BENCH_SWITCHES); the program
-# as built for use ignores the environment.
+# set in the environment, and VORNALIX_WRITE_BATCH sets the bytes of the
+# report's batches of disk writes (the option VORNALIX_BENCH_SWITCHES); the
+# program as built for use ignores the environment.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
 # in section 1 and checks on every source of the run that both write the
 # same standard output, standard error, STUB.BAT and VORNALIX.RPT (the
@@ -104,6 +108,7 @@ seconds() {
 # tables.
 run_vornalix() { "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
 run_base() { "$base" <answer.txt >/dev/null 2>&1 || true; }
+run_base_over_old() { run_base; }
 run_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
 # The same run over the files that the run before it left behind.
 run_vornalix_over_old() { run_vornalix; }
@@ -112,17 +117,19 @@ run_vornalix_over_old() { run_vornalix; }
 # run first cuts it to length 0; ext4 then makes the report's close write
 # all of the new report to the disk at once (its guard for files being
 # replaced), and the cut waits while pages of the old one are still being
-# written. Section 1 times that case too, as "vornalix over old". The
-# sync puts what the run before wrote on the disk before the next run
+# written. Section 1 times that case too, as "vornalix over old", and the
+# write floors always work that way: each cuts the file of its run before.
+# The sync puts what the run before wrote on the disk before the next run
 # starts, so that no write-back of it runs beside a timed run.
-remove_outputs() { rm -f VORNALIX.RPT STUB.BAT FLOOR.OUT; sync; }
+remove_outputs() { rm -f VORNALIX.RPT STUB.BAT; sync; }
 # grep's answer goes to a file: with its output on /dev/null, GNU grep stops
 # at the first match.
 run_grep() { grep -c -i -F "${patterns[@]}" BENCH.BAS >grep.out || true; }
 run_wc() { wc -l BENCH.BAS >wc.out; }
 run_cat() { cat BENCH.BAS >/dev/null; }
 report_bytes=0
-run_floor() { "$floor" BENCH.BAS FLOOR.OUT "$report_bytes"; }
+run_floor() { "$floor" BENCH.BAS FLOOR.OUT "$report_bytes" 512; }
+run_floor_64k() { "$floor" BENCH.BAS FLOOR64.OUT "$report_bytes" 65536; }
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 fastest() { tr ' ' '\n' | grep . | sort -g | head -1; }
@@ -135,8 +142,8 @@ generate_source() {  # kind size
   cat BENCH.BAS >/dev/null
 }
 
-# The report without the date and time of its title line.
-undated_report() { sed '2s/ as of .* at [0-9][0-9]:[0-9][0-9] o`clock\.$/ as of (date) at (time) o`clock./' "$1"; }
+# The report without the date and time of its title line (which ends in CR LF).
+undated_report() { sed '2s/ as of .* at [0-9][0-9]:[0-9][0-9] o`clock\.\r$/ as of (date) at (time) o`clock.\r/' "$1"; }
 
 # With --base: both programs on the source in place, each in a directory of
 # its own, must write the same bytes.
@@ -185,60 +192,74 @@ vornalix_median() {
 
 size_text() { awk -v b="$1" 'BEGIN {printf (b >= 1073741824 ? "%.1f GB" : "%.1f MB"), b / (b >= 1073741824 ? 1073741824 : 1048576)}'; }
 
-# Section 1 for one source: every tool in turn, runs times; one target or
-# two, each a tool and the most that vornalix may take against it.
-time_tools() {  # kind target-tool target-ratio [target-tool target-ratio]
-  local kind=$1 target_tool=$2 target=$3 second_tool=${4:-} second_target=${5:-}
+# Section 1 for one source: every tool in turn, runs times. Each target is
+# row/tool:ratio, the most that the row's median may take against the
+# tool's; a row over old files is timed where a target names one.
+time_tools() {  # kind target...
+  local kind=$1
+  shift
+  local targets=("$@")
   generate_source "$kind" 100M
   compare_with_base "$kind 100M"
   remove_outputs
   run_vornalix
   report_bytes=$(stat -c %s VORNALIX.RPT)
   local conflict_lines=$(($(wc -l <VORNALIX.RPT) - 5))
-  local bytes tools tool r m f
+  local bytes tools tool r m f target row rest target_tool ratio
   bytes=$(stat -c %s BENCH.BAS)
+  local over_old=0
+  [[ " ${targets[*]}" == *" vornalix_over_old/"* ]] && over_old=1
   tools=(vornalix sequential)
   [[ -n $base ]] && tools+=(base)
-  [[ $kind == basic ]] && tools+=(vornalix_over_old)
-  tools+=(grep wc cat floor)
+  [[ $over_old -eq 1 ]] && tools+=(vornalix_over_old)
+  [[ $over_old -eq 1 && -n $base ]] && tools+=(base_over_old)
+  tools+=(grep wc cat floor floor_64k)
+  rm -f FLOOR.OUT FLOOR64.OUT
   declare -A times=()
   for tool in "${tools[@]}"; do remove_outputs; "run_$tool"; done  # once each, not timed
   for ((r = 0; r < runs; r++)); do
     for tool in "${tools[@]}"; do
-      [[ $tool != vornalix_over_old ]] && remove_outputs
+      [[ $tool != *_over_old ]] && remove_outputs
       times[$tool]+="$(seconds "run_$tool") "
     done
   done
   echo
   echo "-- $kind: $(size_text "$bytes"), $(awk '{print $1}' wc.out) CR LF lines; grep counts $(cat grep.out) matching lines;" \
     "report: $conflict_lines conflict lines, $(size_text "$report_bytes")"
-  printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
-  local vx_median
-  vx_median=$(echo "${times[vornalix]}" | median)
   declare -A medians=()
+  for tool in "${tools[@]}"; do medians[$tool]=$(echo "${times[$tool]}" | median); done
+  if [[ $over_old -eq 1 ]]; then
+    printf '%-18s %10s %10s %10s %16s %16s\n' tool median/s fastest/s MB/s "vornalix/tool" "over old/tool"
+  else
+    printf '%-18s %10s %10s %10s %16s\n' tool median/s fastest/s MB/s "vornalix/tool"
+  fi
   for tool in "${tools[@]}"; do
-    m=$(echo "${times[$tool]}" | median)
-    medians[$tool]=$m
+    m=${medians[$tool]}
     f=$(echo "${times[$tool]}" | fastest)
-    printf '%-18s %10.4f %10.4f %10.0f %16.3f\n' "${tool//_/ }" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
-      "$(calc "$vx_median / $m")"
+    printf '%-18s %10.4f %10.4f %10.0f %16.3f' "${tool//_/ }" "$m" "$f" "$(calc "$bytes / $mb / $m")" \
+      "$(calc "${medians[vornalix]} / $m")"
+    [[ $over_old -eq 1 ]] && printf ' %16.3f' "$(calc "${medians[vornalix_over_old]} / $m")"
+    printf '\n'
   done
-  echo "target: vornalix/$target_tool <= $target: $(met "$vx_median <= $target * ${medians[$target_tool]}")" \
-    "($(printf '%.3f' "$(calc "$vx_median / ${medians[$target_tool]}")"))"
-  if [[ -n $second_tool ]]; then
-    echo "target: vornalix/$second_tool <= $second_target: $(met "$vx_median <= $second_target * ${medians[$second_tool]}")" \
-      "($(printf '%.3f' "$(calc "$vx_median / ${medians[$second_tool]}")"))"
-  fi
-  if [[ -n $base ]]; then
-    echo "base/$target_tool: $(printf '%.3f' "$(calc "${medians[base]} / ${medians[$target_tool]}")")"
-  fi
+  for target in "${targets[@]}"; do
+    row=${target%%/*}
+    rest=${target#*/}
+    target_tool=${rest%%:*}
+    ratio=${rest#*:}
+    echo "target: ${row//_/ }/${target_tool//_/ } <= $ratio: $(met "${medians[$row]} <= $ratio * ${medians[$target_tool]}")" \
+      "($(printf '%.3f' "$(calc "${medians[$row]} / ${medians[$target_tool]}")"))"
+    if [[ -n $base ]]; then
+      local base_row=${row/vornalix/base}
+      echo "        ${base_row//_/ }/${target_tool//_/ }: $(printf '%.3f' "$(calc "${medians[$base_row]} / ${medians[$target_tool]}")")"
+    fi
+  done
 }
 
 echo
 echo "== 1. sources of 100 MB, $runs runs of each tool, in turn"
-time_tools basic grep 0.2 floor 2.0
-time_tools quiet wc 1.5
-time_tools conflicts floor 1.2
+time_tools basic vornalix/grep:0.2 vornalix_over_old/floor_64k:1.3
+time_tools quiet vornalix/wc:1.0
+time_tools conflicts vornalix_over_old/floor:1.0
 
 echo
 echo "== 2. on a pseudo-terminal of 80x25 against redirected output, $runs runs each, in turn"

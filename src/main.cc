@@ -63,6 +63,18 @@ int Answer(std::string_view text) {
   return kExitAnswerNotWritten;
 }
 
+// The size of the report's batches of disk writes. The benchmark's and the
+// tests' builds take it from VORNALIX_WRITE_BATCH (512 makes every disk
+// write a call of its own), to compare runs; the program built for use
+// reads no environment.
+std::size_t WriteBatchSize() {
+#if defined(VORNALIX_BENCH_SWITCHES)
+  if (const char* size = std::getenv("VORNALIX_WRITE_BATCH"))
+    return static_cast<std::size_t>(std::strtoul(size, nullptr, 10));
+#endif
+  return vornalix::kWriteBatchSize;
+}
+
 // Lines for standard error, broken at blanks to the width of a terminal.
 void FitToErrorTerminal(std::string& lines) {
   using namespace vornalix;
@@ -123,6 +135,7 @@ int main(int argc, char* argv[]) {
                           *parts.console, inputIsTerminal && outputIsTerminal,
                           &afterRun,      commandLine.sourceName,
                           &facts};
+  environment.writeBatchSize = WriteBatchSize();
 
   ThrowFailedAllocations(true);
   int status = RunProgram(environment);

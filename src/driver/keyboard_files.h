@@ -37,6 +37,10 @@ class KeyboardFiles : public HostFiles {
     return files_.Write(handle, data, size);
   }
   int Truncate(int handle) override { return files_.Truncate(handle); }
+  int CutBackTo(int handle, std::uint64_t length) override {
+    return files_.CutBackTo(handle, length);
+  }
+  WriteRoom RoomToGrow(int handle) override { return files_.RoomToGrow(handle); }
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return files_.ListDirectory(path, names);
   }

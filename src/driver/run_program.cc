@@ -55,6 +55,9 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   state.region = ErrorRegion::kScan;
   WriteReportHeader(scan.report, state.sourceFileName, environment.clock);
   ScanSource(scan);
+  // The report's disk writes come before the summary shows, and a failure
+  // among them before the scan counts as finished.
+  WriteOutHeldWrites(state.channels);
   state.scanFinished = true;
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);
@@ -106,6 +109,9 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
     EndRun(state);
   });
   if (failure == 0) return kExitNormal;
+  // The report's disk writes still held were made before this failure:
+  // one of them that fails is the failure that stopped the run.
+  if (int held = FailureOf([&] { WriteOutHeldWrites(state.channels); })) failure = held;
   state.firstFailure = Caught(state, failure);
   int second = FailureOf([&] { FailureHandler(state, environment, failure); });
   if (second == 0) return kExitAfterFailureMessage;
@@ -124,6 +130,8 @@ int RunProgram(Environment& environment) {
   Console& console = environment.console;
   KeyboardFiles files(environment.files, console);
   state.channels.files = &files;
+  state.channels.writeBatchSize = environment.writeBatchSize;
+  state.channels.region = &state.region;
   ChannelDestination report(state.channels, kReportChannel);
   ScanState scan{
       state.channels, report,

@@ -1,6 +1,7 @@
 #pragma once
 // The run state: one instance for the whole run, owned by the driver.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ struct Environment {
   // What the reason for a failure may ask of the system; with none, only
   // the files are looked at.
   HostFacts* facts = nullptr;
+  // The most bytes of the report's disk writes made in one call.
+  std::size_t writeBatchSize = kWriteBatchSize;
 };
 
 struct RunState {

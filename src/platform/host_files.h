@@ -25,6 +25,17 @@ struct EntryStatus {
   std::uint32_t permissions = 0;  // the permission bits of the mode, 07777 at most
 };
 
+// How far a file open for writing can grow before a write to it stops.
+struct WriteRoom {
+  // Bytes free on the file's file system for a user without privileges.
+  std::uint64_t freeBytes = 0;
+  // The process's file-size limit in bytes; kNoSizeLimit when it has none.
+  std::uint64_t sizeLimit = 0;
+  int error = 0;  // errno when the free space could not be read
+};
+
+constexpr std::uint64_t kNoSizeLimit = UINT64_MAX;
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
@@ -64,6 +75,12 @@ class HostFiles {
   virtual long Write(int handle, const char* data, std::size_t size) = 0;
   // Cut the file to length 0: 0 or -errno.
   virtual int Truncate(int handle) = 0;
+  // Cut the file back to length bytes and put the position of the next
+  // Write there: 0 or -errno.
+  virtual int CutBackTo(int handle, std::uint64_t length) = 0;
+  // How far the file open for writing can grow: its file system's free
+  // space and the process's file-size limit.
+  virtual WriteRoom RoomToGrow(int handle) = 0;
   // 0 or -errno; the handle is gone afterwards in either case.
   virtual int Close(int handle) = 0;
 

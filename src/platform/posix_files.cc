@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -324,6 +326,40 @@ int PosixFiles::Truncate(int handle) {
   }
   if (::lseek(handle, 0, SEEK_SET) < 0) return -errno;
   return 0;
+}
+
+int PosixFiles::CutBackTo(int handle, std::uint64_t length) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(length));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) return -errno;
+  if (::lseek(handle, static_cast<off_t>(length), SEEK_SET) < 0) return -errno;
+  return 0;
+}
+
+// The blocks free to a user without privileges: a write by root may find
+// more, never less.
+WriteRoom PosixFiles::RoomToGrow(int handle) {
+  WriteRoom room;
+  struct statvfs disk {};
+  int result;
+  do {
+    result = ::fstatvfs(handle, &disk);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) {
+    room.error = errno;
+    return room;
+  }
+  room.freeBytes = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) < 0) {
+    room.error = errno;
+    return room;
+  }
+  room.sizeLimit =
+      limit.rlim_cur == RLIM_INFINITY ? kNoSizeLimit : static_cast<std::uint64_t>(limit.rlim_cur);
+  return room;
 }
 
 int PosixFiles::Close(int handle) {

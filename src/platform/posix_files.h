@@ -16,6 +16,8 @@ class PosixFiles : public HostFiles {
   int Seek(int handle, std::uint64_t offset) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;
+  int CutBackTo(int handle, std::uint64_t length) override;
+  WriteRoom RoomToGrow(int handle) override;
   int Close(int handle) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   EntryStatus Status(const std::string& path) override;

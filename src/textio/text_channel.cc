@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -214,6 +215,21 @@ void TakeHandle(ChannelTable& table, TextChannel& channel, ChannelMode mode,
   channel.inputExhausted = false;
 }
 
+void DropHeldWrites(TextChannel& channel) {
+  channel.buffer.held = 0;
+  channel.buffer.writes = 0;
+}
+
+// After the held writes are made, the buffer's bytes move to the front.
+void EndHeldWrites(TextChannel& channel) {
+  ChannelBuffer& batch = channel.buffer;
+  if (channel.buffered > 0) {
+    char* front = batch.storage->bytes.data();
+    std::memmove(front, front + batch.held, channel.buffered);
+  }
+  DropHeldWrites(channel);
+}
+
 // The input block keeps its storage for the next file read on the channel.
 void ForgetHandle(TextChannel& channel) {
   channel.mode = ChannelMode::kClosed;
@@ -224,6 +240,10 @@ void ForgetHandle(TextChannel& channel) {
   channel.inode = 0;
   channel.buffered = 0;
   channel.pendingCut = false;
+  DropHeldWrites(channel);
+  channel.written = 0;
+  channel.singleWritesUntil = 0;
+  channel.keyboard = false;
   channel.inputStart = 0;
   channel.inputEnd = 0;
   channel.inputExhausted = false;
@@ -252,33 +272,175 @@ int CutIfPending(ChannelTable& table, TextChannel& channel) {
              : 0;
 }
 
-// Writes bytes behind what the channel has written so far, cutting the old
-// content first when that is still pending. Returns the error number or 0;
-// the bytes of a failed write are lost, and a full disk closes the channel.
-int WriteToDisk(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size) {
-  int number = CutIfPending(table, channel);
-  if (number == 0) {
-    long written = table.files->Write(channel.handle, data, size);
-    if (written < 0) {
-      int error = static_cast<int>(-written);
-      number = NotedOn(table, channel, WriteErrorNumber(error), FailedCall::kWrite, error);
-    } else if (static_cast<std::size_t>(written) < size) {
-      // The system took only part: it gives no reason for the rest.
-      number = NotedOn(table, channel, error_number::kDiskFull, FailedCall::kWrite);
-    }
+// Writes bytes behind what the channel has written so far in one call.
+// Returns the error number or 0; the bytes of a failed write are lost, and
+// a full disk closes the channel.
+int WriteNow(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size) {
+  long written = table.files->Write(channel.handle, data, size);
+  int number = 0;
+  if (written < 0) {
+    int error = static_cast<int>(-written);
+    number = NotedOn(table, channel, WriteErrorNumber(error), FailedCall::kWrite, error);
+  } else if (static_cast<std::size_t>(written) < size) {
+    // The system took only part: it gives no reason for the rest.
+    number = NotedOn(table, channel, error_number::kDiskFull, FailedCall::kWrite);
+  } else {
+    channel.written += size;
   }
   if (number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
   return number;
 }
 
-int FlushBuffer(ChannelTable& table, TextChannel& channel) {
+// The size of the channel's batches: at most what a batch's storage holds.
+std::size_t BatchSize(const ChannelTable& table) {
+  return std::min(table.writeBatchSize, kWriteBatchSize);
+}
+
+// A held write's failure: the run's region goes back to the one the write
+// was made in, where it would have failed had it been made at once, and
+// what was held behind it is dropped with the buffer. A full disk closes
+// the channel. Returns the number.
+int HeldWriteFailure(ChannelTable& table, TextChannel& channel, std::size_t write, int number) {
+  if (table.region != nullptr) *table.region = channel.buffer.storage->regions[write];
+  DropHeldWrites(channel);
+  channel.buffered = 0;
+  if (number == error_number::kDiskFull && channel.mode != ChannelMode::kClosed)
+    ReleaseHandle(table, channel, false);
+  return number;
+}
+
+// Makes the held writes in one call. When the call stops short or fails,
+// the file is cut back to the start of the write that holds the stop and
+// the writes from there are made one by one, so that the file ends as
+// those writes alone leave it and a failure is the one they meet: a file
+// system may stop a large write before the place where small writes stop.
+// The batch's length after such a stop goes out one write at a time too.
+// Returns the error number or 0.
+int WriteOutHeld(ChannelTable& table, TextChannel& channel) {
+  ChannelBuffer& batch = channel.buffer;
+  if (batch.writes == 0) return 0;
+  const char* bytes = batch.storage->bytes.data();
+  const std::array<std::size_t, kMostHeldWrites>& ends = batch.storage->ends;
+  long result = table.files->Write(channel.handle, bytes, batch.held);
+  std::size_t done = result > 0 ? static_cast<std::size_t>(result) : 0;
+  if (done == batch.held) {
+    channel.written += batch.held;
+    EndHeldWrites(channel);
+    return 0;
+  }
+  std::size_t first = 0;
+  while (ends[first] <= done) ++first;
+  std::size_t start = first == 0 ? 0 : ends[first - 1];
+  // A failed call may have moved the position by bytes it does not count.
+  if (result < 0 || done > start) {
+    if (int cut = table.files->CutBackTo(channel.handle, channel.written + start); cut < 0) {
+      int number = NotedOn(table, channel, WriteErrorNumber(-cut), FailedCall::kWrite, -cut);
+      return HeldWriteFailure(table, channel, first, number);
+    }
+  }
+  channel.written += start;
+  for (std::size_t write = first; write < batch.writes; ++write) {
+    std::size_t end = ends[write];
+    if (int number = WriteNow(table, channel, bytes + start, end - start)) {
+      return HeldWriteFailure(table, channel, write, number);
+    }
+    start = end;
+  }
+  EndHeldWrites(channel);
+  channel.singleWritesUntil = channel.written + BatchSize(table);
+  return 0;
+}
+
+// Whether a batch that starts at the file's present end fits on its disk
+// and below the file-size limit, with the margin that the file system
+// takes for itself. Where the host cannot tell, it does not.
+bool BatchFits(ChannelTable& table, const TextChannel& channel) {
+  WriteRoom room = table.files->RoomToGrow(channel.handle);
+  if (room.error != 0) return false;
+  std::uint64_t batch = BatchSize(table);
+  return room.freeBytes >= batch + table.freeSpaceMargin && room.sizeLimit >= channel.written &&
+         room.sizeLimit - channel.written >= batch;
+}
+
+// The batch's storage, taken once, with malloc, which leaves the memory
+// reserve for failures alone: where memory is short, the writes go out
+// one by one instead.
+bool TakeBatchStorage(ChannelBuffer& buffer) {
+  if (buffer.storage) return true;
+  void* memory = std::malloc(sizeof(BatchStorage));
+  if (memory == nullptr) return false;
+  buffer.storage.reset(new (memory) BatchStorage);
+  return true;
+}
+
+// Whether the next disk write is held for a batch rather than made at
+// once. A batch is begun only when it fits; otherwise the writes of a
+// batch's length go out one by one, so that a full disk or the file-size
+// limit stops the same write as without batches, with the same glyphs
+// before it.
+bool HoldsWrite(ChannelTable& table, TextChannel& channel, std::size_t size) {
+  std::size_t batch = BatchSize(table);
+  if (batch <= kChannelBufferSize || channel.buffer.held + size > batch) return false;
+  if (channel.buffer.writes > 0) return true;
+  if (channel.written < channel.singleWritesUntil) return false;
+  if (BatchFits(table, channel) && TakeBatchStorage(channel.buffer)) return true;
+  channel.singleWritesUntil = channel.written + batch;
+  return false;
+}
+
+// Makes the writes that the channels other than this one hold, so that
+// the files meet every disk write in the order the channels made them;
+// only one channel holds writes at a time. Returns the first failure's
+// number or 0.
+int WriteOutOthers(ChannelTable& table, const TextChannel* channel) {
+  for (TextChannel& other : table.channels) {
+    if (&other == channel || other.mode != ChannelMode::kWriting) continue;
+    if (int number = WriteOutHeld(table, other)) return number;
+  }
+  return 0;
+}
+
+// One disk write of the channel, behind what it has written so far,
+// cutting the old content first when that is still pending: held for the
+// batch, or made at once. data is the buffer or a long item's own bytes;
+// last marks the write of the close, after which none follows. Returns
+// the error number or 0; the bytes of a failed write are lost, and a full
+// disk closes the channel.
+int WriteToDisk(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size,
+                bool last = false) {
+  if (int number = WriteOutOthers(table, &channel)) return number;
+  if (int number = CutIfPending(table, channel)) {
+    if (number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
+    return number;
+  }
+  ChannelBuffer& batch = channel.buffer;
+  if (batch.held + size > BatchSize(table)) {
+    if (int number = WriteOutHeld(table, channel)) return number;
+  }
+  if ((last && batch.writes == 0) || !HoldsWrite(table, channel, size)) {
+    return WriteNow(table, channel, data, size);
+  }
+  if (data != batch.data()) std::memmove(batch.data(), data, size);
+  batch.held += size;
+  batch.storage->ends[batch.writes] = batch.held;
+  batch.storage->regions[batch.writes] = table.region != nullptr ? *table.region : ErrorRegion{};
+  ++batch.writes;
+  // Behind the held writes stays room for a full buffer.
+  if (last || batch.held + kChannelBufferSize > BatchSize(table))
+    return WriteOutHeld(table, channel);
+  return 0;
+}
+
+int FlushBuffer(ChannelTable& table, TextChannel& channel, bool last = false) {
   std::size_t size = channel.buffered;
   channel.buffered = 0;
-  return WriteToDisk(table, channel, channel.buffer.data(), size);
+  return WriteToDisk(table, channel, channel.buffer.data(), size, last);
 }
 
 int CloseWritingChannel(ChannelTable& table, TextChannel& channel) {
-  int number = channel.buffered > 0 ? FlushBuffer(table, channel) : CutIfPending(table, channel);
+  int number =
+      channel.buffered > 0 ? FlushBuffer(table, channel, true) : CutIfPending(table, channel);
+  if (number == 0) number = WriteOutHeld(table, channel);
   if (channel.mode == ChannelMode::kClosed) return number;
   int closeNumber = ReleaseHandle(table, channel, number == 0);
   return number != 0 ? number : closeNumber;
@@ -299,6 +461,8 @@ int CloseChannelNumber(ChannelTable& table, int channel) {
 
 }  // namespace
 
+void BatchStorageRelease::operator()(BatchStorage* storage) const { std::free(storage); }
+
 // A device name is told apart before the name could be taken as a file
 // name; whatever follows its colon does not matter.
 void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
@@ -315,6 +479,7 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
                  name, "", -handle));
     }
     TakeHandle(table, target, ChannelMode::kReading, name, "", handle);
+    target.keyboard = true;
     return;
   }
   std::string path = ResolvedPathOrFail(table, channel, name, NameMatch::kDosForms);
@@ -328,7 +493,10 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
   TakeHandle(table, target, ChannelMode::kReading, name, path, handle);
 }
 
+// The writes other channels hold reach their files before this one is
+// created or cut.
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
+  if (int number = WriteOutOthers(table, ChannelAt(table, channel))) Fail(number);
   if (name.empty()) Fail(error_number::kBadFileNumber);
   TextChannel& target = NumberedChannel(table, channel);
   if (std::optional<DeviceWord> word = DeviceNameWord(name)) {
@@ -344,13 +512,19 @@ void OpenForWriting(ChannelTable& table, int channel, const std::string& name) {
   TakeHandle(table, target, ChannelMode::kWriting, name, path, handle);
 }
 
+// The writes other channels hold reach their files before this one is
+// closed; when they fail, this one stays as it is.
 void CloseChannel(ChannelTable& table, int channel) {
+  if (int number = WriteOutOthers(table, ChannelAt(table, channel))) Fail(number);
   if (int number = CloseChannelNumber(table, channel)) Fail(number);
 }
 
 void CloseAllChannels(ChannelTable& table) {
-  int firstNumber = 0;
+  // A held write that fails is the first failure; the channels are closed
+  // all the same.
+  int firstNumber = WriteOutOthers(table, nullptr);
   FailureCause firstCause;
+  if (firstNumber != 0) firstCause = std::move(table.failure);
   for (int channel = 1; channel <= kChannelCount; ++channel) {
     int number = CloseChannelNumber(table, channel);
     if (firstNumber == 0 && number != 0) {
@@ -388,9 +562,18 @@ void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes) {
   }
 }
 
+void WriteOutHeldWrites(ChannelTable& table) {
+  if (int number = WriteOutOthers(table, nullptr)) Fail(number);
+}
+
+// A read of the keyboard may wait for keys: the held writes reach their
+// files first.
 std::string_view PeekInput(ChannelTable& table, int channel) {
   TextChannel& source = ReadingChannel(table, channel);
   if (source.inputStart == source.inputEnd && !source.inputExhausted) {
+    if (source.keyboard) {
+      if (int number = WriteOutOthers(table, &source)) Fail(number);
+    }
     if (source.input.size() != table.readBlockSize) source.input.resize(table.readBlockSize);
     long count = table.files->Read(source.handle, source.input.data(), source.input.size());
     if (count < 0) {

@@ -368,19 +368,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "70: VORNALIX.RPT: /work/VORNALIX.RPT is being written by another run of "
                     "vornalix (process 77); wait for it to end, or run in another directory"},
         // ---- Writes and closes.
-        ChannelCase{
-            "FullDisk",
-            [](FakeFiles& files, FakeHostFacts&) { files.FailNext(FakeOperation::kWrite, ENOSPC); },
-            WritesReport(600), ErrorRegion::kConflictLine,
-            "61: VORNALIX.RPT: no space is left on the file system of /work while it was "
-            "written (No space left on device); the file is left empty; free some space "
-            "and run again"},
-        ChannelCase{
-            "Quota",
-            [](FakeFiles& files, FakeHostFacts&) { files.FailNext(FakeOperation::kWrite, EDQUOT); },
-            WritesReport(600), ErrorRegion::kConflictLine,
-            "61: VORNALIX.RPT: the disk quota of user ann was reached while it was written "
-            "(Disk quota exceeded); the file is left empty; free some space and run again"},
+        ChannelCase{"FullDisk",
+                    [](FakeFiles& files, FakeHostFacts&) {
+                      files.AddFile("VORNALIX.RPT", "");
+                      files.FailWritesAt("VORNALIX.RPT", 0, ENOSPC);
+                    },
+                    WritesReport(600), ErrorRegion::kConflictLine,
+                    "61: VORNALIX.RPT: no space is left on the file system of /work while it was "
+                    "written (No space left on device); the file is left empty; free some space "
+                    "and run again"},
+        ChannelCase{"Quota",
+                    [](FakeFiles& files, FakeHostFacts&) {
+                      files.AddFile("VORNALIX.RPT", "");
+                      files.FailWritesAt("VORNALIX.RPT", 0, EDQUOT);
+                    },
+                    WritesReport(600), ErrorRegion::kConflictLine,
+                    "61: VORNALIX.RPT: the disk quota of user ann was reached while it was written "
+                    "(Disk quota exceeded); the file is left empty; free some space and run again"},
         // A write that stops short says nothing of why: the limit, or the
         // room on the disk, tell it afterwards.
         ChannelCase{"StoppedShortAtTheFileSizeLimit",

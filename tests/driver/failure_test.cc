@@ -85,6 +85,8 @@ struct OperationCase {
   std::string screen;
   std::string report;  // what VORNALIX.RPT holds afterwards
   std::string batch;   // what STUB.BAT holds afterwards
+  // The report's batches of disk writes; the injections count calls.
+  std::size_t writeBatchSize = kWriteBatchSize;
 };
 
 void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.title; }
@@ -97,6 +99,7 @@ TEST_P(OperationFailureTest, EndsWithTheMessageOfItsRegion) {
   files_.AddFile("PROG.BAS", c.source);
   if (c.first) Inject(files_, *c.first);
   if (c.second) Inject(files_, *c.second);
+  writeBatchSize_ = c.writeBatchSize;
   EXPECT_EQ(Run("prog\r"), c.exitStatus);
   EXPECT_EQ(output_.text, c.screen);
   EXPECT_EQ(files_.Content("VORNALIX.RPT"), c.report);
@@ -170,7 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       Start("prog") + "/" + kReportMessage,
                       "",
-                      kOldBatch},
+                      kOldBatch,
+                      kChannelBufferSize},
+        // Gathered into a batch, the same writes go out after the scan in
+        // one call; refused once, they are made again one by one.
+        OperationCase{"ConflictLineBatchRefusedOnce",
+                      kLongLine + "\r\n",
+                      Injection{FakeOperation::kWrite, EIO, 0},
+                      {},
+                      0,
+                      kWholeRun,
+                      kHeader + expected::ConflictLine(1, expected::Stub::kNoFltin, kLongLine) +
+                          expected::ConflictLine(1, expected::Stub::kNoEdit, kLongLine),
+                      kBatch},
         OperationCase{"SourceCloseFailsAtTheBatchStep",
                       kSource,
                       Injection{FakeOperation::kClose, EIO, 0},

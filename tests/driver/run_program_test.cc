@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ostream>
 #include <string>
+#include <utility>
 
 #include "support/driver_run.h"
 #include "support/expected_screen.h"
@@ -243,6 +246,87 @@ TEST_F(RunProgramTest, AGivenNameAnswersTheFirstPrompt) {
   EXPECT_EQ(report, files_.Content("VORNALIX.RPT"));
   EXPECT_EQ(notes_, "");
 }
+
+// ---- The report's batches of disk writes against single writes.
+
+// A stop that no question foresees, at a place of the report: the whole
+// run, batched and with each disk write a call of its own, ends alike but
+// for the spinner's glyphs, which the batched run shows up to a batch
+// further on before the failure's message.
+struct UnforeseenStop {
+  const char* title;
+  void (*inject)(FakeFiles& files, std::size_t sourceSize, std::size_t offset);
+};
+
+void PrintTo(const UnforeseenStop& c, std::ostream* os) { *os << c.title; }
+
+class HeldReportWritesTest : public ::testing::TestWithParam<UnforeseenStop> {};
+
+// The screen behind the rule line below the answer without the glyphs and
+// the line ends among them; the number of glyphs.
+std::pair<std::string, std::size_t> WithoutGlyphs(const std::string& screen) {
+  std::string start = expected::Accepted("prog");
+  if (screen.compare(0, start.size(), start) != 0) return {screen, 0};
+  std::size_t end = screen.find_first_not_of("|/\xC4\\\r\n", start.size());
+  if (end == std::string::npos) end = screen.size();
+  // A rule line of the summary is not the spinner's.
+  if (screen.compare(end - 2, 2, "\r\n") == 0 && end - 2 >= start.size() + 50 &&
+      screen.compare(end - 52, 50, kRule) == 0) {
+    end -= 52;
+  }
+  std::string glyphs = screen.substr(start.size(), end - start.size());
+  std::size_t count =
+      glyphs.size() - 2 * static_cast<std::size_t>(std::count(glyphs.begin(), glyphs.end(), '\n'));
+  return {screen.substr(end), count};
+}
+
+// The source ends normally, or in a line too long, a failure of the scan
+// that the batched run meets while the report's writes are still held.
+TEST_P(HeldReportWritesTest, EndTheRunAsSingleWritesDo) {
+  std::string lines;
+  for (int line = 0; line < 150; ++line) lines += "input x" + std::to_string(line) + "\r\n";
+  int failures = 0;
+  for (const std::string& source : {lines, lines + std::string(40000, 'x')}) {
+    for (std::size_t offset = 0; offset < 10000; offset += 97) {
+      SCOPED_TRACE(testing::Message() << source.size() << "-byte source, stop at " << offset);
+      DriverRun single;
+      DriverRun batched;
+      single.writeBatchSize = kChannelBufferSize;
+      for (DriverRun* run : {&single, &batched}) {
+        run->files.AddFile("PROG.BAS", source);
+        run->files.AddFile("VORNALIX.RPT", "old report\r\n");
+        GetParam().inject(run->files, source.size(), offset);
+      }
+      int status = single.Run("prog\r");
+      EXPECT_EQ(batched.Run("prog\r"), status);
+      if (status != 0) ++failures;
+      auto [singleTail, singleGlyphs] = WithoutGlyphs(single.output.text);
+      auto [batchedTail, batchedGlyphs] = WithoutGlyphs(batched.output.text);
+      EXPECT_EQ(batchedTail, singleTail);
+      EXPECT_GE(batchedGlyphs, singleGlyphs);
+      EXPECT_EQ(batched.files.Content("VORNALIX.RPT"), single.files.Content("VORNALIX.RPT"));
+      // The reason line tells the same failure of the same write.
+      EXPECT_EQ(batched.notes, single.notes);
+      EXPECT_EQ(batched.files.Exists("STUB.BAT"), single.files.Exists("STUB.BAT"));
+      if (single.files.Exists("STUB.BAT")) {
+        EXPECT_EQ(batched.files.Content("STUB.BAT"), single.files.Content("STUB.BAT"));
+      }
+      EXPECT_EQ(batched.files.OpenHandles(), 0u);
+    }
+  }
+  EXPECT_GT(failures, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, HeldReportWritesTest,
+    testing::Values(UnforeseenStop{"Quota",
+                                   [](FakeFiles& files, std::size_t sourceSize,
+                                      std::size_t offset) { files.SetQuota(sourceSize + offset); }},
+                    UnforeseenStop{"DiskError",
+                                   [](FakeFiles& files, std::size_t, std::size_t offset) {
+                                     files.FailWritesAt("VORNALIX.RPT", offset, EIO);
+                                   }}),
+    [](const testing::TestParamInfo<UnforeseenStop>& info) { return info.param.title; });
 
 }  // namespace
 }  // namespace vornalix

@@ -146,6 +146,9 @@ TEST(BlockPassFailureTest, FailedConflictLineAtEveryByteOfTheBufferGivesTheSameS
     for (int write : {0, 2}) {
       SCOPED_TRACE(testing::Message() << before << " bytes before, write " << write);
       ScanSetUp setUp = [&](ChannelScan& fixture) {
+        // Each disk write a call of its own, so that the injection meets
+        // the write of one buffer.
+        fixture.channels.writeBatchSize = kChannelBufferSize;
         WriteToChannel(fixture.channels, kReportChannel, std::string(before, '-'));
         fixture.files.FailNext(FakeOperation::kWrite, ENOSPC, write);
       };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "driver/redirected_console.h"
@@ -16,30 +17,52 @@
 
 namespace vornalix {
 
-class DriverRunTest : public ::testing::Test {
- protected:
+struct DriverRun {
+  FakeFiles files;
+  FakeHostFacts facts;
+  std::string notes;  // the lines that wait for the end of the run
+  FixedClock clock{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
+  CollectedOutput output;
+  std::size_t consumed = 0;  // input bytes the run took
+  // The report's batches; kChannelBufferSize makes each disk write a call.
+  std::size_t writeBatchSize = kWriteBatchSize;
+
   // Runs the program with the typed bytes, and the name given when there
-  // is one; returns the exit status. The lines that wait for the end of
-  // the run collect in notes_.
+  // is one; returns the exit status.
   int Run(const std::string& typed, bool interactive = false,
           std::optional<std::string> given = std::nullopt) {
     ScriptedInput input(typed);
     ByteKeySource keys(input);
-    RedirectedConsole console(output_, keys);
-    Environment environment{files_, clock_, console, interactive, &notes_, given, &facts_};
+    RedirectedConsole console(output, keys);
+    Environment environment{files, clock, console, interactive, &notes, given, &facts};
+    environment.writeBatchSize = writeBatchSize;
     int status = RunProgram(environment);
     console.Finish();
-    consumed_ = input.Consumed();
+    consumed = input.Consumed();
+    return status;
+  }
+};
+
+class DriverRunTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& typed, bool interactive = false,
+          std::optional<std::string> given = std::nullopt) {
+    run_.writeBatchSize = writeBatchSize_;
+    int status = run_.Run(typed, interactive, given);
+    consumed_ = run_.consumed;
     return status;
   }
   std::string Screen() const { return output_.text; }
 
-  FakeFiles files_;
-  FakeHostFacts facts_;
-  std::string notes_;
-  FixedClock clock_{CalendarDate{2026, 3, 7}, TimeOfDay{9, 5, 3, 20}};
-  CollectedOutput output_;
+  DriverRun run_;
+  FakeFiles& files_ = run_.files;
+  FakeHostFacts& facts_ = run_.facts;
+  std::string& notes_ = run_.notes;
+  FixedClock& clock_ = run_.clock;
+  CollectedOutput& output_ = run_.output;
   std::size_t consumed_ = 0;  // input bytes the run took
+  // The report's batches; kChannelBufferSize makes each disk write a call.
+  std::size_t writeBatchSize_ = kWriteBatchSize;
 };
 
 }  // namespace vornalix

@@ -239,21 +239,47 @@ long FakeFiles::ReadFile(const Node& node, std::size_t position, char* buffer,
   return static_cast<long>(count);
 }
 
+void FakeFiles::FailWritesAt(const std::string& path, std::size_t offset, int error,
+                             bool shortFirst, std::size_t longerThan) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  Node& node = nodes_.at(Normalize(path));
+  node.writeFaultAt = offset;
+  node.writeFaultError = error;
+  node.writeFaultShortFirst = shortFirst;
+  node.writeFaultLongerThan = longerThan;
+}
+
+std::pair<std::size_t, int> FakeFiles::WriteStop(const Node& node, std::size_t position,
+                                                 std::size_t size) const {
+  std::pair<std::size_t, int> stop{size, 0};
+  auto stopAt = [&stop](std::size_t count, int error) {
+    if (count < stop.first) stop = {count, error};
+  };
+  std::size_t used = UsedBytes();
+  stopAt(capacity_ > used ? capacity_ - used : 0, ENOSPC);
+  stopAt(quota_ > used ? quota_ - used : 0, EDQUOT);
+  stopAt(sizeLimit_ > position ? sizeLimit_ - position : 0, EFBIG);
+  if (node.writeFaultAt && size > node.writeFaultLongerThan && position <= *node.writeFaultAt &&
+      *node.writeFaultAt < position + size) {
+    stopAt(node.writeFaultShortFirst ? *node.writeFaultAt - position : 0, node.writeFaultError);
+  }
+  return stop;
+}
+
 long FakeFiles::Write(int handle, const char* data, std::size_t size) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (auto error = Injected(FakeOperation::kWrite)) return *error;
   auto found = handles_.find(handle);
   if (found == handles_.end() || !found->second.writing) return -EBADF;
-  std::size_t used = UsedBytes();
-  std::size_t room = capacity_ > used ? capacity_ - used : 0;
-  std::size_t count = std::min(size, room);
-  std::string& content = nodes_.at(found->second.path).content;
+  Node& node = nodes_.at(found->second.path);
+  auto [count, error] = WriteStop(node, found->second.position, size);
+  std::string& content = node.content;
   if (content.size() < found->second.position + count)
     content.resize(found->second.position + count);
   content.replace(found->second.position, count, data, count);
   found->second.position += count;
   if (count > 0) writeSizes_.push_back(count);
-  if (count < size && count == 0) return -ENOSPC;
+  if (count == 0 && error != 0) return -error;
   return static_cast<long>(count);
 }
 
@@ -265,6 +291,34 @@ int FakeFiles::Truncate(int handle) {
   nodes_.at(found->second.path).content.clear();
   found->second.position = 0;
   return 0;
+}
+
+int FakeFiles::CutBackTo(int handle, std::uint64_t length) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  if (auto error = Injected(FakeOperation::kCutBackTo)) return *error;
+  auto found = handles_.find(handle);
+  if (found == handles_.end() || !found->second.writing) return -EBADF;
+  std::string& content = nodes_.at(found->second.path).content;
+  content.resize(static_cast<std::size_t>(length));
+  found->second.position = static_cast<std::size_t>(length);
+  return 0;
+}
+
+WriteRoom FakeFiles::RoomToGrow(int handle) {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  WriteRoom room;
+  if (auto error = Injected(FakeOperation::kRoomToGrow)) {
+    room.error = -*error;
+    return room;
+  }
+  if (handles_.find(handle) == handles_.end()) {
+    room.error = EBADF;
+    return room;
+  }
+  std::size_t used = UsedBytes();
+  room.freeBytes = capacity_ > used ? capacity_ - used : 0;
+  room.sizeLimit = sizeLimit_ == static_cast<std::size_t>(-1) ? kNoSizeLimit : sizeLimit_;
+  return room;
 }
 
 int FakeFiles::Close(int handle) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -25,6 +26,8 @@ enum class FakeOperation {
   kSeek,
   kWrite,
   kTruncate,
+  kCutBackTo,
+  kRoomToGrow,
   kClose,
   kListDirectory,
   kCurrentDirectory,
@@ -46,8 +49,15 @@ class FakeFiles : public HostFiles {
   // A symbolic link that leads nowhere: listed, but missing to every open.
   void AddDanglingLink(const std::string& path);
   void SetWorkingDirectory(const std::string& path) { cwd_ = Normalize(path); }
-  // Writes beyond this many bytes in all files fail as a full disk.
+  // Writes beyond this many bytes in all files fail as a full disk, which
+  // RoomToGrow tells ahead.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+  // Writes beyond this many bytes in all files fail with EDQUOT, a stop
+  // that RoomToGrow does not tell.
+  void SetQuota(std::size_t bytes) { quota_ = bytes; }
+  // Writes beyond this length of a file fail with EFBIG, the file-size
+  // limit, which RoomToGrow tells ahead.
+  void SetFileSizeLimit(std::size_t bytes) { sizeLimit_ = bytes; }
   // The given operation fails with errno `error`, after `skip` calls succeed.
   void FailNext(FakeOperation operation, int error, int skip = 0);
   // The given operation throws std::bad_alloc, after `skip` calls succeed.
@@ -57,6 +67,14 @@ class FakeFiles : public HostFiles {
   // With shortFirst, a read that starts before offset returns the bytes up
   // to it instead, a short count, and only a read from offset on fails.
   void FailReadsAt(const std::string& path, std::size_t offset, int error, bool shortFirst = false);
+  // Every write of more than longerThan bytes whose bytes reach offset of
+  // the file fails with errno error, or takes no byte without one when
+  // error is 0. With shortFirst, a write that starts before offset writes
+  // the bytes up to it instead and returns that short count, and only a
+  // write from offset on fails. longerThan makes a stop that only large
+  // writes meet, as a file system may stop a large write early.
+  void FailWritesAt(const std::string& path, std::size_t offset, int error, bool shortFirst = false,
+                    std::size_t longerThan = 0);
   // Another program holds the file locked; the system names it by its
   // process id, or not at all (0).
   void LockFile(const std::string& path, int holder = 0) {
@@ -95,6 +113,8 @@ class FakeFiles : public HostFiles {
   int Seek(int handle, std::uint64_t offset) override;
   long Write(int handle, const char* data, std::size_t size) override;
   int Truncate(int handle) override;
+  int CutBackTo(int handle, std::uint64_t length) override;
+  WriteRoom RoomToGrow(int handle) override;
   int Close(int handle) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
   EntryStatus Status(const std::string& path) override;
@@ -120,6 +140,10 @@ class FakeFiles : public HostFiles {
     std::optional<std::size_t> readFaultAt = std::nullopt;
     int readFaultError = 0;
     bool readFaultShortFirst = false;
+    std::optional<std::size_t> writeFaultAt = std::nullopt;
+    int writeFaultError = 0;
+    bool writeFaultShortFirst = false;
+    std::size_t writeFaultLongerThan = 0;
   };
   struct Handle {
     std::string path;
@@ -143,6 +167,10 @@ class FakeFiles : public HostFiles {
   // Whether a handle other than `handle` holds a lock on the node.
   static bool LockedAgainst(const Node& node, int handle);
   std::size_t UsedBytes() const;
+  // How many of size bytes a write at position of the node takes before
+  // it stops, and the errno of the stop (0 when none or it gives none).
+  std::pair<std::size_t, int> WriteStop(const Node& node, std::size_t position,
+                                        std::size_t size) const;
   int NewHandle(const std::string& path, bool writing);
   // The bytes of the file from position on, as a read of size takes them.
   long ReadFile(const Node& node, std::size_t position, char* buffer, std::size_t size) const;
@@ -159,6 +187,8 @@ class FakeFiles : public HostFiles {
   std::size_t keyboardPosition_ = 0;
   std::string cwd_ = "/work";
   std::size_t capacity_ = static_cast<std::size_t>(-1);
+  std::size_t quota_ = static_cast<std::size_t>(-1);
+  std::size_t sizeLimit_ = static_cast<std::size_t>(-1);
   std::uint64_t nextInode_ = 1;
   int nextHandle_ = 3;
   bool listInReverse_ = false;

@@ -16,9 +16,14 @@
 namespace vornalix {
 namespace {
 
+// The channel's own rules, with each disk write a call of its own; the
+// batches that gather them are tested apart.
 class TextChannelTest : public testing::Test {
  protected:
-  TextChannelTest() { table.files = &files; }
+  TextChannelTest() {
+    table.files = &files;
+    table.writeBatchSize = kChannelBufferSize;
+  }
 
   void Write(int channel, std::size_t count, char byte = 'x') {
     WriteToChannel(table, channel, std::string(count, byte));
@@ -28,21 +33,28 @@ class TextChannelTest : public testing::Test {
   ChannelTable table;
 };
 
-// ---- The 512-byte buffer: which writes reach the disk.
+// ---- The 512-byte buffer: which writes reach the disk, one call each or
+// gathered into batches.
 
 struct BufferCase {
   const char* title;
   std::vector<std::size_t> itemSizes;
   std::vector<std::size_t> writesBeforeClose;
   std::vector<std::size_t> writesAfterClose;
+  std::size_t batchSize = kChannelBufferSize;
 };
 
 void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.title; }
 
 class ChannelBufferTest : public TextChannelTest, public testing::WithParamInterface<BufferCase> {};
 
+// In batches of 2 KiB, four full buffers go out in one call as the fourth
+// is handed on; a long item joins the batch when it has room, and one
+// longer than a batch goes out by itself behind the batch.
 TEST_P(ChannelBufferTest, WritesReachTheDiskInBufferOrDirectly) {
   const BufferCase& c = GetParam();
+  table.writeBatchSize = c.batchSize;
+  table.freeSpaceMargin = 0;
   OpenForWriting(table, 2, "OUT.TXT");
   std::string expected;
   char byte = 'a';
@@ -59,15 +71,28 @@ TEST_P(ChannelBufferTest, WritesReachTheDiskInBufferOrDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ChannelBufferTest,
-    testing::Values(BufferCase{"ShortItem", {100}, {}, {100}},
-                    BufferCase{"ExactlyFull", {512}, {}, {512}},
-                    BufferCase{"OneByteOver", {513}, {512}, {512, 1}},
-                    BufferCase{"TwoHalves", {300, 300}, {512}, {512, 88}},
-                    BufferCase{"LongItemGoesDirect", {2000}, {512, 1488}, {512, 1488}},
-                    BufferCase{"RestAfterFillGoesDirect", {100, 1000}, {512, 588}, {512, 588}},
-                    BufferCase{"RestJustBelowDirect", {1023}, {512}, {512, 511}},
-                    BufferCase{"FullThenLongItem", {512, 512}, {512, 512}, {512, 512}},
-                    BufferCase{"NothingWritten", {}, {}, {}}),
+    testing::Values(
+        BufferCase{"ShortItem", {100}, {}, {100}}, BufferCase{"ExactlyFull", {512}, {}, {512}},
+        BufferCase{"OneByteOver", {513}, {512}, {512, 1}},
+        BufferCase{"TwoHalves", {300, 300}, {512}, {512, 88}},
+        BufferCase{"LongItemGoesDirect", {2000}, {512, 1488}, {512, 1488}},
+        BufferCase{"RestAfterFillGoesDirect", {100, 1000}, {512, 588}, {512, 588}},
+        BufferCase{"RestJustBelowDirect", {1023}, {512}, {512, 511}},
+        BufferCase{"FullThenLongItem", {512, 512}, {512, 512}, {512, 512}},
+        BufferCase{"NothingWritten", {}, {}, {}},
+        BufferCase{"BatchOfOneByteOverABuffer", {300, 213}, {}, {513}, 2048},
+        BufferCase{"BatchOfThreeBuffers", {500, 500, 500, 36}, {}, {1536}, 2048},
+        BufferCase{"BatchOfFourBuffers", {500, 500, 500, 500, 48}, {}, {2048}, 2048},
+        BufferCase{"BatchOfFourBuffersAndAByte", {500, 500, 500, 500, 49}, {2048}, {2048, 1}, 2048},
+        BufferCase{"LongItemJoinsTheBatch", {100, 1000}, {}, {1100}, 2048},
+        BufferCase{"LongItemFillsTheBatch", {100, 1700}, {1800}, {1800}, 2048},
+        BufferCase{"LongItemWithoutRoomInTheBatch", {512, 512, 1612}, {1536}, {1536, 1100}, 2048},
+        BufferCase{"ItemLongerThanABatchGoesAlone", {3000}, {512, 2488}, {512, 2488}, 2048},
+        BufferCase{"NineBuffersInBatches",
+                   std::vector<std::size_t>(18, 256),
+                   {2048, 2048},
+                   {2048, 2048, 512},
+                   2048}),
     [](const testing::TestParamInfo<BufferCase>& info) { return info.param.title; });
 
 // A line handed over in one go reaches the disk in the same writes as its
