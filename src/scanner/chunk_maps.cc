@@ -5,7 +5,7 @@
 
 #include "scanner/byte_words.h"
 #include "scanner/line_reader.h"
-#include "scanner/pattern_finder.h"
+#include "scanner/pattern_places.h"
 #include "scanner/working_line.h"
 
 #if defined(__SSE2__)
@@ -14,6 +14,17 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VORNALIX_HAS_AVX2_FORM 1
+#endif
+
+// The code between these is built for AVX2; only a machine that has it
+// runs it.
+#if defined(__clang__)
+#define VORNALIX_BEGIN_AVX2 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define VORNALIX_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define VORNALIX_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define VORNALIX_END_AVX2 _Pragma("GCC pop_options")
 #endif
 
 namespace vornalix {
@@ -99,6 +110,8 @@ void MapLineEndsByteWise(const char* text, std::size_t count, LineEndMap* maps) 
 
 #if defined(__SSE2__)
 // Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
+namespace sse2 {
+
 constexpr std::size_t kVectorBytes = 16;
 using Vector = __m128i;
 
@@ -107,168 +120,58 @@ Vector Equal(Vector bytes, char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_e
 Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
 Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
 Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+Vector None() { return _mm_setzero_si128(); }
+// The marks of the part-th vector of a chunk as its bits of the chunk's word.
 std::uint64_t Bits(Vector marks, std::size_t part) {
   return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))}
          << (part * kVectorBytes);
 }
 
-Vector PlacesOf(Vector first, Vector second) {
-  Vector found = _mm_setzero_si128();
-  for (BytePair pair : kPlacePairs) {
-    found = Or(found,
-               And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
-  }
-  return found;
-}
+#include "scanner/chunk_kernel.h"
 
-std::uint64_t PatternPlacesSse2(const char* text) {
-  std::uint64_t places = 0;
-  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-    const char* at = text + part * kVectorBytes;
-    places |= Bits(PlacesOf(Folded(Load(at)), Folded(Load(at + 1))), part);
-  }
-  return places;
-}
-
-ChunkMap MapOneChunkSse2(const char* text) {
-  ChunkMap map;
-  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-    const char* at = text + part * kVectorBytes;
-    Vector bytes = Load(at);
-    Vector next = Load(at + 1);
-    Vector folded = Folded(bytes);
-    Vector foldedNext = Folded(next);
-    Vector cr = Equal(bytes, kCarriageReturn);
-    Vector remark =
-        And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
-            Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
-    map.carriageReturns |= Bits(cr, part);
-    map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
-    map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
-    map.nulsAndEndMarks |= Bits(Or(Equal(bytes, kNul), Equal(bytes, kEndOfFileMark)), part);
-    map.blanks |= Bits(Equal(bytes, kBlank), part);
-    map.skipMarks |= Bits(
-        Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
-    map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
-  }
-  return map;
-}
-
-void MapChunksSse2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk)
-    maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
-}
-
-void MapLineEndsSse2(const char* text, std::size_t count, LineEndMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) {
-    LineEndMap map;
-    for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-      Vector bytes = Load(text + chunk * kChunkBytes + part * kVectorBytes);
-      map.carriageReturns |= Bits(Equal(bytes, kCarriageReturn), part);
-      map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
-    }
-    maps[chunk] = map;
-  }
-}
+}  // namespace sse2
 #endif
 
 #if defined(VORNALIX_HAS_AVX2_FORM)
-// Thirty-two bytes at a time, in functions built for AVX2 and called only
-// on machines that have it.
-constexpr std::size_t kWideBytes = 32;
-using Wide = __m256i;
-
+// Thirty-two bytes at a time, built for AVX2 and called only on machines
+// that have it.
 bool MachineHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
 
-#define VORNALIX_AVX2 __attribute__((target("avx2")))
-VORNALIX_AVX2 Wide LoadWide(const char* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-VORNALIX_AVX2 Wide EqualWide(Wide bytes, char value) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value));
-}
-VORNALIX_AVX2 Wide FoldedWide(Wide bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
-VORNALIX_AVX2 Wide OrWide(Wide a, Wide b) { return _mm256_or_si256(a, b); }
-VORNALIX_AVX2 Wide AndWide(Wide a, Wide b) { return _mm256_and_si256(a, b); }
-VORNALIX_AVX2 std::uint64_t WideBits(Wide marks, std::size_t part) {
+VORNALIX_BEGIN_AVX2
+namespace avx2 {
+
+constexpr std::size_t kVectorBytes = 32;
+using Vector = __m256i;
+
+Vector Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+Vector Equal(Vector bytes, char value) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value)); }
+Vector Folded(Vector bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
+Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+Vector None() { return _mm256_setzero_si256(); }
+std::uint64_t Bits(Vector marks, std::size_t part) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
-         << (part * kWideBytes);
+         << (part * kVectorBytes);
 }
 
-VORNALIX_AVX2 Wide WidePlacesOf(Wide first, Wide second) {
-  Wide found = _mm256_setzero_si256();
-  for (BytePair pair : kPlacePairs) {
-    found = OrWide(found, AndWide(EqualWide(first, FoldedCase(pair.first)),
-                                  EqualWide(second, FoldedCase(pair.second))));
-  }
-  return found;
-}
+#include "scanner/chunk_kernel.h"
 
-VORNALIX_AVX2 std::uint64_t PatternPlacesAvx2(const char* text) {
-  std::uint64_t places = 0;
-  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-    const char* at = text + part * kWideBytes;
-    places |= WideBits(WidePlacesOf(FoldedWide(LoadWide(at)), FoldedWide(LoadWide(at + 1))), part);
-  }
-  return places;
-}
-
-VORNALIX_AVX2 ChunkMap MapOneChunkAvx2(const char* text) {
-  ChunkMap map;
-  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-    const char* at = text + part * kWideBytes;
-    Wide bytes = LoadWide(at);
-    Wide next = LoadWide(at + 1);
-    Wide folded = FoldedWide(bytes);
-    Wide foldedNext = FoldedWide(next);
-    Wide cr = EqualWide(bytes, kCarriageReturn);
-    Wide remark = AndWide(AndWide(EqualWide(folded, FoldedCase(kRemark[0])),
-                                  EqualWide(foldedNext, FoldedCase(kRemark[1]))),
-                          EqualWide(FoldedWide(LoadWide(at + 2)), FoldedCase(kRemark[2])));
-    map.carriageReturns |= WideBits(cr, part);
-    map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
-    map.crLfPairs |= WideBits(AndWide(cr, EqualWide(next, kLineFeed)), part);
-    map.nulsAndEndMarks |=
-        WideBits(OrWide(EqualWide(bytes, kNul), EqualWide(bytes, kEndOfFileMark)), part);
-    map.blanks |= WideBits(EqualWide(bytes, kBlank), part);
-    map.skipMarks |= WideBits(OrWide(OrWide(cr, EqualWide(next, kCarriageReturn)),
-                                     OrWide(EqualWide(bytes, kCommentMark), remark)),
-                              part);
-    map.patternPlaces |= WideBits(WidePlacesOf(folded, foldedNext), part);
-  }
-  return map;
-}
-VORNALIX_AVX2 void MapChunksAvx2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk)
-    maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
-}
-
-VORNALIX_AVX2 void MapLineEndsAvx2(const char* text, std::size_t count, LineEndMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) {
-    LineEndMap map;
-    for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-      Wide bytes = LoadWide(text + chunk * kChunkBytes + part * kWideBytes);
-      map.carriageReturns |= WideBits(EqualWide(bytes, kCarriageReturn), part);
-      map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
-    }
-    maps[chunk] = map;
-  }
-}
-#undef VORNALIX_AVX2
+}  // namespace avx2
+VORNALIX_END_AVX2
 #endif
 
 std::vector<ChunkMapForm> AvailableForms() {
   std::vector<ChunkMapForm> forms = {
       {"byte-wise", MapChunksByteWise, PatternPlacesByteWise, MapLineEndsByteWise}};
 #if defined(__SSE2__)
-  forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2, MapLineEndsSse2});
+  forms.push_back({"SSE2", sse2::MapChunks, sse2::PatternPlaces, sse2::MapLineEnds});
 #endif
 #if defined(VORNALIX_HAS_AVX2_FORM)
   if (MachineHasAvx2())
-    forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2, MapLineEndsAvx2});
+    forms.push_back({"AVX2", avx2::MapChunks, avx2::PatternPlaces, avx2::MapLineEnds});
 #endif
   return forms;
 }

@@ -15,7 +15,10 @@ constexpr std::string_view kOClock = " o`clock.";
 constexpr std::string_view kColumnTitles =
     "Line  --Stub--   Source statement which may conflict...";
 constexpr std::string_view kColumnRules = "----  --------   --------------------------------------";
-constexpr std::string_view kBeforeStatement = "  ";
+
+void PutItemsOf(OutputDestination& report, const ConflictLine& line) {
+  report.PutItemLine({line.number, line.stub, kBeforeStatement, line.statement});
+}
 
 }  // namespace
 
@@ -42,17 +45,22 @@ void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
     state.lineField = CountFieldOf(state.lineCounter);
     state.lineFieldNumber = state.lineCounter;
   }
-  WriteConflictItems(state,
-                     {state.lineField.View(), stubColumnText, kBeforeStatement, workingLine});
+  PutConflictLine(state, ConflictLine{state.lineField.View(), stubColumnText, workingLine});
 }
 
-void WriteConflictItems(ScanState& state, std::initializer_list<std::string_view> items) {
-  std::size_t size = 0;
-  for (std::string_view item : items) size += item.size();
-  if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
+void PutConflictLine(ScanState& state, const ConflictLine& line) {
+  if (!state.sink.TakesWithoutWriting(line.Bytes())) PutPendingSteps(state);
   state.region = ErrorRegion::kConflictLine;
-  state.report.PutItemLine(items);
+  state.sink.PutConflictLine(state, line);
   state.region = ErrorRegion::kConflictLineReturn;
+}
+
+void ReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+  PutItemsOf(report_, line);
+}
+
+void ChannelReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+  PutItemsOf(report_, line);
 }
 
 }  // namespace vornalix

@@ -3,11 +3,18 @@
 // no thread to be had: every run writes the same bytes, which the rules
 // give line by line.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "e2e/expected_text.h"
+#include "platform/processors.h"
 #include "support/sanitizers.h"
 
 namespace vornalix::e2e {
@@ -28,9 +35,9 @@ struct LargeSource {
   std::string conflicts;
 };
 
-LargeSource MakeLargeSource() {
+LargeSource MakeLargeSource(long blocks = kBlocks) {
   LargeSource source;
-  for (long block = 0; block < kBlocks; ++block) {
+  for (long block = 0; block < blocks; ++block) {
     for (const char* line : kBlockLines) source.bytes += std::string(line) + "\r\n";
     long first = block * kLinesPerBlock;
     source.conflicts += ConflictLine(first + 2, Stub::kNoFltin, "INPUT A$");
@@ -83,6 +90,127 @@ TEST(E2eLargeSource, WithNoThreadToBeHadIsScannedAsTheRulesSay) {
   limits.addressSpace = 512ull << 20;
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "big\r", limits);
   ExpectTheRulesOutput(dir, run, source);
+}
+
+// ---- Under an address-space limit.
+
+constexpr unsigned long long kKiB = 1024;
+constexpr unsigned long long kMiB = 1024 * kKiB;
+
+// What a run leaves that the comparison looks at; the report's date and
+// time are masked, as far as the report reaches them.
+struct LimitedRun {
+  int exitStatus = -1;
+  int signal = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+  std::string report;
+  std::string batch;
+
+  bool operator==(const LimitedRun&) const = default;
+};
+
+std::string MaskedClock(std::string report) {
+  constexpr std::string_view kAsOf = " as of ";
+  std::size_t at = report.find(kAsOf);
+  if (at == std::string::npos || at > 100) return report;
+  at += kAsOf.size();
+  for (std::size_t i = at; i < at + 19 && i < report.size(); ++i) report[i] = '#';
+  return report;
+}
+
+// Runs of the program under address-space limits, each in a directory of
+// its own beside one copy of the source.
+class LimitedRuns {
+ public:
+  explicit LimitedRuns(const std::string& source) { dir_.WriteFile("BIG.BAS", source); }
+
+  // The run on every processor the test may use, and the run on one.
+  std::pair<LimitedRun, LimitedRun> BothUnder(unsigned long long limit) {
+    std::string every = NewDirectory();
+    std::string one = NewDirectory();
+    ChildLimits limits;
+    limits.addressSpace = limit;
+    StartedChild parallel(std::string(kBinary), dir_.PathOf(every), limits);
+    limits.oneProcessor = true;
+    StartedChild sequential(std::string(kBinary), dir_.PathOf(one), limits);
+    LimitedRun first = Collect(parallel.Finish("big\r", std::chrono::seconds(20)), every);
+    LimitedRun second = Collect(sequential.Finish("big\r", std::chrono::seconds(20)), one);
+    return {first, second};
+  }
+
+ private:
+  std::string NewDirectory() {
+    std::string name = "run" + std::to_string(runs_++);
+    dir_.MakeDirectory(name);
+    EXPECT_EQ(symlink("../BIG.BAS", dir_.PathOf(name + "/BIG.BAS").c_str()), 0);
+    return name;
+  }
+
+  LimitedRun Collect(const ChildResult& child, const std::string& name) {
+    LimitedRun run{child.exitStatus,
+                   child.signal,
+                   child.timedOut,
+                   child.out,
+                   child.err,
+                   MaskedClock(dir_.ReadFile(name + "/VORNALIX.RPT")),
+                   dir_.ReadFile(name + "/STUB.BAT")};
+    return run;
+  }
+
+  TempDir dir_;
+  int runs_ = 0;
+};
+
+// The parallel pass is an optimisation: at every address-space limit the
+// run on every processor ends as the run on one processor, which scans
+// sequentially, ends. The limits go from below the lowest at which the
+// sequential run ends normally to far above it, past where every worker
+// has its thread; a coarse sweep here, one of 16 KiB steps when
+// VORNALIX_FINE_SWEEP is set.
+TEST(E2eLargeSource, UnderEveryAddressSpaceLimitEndsAsOnOneProcessor) {
+  if (kSanitized)
+    GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  if (AllowedProcessors() < 2) GTEST_SKIP() << "the test may use one processor only";
+  const bool fine = std::getenv("VORNALIX_FINE_SWEEP") != nullptr;
+  const LargeSource source = MakeLargeSource(16000);
+  LimitedRuns runs(source.bytes);
+  // The lowest limit found at which the sequential run ends normally.
+  unsigned long long low = 1 * kMiB;
+  unsigned long long high = 1024 * kMiB;
+  if (runs.BothUnder(high).second.exitStatus != 0)
+    GTEST_SKIP() << "this machine does not let the address-space limit be lowered";
+  while (high - low > 16 * kKiB) {
+    unsigned long long middle = (low + high) / 2 / (16 * kKiB) * (16 * kKiB);
+    (runs.BothUnder(middle).second.exitStatus == 0 ? high : low) = middle;
+  }
+  const unsigned long long step = fine ? 16 * kKiB : 512 * kKiB;
+  std::map<std::tuple<int, int>, int> outcomes;
+  int differing = 0;
+  for (unsigned long long limit = high - 1 * kMiB; limit <= high + 56 * kMiB; limit += step) {
+    auto [parallel, sequential] = runs.BothUnder(limit);
+    ++outcomes[{sequential.exitStatus, sequential.signal}];
+    if (parallel == sequential) continue;
+    ++differing;
+    ADD_FAILURE() << "at " << limit / kKiB << " KiB (" << (limit - high) / kKiB
+                  << " KiB above the sequential run's least) the run on every processor ended "
+                  << parallel.exitStatus << " (signal " << parallel.signal << "), on one "
+                  << sequential.exitStatus << " (signal " << sequential.signal << ")"
+                  << "\n  standard output: ..."
+                  << Printable(parallel.out.substr(
+                         parallel.out.size() > 80 ? parallel.out.size() - 80 : 0))
+                  << "\n  against:         ..."
+                  << Printable(sequential.out.substr(
+                         sequential.out.size() > 80 ? sequential.out.size() - 80 : 0))
+                  << "\n  standard error: " << Printable(parallel.err) << " against "
+                  << Printable(sequential.err);
+    if (differing == 20) break;
+  }
+  std::cout << "least limit of the sequential run " << high / kKiB << " KiB; outcomes:";
+  for (const auto& [outcome, count] : outcomes)
+    std::cout << " status " << std::get<0>(outcome) << " x" << count;
+  std::cout << "\n";
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "scanner/line_reader.h"
+#include "scanner/parallel/parallel_pass.h"
 #include "scanner/scan.h"
+#include "scanner/scan_turn.h"
 #include "support/channel_scan.h"
 #include "support/failure_number.h"
 #include "support/fake_files.h"
@@ -208,7 +210,7 @@ TEST(BlockPassTest, FailedConflictLineStopsTheScan) {
   fixture.report.beforeEachWrite = [] { Fail(61); };
   EXPECT_THROW(ScanSource(fixture.state), RunTimeError);
   EXPECT_EQ(fixture.lineCounter, 2);
-  EXPECT_EQ(fixture.spinnerTurns, 2);
+  EXPECT_EQ(fixture.spinnerSteps, 2);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
 }
 

@@ -1,0 +1,208 @@
+#include "scanner/parallel/parallel_pass.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/mapped_memory.h"
+#include "platform/memory_reserve.h"
+#include "scanner/line_reader.h"
+#include "scanner/parallel/records.h"
+#include "scanner/parallel/segment_ring.h"
+#include "scanner/parallel/worker_scan.h"
+#include "scanner/scan_turn.h"
+#include "scanner/source_bytes.h"
+
+namespace vornalix {
+
+namespace {
+
+// More workers than this gain little, since the main thread's writes set
+// the pace, and each holds segments in memory.
+constexpr int kMostWorkers = 6;
+// What the pass leaves free whenever it takes memory: room for the main
+// thread's own allocations during the scan (the console's buffers, the
+// line, the stretch, the source channel's block), which the sequential
+// pass makes too, so that the run never fails for the memory the pass
+// holds.
+constexpr std::size_t kRoomForTheRun = 1024 * 1024;
+
+std::unique_ptr<SegmentJob> MakeWorkerScan(const PassShape& shape) {
+  return std::make_unique<WorkerScan>(shape.blockSize, shape.recordBlockBytes);
+}
+
+// The ring, where its memory can be had with room left for the run.
+bool MakeRing(std::optional<SegmentRing>& ring, HostFiles& files, int handle,
+              const PassShape& shape) {
+  try {
+    ReserveSetAside aside;
+    ring.emplace(files, handle, shape);
+  } catch (const std::bad_alloc&) {
+    ring.reset();
+    return false;
+  }
+  if (MemoryToSpare(kRoomForTheRun)) return true;
+  ring.reset();
+  return false;
+}
+
+// A worker's scan, where its memory can be had with room left for the run.
+std::unique_ptr<SegmentJob> MakeJob(const MakeSegmentJob& makeJob, const PassShape& shape) {
+  std::unique_ptr<SegmentJob> job;
+  try {
+    ReserveSetAside aside;
+    job = makeJob(shape);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!MemoryToSpare(kRoomForTheRun)) return nullptr;
+  return job;
+}
+
+// The main thread's side: the source as it takes it, the segments one
+// after the other while each was read whole, and from where one was not,
+// or where they end, the source channel itself, read on from that offset
+// as the sequential pass would read it.
+class MainSide : public SourceBytes {
+ public:
+  MainSide(ScanState& state, SegmentRing& ring, const PassShape& shape,
+           const MakeSegmentJob& makeJob)
+      : state_(state), ring_(ring), shape_(shape), makeJob_(makeJob) {}
+
+  // The scan loop, as the sequential pass turns it, but where a worker's
+  // records of the segment in hand begin, it plays them back and goes on
+  // behind their lines.
+  void Scan() {
+    NoteFirstByte(state_, *this);
+    PlainStretch stretch;
+    while (!SourceAtEnd(*this)) {
+      if (AtRecords()) {
+        PlayRecordsOfSegment();
+        continue;
+      }
+      ScanNextTurn(state_, *this, stretch);
+    }
+    // At a Ctrl-Z in a segment, the channel is left where the scan stopped.
+    if (!onChannel_) ResumeInputAt(state_.channels, kSourceChannel, Offset(), Peek());
+  }
+
+  std::string_view Peek() override {
+    if (!onChannel_ && place_ == bytes_.size()) TakeNextSegment();
+    if (onChannel_) return PeekInput(state_.channels, kSourceChannel);
+    return BlockAt(bytes_, SegmentOffset(shape_, segment_), shape_.blockSize, place_);
+  }
+
+  void Consume(std::size_t count) override {
+    if (onChannel_) {
+      ConsumeInput(state_.channels, kSourceChannel, count);
+    } else {
+      place_ += count;
+    }
+  }
+
+ private:
+  std::uint64_t Offset() const { return SegmentOffset(shape_, segment_) + place_; }
+
+  // Gives the segment in hand back and takes the next, deciding once
+  // whether its lines are played from a worker's records or scanned here.
+  void TakeNextSegment() {
+    const std::int64_t next = segment_ + 1;
+    if (segment_ >= 0) ring_.Release(segment_);
+    // The workers start once the main thread is through the first
+    // segment, so that a scan that ends there costs no thread.
+    if (segment_ == 0) StartWorkers();
+    segment_ = next;
+    if (next == shape_.segments) {
+      ReadChannelFrom(shape_.plannedBytes);
+      return;
+    }
+    if (!ring_.ReadOrAwait(next)) {
+      ReadChannelFrom(SegmentOffset(shape_, next));
+      return;
+    }
+    bytes_ = ring_.BytesOf(next);
+    place_ = 0;
+    byWorker_ = !ring_.ClaimScan(next);
+    lines_ = ring_.LinesOf(next);
+  }
+
+  void StartWorkers() {
+    for (int i = 0; i < shape_.workers; ++i) {
+      std::unique_ptr<SegmentJob> job = MakeJob(makeJob_, shape_);
+      if (job == nullptr || !ring_.StartWorker(std::move(job))) return;
+    }
+  }
+
+  void ReadChannelFrom(std::uint64_t offset) {
+    onChannel_ = true;
+    ResumeInputAt(state_.channels, kSourceChannel, offset, {});
+  }
+
+  // Where the scan stands at the first line of the segment's records, with
+  // the line count its worker started from. Anywhere else the main thread
+  // scans the segment's lines itself, and its records are dropped.
+  bool AtRecords() const {
+    return !onChannel_ && byWorker_ && Offset() == lines_.from &&
+           state_.lineCounter == lines_.linesBefore;
+  }
+
+  void PlayRecordsOfSegment() {
+    byWorker_ = false;
+    Playback playback{state_.lineFeedsInLines};
+    RecordBlock block;
+    while (ring_.AwaitRecords(segment_, block)) {
+      PlayRecords(state_, block, shape_.recordBlockBytes, playback);
+      ring_.RecordsPlayed(segment_);
+    }
+    SegmentResult result = ring_.ResultOf(segment_);
+    state_.lineCounter = result.lineCounter;
+    state_.lineFeedsInLines = playback.lineFeedsBefore + result.lineFeeds;
+    state_.region = result.region;
+    if (result.failure != nullptr) std::rethrow_exception(result.failure);
+    place_ = static_cast<std::size_t>(result.end - SegmentOffset(shape_, segment_));
+  }
+
+  ScanState& state_;
+  SegmentRing& ring_;
+  const PassShape& shape_;
+  const MakeSegmentJob& makeJob_;
+  std::int64_t segment_ = -1;  // the segment in hand
+  std::string_view bytes_;     // its bytes
+  std::size_t place_ = 0;
+  bool byWorker_ = false;  // its lines are a worker's, whose records are still to be played
+  SegmentLines lines_;
+  bool onChannel_ = false;
+};
+
+}  // namespace
+
+ParallelSettings ParallelSettingsFor(int allowedProcessors) {
+  ParallelSettings settings;
+  settings.workers = allowedProcessors > 1 ? std::min(allowedProcessors, kMostWorkers) : 0;
+  return settings;
+}
+
+bool ScanInParallel(ScanState& state, const ParallelSettings& settings) {
+  return ScanInParallel(state, settings, MakeWorkerScan);
+}
+
+bool ScanInParallel(ScanState& state, const ParallelSettings& settings,
+                    const MakeSegmentJob& makeJob) {
+  int handle = UnreadInputHandle(state.channels, kSourceChannel);
+  if (handle < 0 || settings.workers < 1) return false;
+  HostFiles& files = *state.channels.files;
+  EntryStatus status = files.HandleStatus(handle);
+  if (status.error != 0 || status.kind != EntryKind::kFile) return false;
+  std::optional<PassShape> shape = PlanPass(
+      settings, state.lineCounter, state.channels.readBlockSize, status.size, kLongestRecord);
+  if (!shape) return false;
+  std::optional<SegmentRing> ring;
+  if (!MakeRing(ring, files, handle, *shape)) return false;
+  MainSide(state, *ring, *shape, makeJob).Scan();
+  return true;
+}
+
+}  // namespace vornalix

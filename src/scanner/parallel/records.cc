@@ -1,0 +1,132 @@
+#include "scanner/parallel/records.h"
+
+#include <cstring>
+
+#include "scanner/report.h"
+
+namespace vornalix {
+
+namespace {
+
+std::uint8_t ClearedStubs(const StubFlags& flags) {
+  std::uint8_t cleared = 0;
+  for (std::size_t stub = 0; stub < kStubCount; ++stub) {
+    if (!flags.usable[stub]) cleared = static_cast<std::uint8_t>(cleared | (1u << stub));
+  }
+  return cleared;
+}
+
+// The head of record n of a block: heads go from the block's end back.
+RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t record) {
+  RecordHead head;
+  std::memcpy(&head, block.bytes + blockBytes - (record + 1) * sizeof head, sizeof head);
+  return head;
+}
+
+// The state as it was when the record was put.
+void TakeCounts(ScanState& state, const RecordHead& head, const Playback& playback) {
+  state.lineCounter = head.line;
+  state.lineFeedsInLines = playback.lineFeedsBefore + head.lineFeeds;
+}
+
+// As the rules do for each stub they rule out, the flag goes first.
+void ClearFlags(ScanState& state, const RecordHead& head, Playback& playback) {
+  if ((head.cleared & ~playback.cleared) == 0) return;
+  for (std::size_t stub = 0; stub < kStubCount; ++stub) {
+    if ((head.cleared >> stub) & 1) state.flags.usable[stub] = false;
+  }
+  playback.cleared = head.cleared;
+}
+
+void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
+  TakeCounts(state, head, playback);
+  state.pendingSteps = head.steps - playback.handed;
+  playback.handed = 0;
+  PutPendingSteps(state);
+}
+
+// A conflict line, written as the rules write it: its steps go first where
+// the line may reach the disk.
+void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line,
+                      Playback& playback) {
+  TakeCounts(state, head, playback);
+  ClearFlags(state, head, playback);
+  state.pendingSteps = head.steps - playback.handed;
+  std::string_view number(line, head.numberBytes);
+  std::string_view stub(line + head.numberBytes, head.stubBytes);
+  std::string_view statement(line + head.numberBytes + head.stubBytes + kBeforeStatement.size(),
+                             head.statementBytes);
+  PutConflictLine(state, ConflictLine{number, stub, statement});
+  playback.handed = head.steps - state.pendingSteps;
+  state.region = ErrorRegion::kScan;
+}
+
+}  // namespace
+
+void RecordSink::Begin(RecordBlocks& blocks, char* first) {
+  blocks_ = &blocks;
+  block_ = RecordBlock{first, 0, 0};
+}
+
+RecordBlock RecordSink::End() {
+  RecordBlock last = block_;
+  block_ = RecordBlock{};
+  blocks_ = nullptr;
+  return last;
+}
+
+bool RecordSink::MakeRoom(std::size_t lineBytes) {
+  if (block_.bytes == nullptr) return false;
+  if (blockBytes_ - block_.lineBytes - block_.records * sizeof(RecordHead) <
+      lineBytes + sizeof(RecordHead)) {
+    block_ = RecordBlock{blocks_->NextBlock(block_), 0, 0};
+  }
+  return block_.bytes != nullptr;
+}
+
+void RecordSink::PutHead(const RecordHead& head) {
+  ++block_.records;
+  std::memcpy(block_.bytes + blockBytes_ - block_.records * sizeof head, &head, sizeof head);
+}
+
+void RecordSink::PutSteps(const ScanState& state, int steps) {
+  if (!MakeRoom(0)) return;
+  PutHead(RecordHead{RecordKind::kSteps, 0, 0, 0, 0, state.lineCounter, steps,
+                     static_cast<std::uint32_t>(state.lineFeedsInLines)});
+}
+
+void RecordSink::PutConflictLine(const ScanState& state, const ConflictLine& line) {
+  RecordHead head{RecordKind::kConflictLine,
+                  ClearedStubs(state.flags),
+                  static_cast<std::uint8_t>(line.number.size()),
+                  static_cast<std::uint8_t>(line.stub.size()),
+                  static_cast<std::uint16_t>(line.statement.size()),
+                  state.lineCounter,
+                  state.pendingSteps,
+                  static_cast<std::uint32_t>(state.lineFeedsInLines)};
+  if (!MakeRoom(head.LineBytes())) return;
+  char* at = block_.bytes + block_.lineBytes;
+  for (std::string_view item :
+       {line.number, line.stub, kBeforeStatement, line.statement, std::string_view(kFileLineEnd)}) {
+    std::memcpy(at, item.data(), item.size());
+    at += item.size();
+  }
+  block_.lineBytes += head.LineBytes();
+  PutHead(head);
+}
+
+void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
+                 Playback& playback) {
+  const char* lines = block.bytes;
+  for (std::size_t record = 0; record < block.records; ++record) {
+    RecordHead head = HeadOf(block, blockBytes, record);
+    if (head.kind == RecordKind::kSteps) {
+      PlaySteps(state, head, playback);
+      continue;
+    }
+    PlayConflictLine(state, head, lines, playback);
+    lines += head.LineBytes();
+  }
+}
+
+}  // namespace vornalix
