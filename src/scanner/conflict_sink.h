@@ -43,6 +43,14 @@ class ConflictSink {
   virtual bool TakesWithoutWriting(std::size_t lineBytes) const = 0;
   // A conflict line of the line that the state is at.
   virtual void PutConflictLine(const ScanState& state, const ConflictLine& line) = 0;
+  // Conflict lines laid out already, line ends included, as a worker's
+  // records hold them: how many bytes of such lines the sink takes now
+  // without a write, so that they can neither fail nor make the steps go
+  // first; 0 when it takes every line as its items.
+  virtual std::size_t RoomForLaidOutLines() const = 0;
+  // Such lines, of no more bytes than RoomForLaidOutLines, as
+  // PutConflictLine would put each.
+  virtual void PutLaidOutLines(std::string_view lines) = 0;
 };
 
 }  // namespace vornalix

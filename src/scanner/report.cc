@@ -1,5 +1,7 @@
 #include "scanner/report.h"
 
+#include <exception>
+
 #include "textio/date_time.h"
 #include "textio/items.h"
 
@@ -57,6 +59,11 @@ void PutConflictLine(ScanState& state, const ConflictLine& line) {
 
 void ReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
   PutItemsOf(report_, line);
+}
+
+// It takes none: no room was given.
+void ReportSink::PutLaidOutLines(std::string_view lines) {
+  if (!lines.empty()) std::terminate();
 }
 
 void ChannelReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {

@@ -38,6 +38,8 @@ class ReportSink : public ConflictSink {
   void PutSteps(const ScanState&, int steps) override { spinner_(steps); }
   bool TakesWithoutWriting(std::size_t) const override { return false; }
   void PutConflictLine(const ScanState& state, const ConflictLine& line) override;
+  std::size_t RoomForLaidOutLines() const override { return 0; }
+  void PutLaidOutLines(std::string_view lines) override;
 
  private:
   OutputDestination& report_;
@@ -58,6 +60,12 @@ class ChannelReportSink : public ConflictSink {
     return lineBytes <= RoomWithoutWriting(channels_, channel_);
   }
   void PutConflictLine(const ScanState& state, const ConflictLine& line) override;
+  std::size_t RoomForLaidOutLines() const override {
+    return RoomWithoutWriting(channels_, channel_);
+  }
+  void PutLaidOutLines(std::string_view lines) override {
+    PutWithoutWriting(channels_, channel_, lines);
+  }
 
  private:
   ChannelTable& channels_;

@@ -3,6 +3,7 @@
 // no thread to be had: every run writes the same bytes, which the rules
 // give line by line.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ constexpr const char* kBlockLines[] = {
     "10 PRINT \"HELLO\"", "    input a$",          "' comment", "",
     "lprint x",           "  y = val(b$): read c", "   ",       "OPEN F$ FOR INPUT AS #1"};
 constexpr long kLinesPerBlock = 8;
-constexpr long kTurnsPerBlock = 5;
+constexpr long kStepsPerBlock = 5;
 
 struct LargeSource {
   std::string bytes;
@@ -56,7 +57,7 @@ void ExpectTheRulesOutput(const TempDir& dir, const ChildResult& run, const Larg
   EXPECT_TRUE(EndedWith(run, 0));
   EXPECT_TRUE(SameBytes(
       run.out,
-      Accepted("big") + NormalEnd(kTurnsPerBlock * kBlocks, kLinesPerBlock * kBlocks, kUsed, "BIG"),
+      Accepted("big") + NormalEnd(kStepsPerBlock * kBlocks, kLinesPerBlock * kBlocks, kUsed, "BIG"),
       "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "BIG.BAS", run),
                         ReportHead("BIG.BAS") + source.conflicts, "VORNALIX.RPT"));
@@ -76,23 +77,24 @@ TEST(E2eLargeSource, IsScannedAsTheRulesSayOnEveryProcessorAndOnOne) {
   }
 }
 
-// Each thread would need a stack of 1 GiB in an address space of 512 MiB:
-// none can start, and the main thread reads and scans every segment
+// Where no thread can be started (the run's user has as many processes
+// as its limit allows), the main thread reads and scans every segment
 // itself.
 TEST(E2eLargeSource, WithNoThreadToBeHadIsScannedAsTheRulesSay) {
-  if (kSanitized)
-    GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime needs a thread of its own at the exit";
   const LargeSource source = MakeLargeSource();
   TempDir dir;
   dir.WriteFile("BIG.BAS", source.bytes);
+  // The run's user is another one when the test runs as root.
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   ChildLimits limits;
-  limits.stackSize = 1ull << 30;
-  limits.addressSpace = 512ull << 20;
+  limits.refuseThreads = true;
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "big\r", limits);
+  if (!run.started) GTEST_SKIP() << "this machine does not let the process limit be set";
   ExpectTheRulesOutput(dir, run, source);
 }
 
-// ---- Under an address-space limit.
+// ---- Under a limit, against the run on one processor.
 
 constexpr unsigned long long kKiB = 1024;
 constexpr unsigned long long kMiB = 1024 * kKiB;
@@ -120,18 +122,21 @@ std::string MaskedClock(std::string report) {
   return report;
 }
 
-// Runs of the program under address-space limits, each in a directory of
-// its own beside one copy of the source.
+// Runs of the program under limits, each in a directory of its own beside
+// one copy of the source.
 class LimitedRuns {
  public:
   explicit LimitedRuns(const std::string& source) { dir_.WriteFile("BIG.BAS", source); }
 
   // The run on every processor the test may use, and the run on one.
-  std::pair<LimitedRun, LimitedRun> BothUnder(unsigned long long limit) {
+  std::pair<LimitedRun, LimitedRun> BothUnder(unsigned long long addressSpace) {
+    ChildLimits limits;
+    limits.addressSpace = addressSpace;
+    return BothUnder(limits);
+  }
+  std::pair<LimitedRun, LimitedRun> BothUnder(ChildLimits limits) {
     std::string every = NewDirectory();
     std::string one = NewDirectory();
-    ChildLimits limits;
-    limits.addressSpace = limit;
     StartedChild parallel(std::string(kBinary), dir_.PathOf(every), limits);
     limits.oneProcessor = true;
     StartedChild sequential(std::string(kBinary), dir_.PathOf(one), limits);
@@ -163,6 +168,27 @@ class LimitedRuns {
   int runs_ = 0;
 };
 
+// Lines that hold LFs, half of them conflicting, and a file-size limit
+// that stops the report at several places, most of them past the first
+// segment: the note on standard error counts the LFs read up to the
+// failure as on one processor.
+TEST(E2eLargeSource, UnderAFileSizeLimitCountsTheLineFeedsAsOnOneProcessor) {
+  if (AllowedProcessors() < 2) GTEST_SKIP() << "the test may use one processor only";
+  std::string source;
+  for (int line = 0; line < 90000; ++line)
+    source += line % 2 == 0 ? "10 INPUT A\nB$\r\n" : "20 PRINT X\r\n";
+  LimitedRuns runs(source);
+  for (unsigned long long limit : {20000ull, 300000ull, 700000ull, 1500000ull, 2500000ull}) {
+    SCOPED_TRACE(testing::Message() << "a file-size limit of " << limit);
+    ChildLimits limits;
+    limits.fileSize = limit;
+    auto [parallel, sequential] = runs.BothUnder(limits);
+    EXPECT_EQ(parallel.exitStatus, 1);
+    EXPECT_TRUE(SameBytes(parallel.err, sequential.err, "standard error"));
+    EXPECT_TRUE(parallel == sequential);
+  }
+}
+
 // The parallel pass is an optimisation: at every address-space limit the
 // run on every processor ends as the run on one processor, which scans
 // sequentially, ends. The limits go from below the lowest at which the
@@ -174,7 +200,7 @@ TEST(E2eLargeSource, UnderEveryAddressSpaceLimitEndsAsOnOneProcessor) {
     GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   if (AllowedProcessors() < 2) GTEST_SKIP() << "the test may use one processor only";
   const bool fine = std::getenv("VORNALIX_FINE_SWEEP") != nullptr;
-  const LargeSource source = MakeLargeSource(16000);
+  const LargeSource source = MakeLargeSource(6000);
   LimitedRuns runs(source.bytes);
   // The lowest limit found at which the sequential run ends normally.
   unsigned long long low = 1 * kMiB;

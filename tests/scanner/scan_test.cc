@@ -30,7 +30,7 @@ TEST(ScanSourceTest, EmptySourceReadsNothing) {
   }
 }
 
-TEST(ScanSourceTest, CountsEveryLineButTurnsAndChecksOnlyFilteredOnes) {
+TEST(ScanSourceTest, CountsEveryLineButStepsAndChecksOnlyFilteredOnes) {
   ScanFixture fixture;
   fixture.OpenSource(
       "10 PRINT \"HI\"\r\n"  // 1: checked

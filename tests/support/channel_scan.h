@@ -60,7 +60,7 @@ struct ScanResult {
   std::optional<unsigned char> firstByte;
   std::size_t longLineBytes = 0;  // of a line too long
 
-  int Turns() const;
+  int Steps() const;
 };
 
 bool operator==(const ScanResult& a, const ScanResult& b);

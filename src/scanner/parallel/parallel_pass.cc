@@ -34,32 +34,18 @@ std::unique_ptr<SegmentJob> MakeWorkerScan(const PassShape& shape) {
   return std::make_unique<WorkerScan>(shape.blockSize, shape.recordBlockBytes);
 }
 
-// The ring, where its memory can be had with room left for the run.
-bool MakeRing(std::optional<SegmentRing>& ring, HostFiles& files, int handle,
-              const PassShape& shape) {
+// Runs take, which takes memory that the pass can do without, with the
+// reserve set aside; true when the memory was had and room is left for
+// the run.
+template <typename Take>
+bool TakeSparingly(Take&& take) {
   try {
     ReserveSetAside aside;
-    ring.emplace(files, handle, shape);
+    take();
   } catch (const std::bad_alloc&) {
-    ring.reset();
     return false;
   }
-  if (MemoryToSpare(kRoomForTheRun)) return true;
-  ring.reset();
-  return false;
-}
-
-// A worker's scan, where its memory can be had with room left for the run.
-std::unique_ptr<SegmentJob> MakeJob(const MakeSegmentJob& makeJob, const PassShape& shape) {
-  std::unique_ptr<SegmentJob> job;
-  try {
-    ReserveSetAside aside;
-    job = makeJob(shape);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (!MemoryToSpare(kRoomForTheRun)) return nullptr;
-  return job;
+  return MemoryToSpare(kRoomForTheRun);
 }
 
 // The main thread's side: the source as it takes it, the segments one
@@ -131,8 +117,9 @@ class MainSide : public SourceBytes {
 
   void StartWorkers() {
     for (int i = 0; i < shape_.workers; ++i) {
-      std::unique_ptr<SegmentJob> job = MakeJob(makeJob_, shape_);
-      if (job == nullptr || !ring_.StartWorker(std::move(job))) return;
+      std::unique_ptr<SegmentJob> job;
+      if (!TakeSparingly([&] { job = makeJob_(shape_); })) return;
+      if (!ring_.StartWorker(std::move(job))) return;
     }
   }
 
@@ -200,7 +187,7 @@ bool ScanInParallel(ScanState& state, const ParallelSettings& settings,
       settings, state.lineCounter, state.channels.readBlockSize, status.size, kLongestRecord);
   if (!shape) return false;
   std::optional<SegmentRing> ring;
-  if (!MakeRing(ring, files, handle, *shape)) return false;
+  if (!TakeSparingly([&] { ring.emplace(files, handle, *shape); })) return false;
   MainSide(state, *ring, *shape, makeJob).Scan();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "scanner/parallel/records.h"
 
 #include <cstring>
+#include <exception>
 
 #include "scanner/report.h"
 
@@ -115,17 +116,41 @@ void RecordSink::PutConflictLine(const ScanState& state, const ConflictLine& lin
   PutHead(head);
 }
 
+void RecordSink::PutLaidOutLines(std::string_view lines) {
+  if (!lines.empty()) std::terminate();
+}
+
 void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
                  Playback& playback) {
   const char* lines = block.bytes;
-  for (std::size_t record = 0; record < block.records; ++record) {
+  std::size_t record = 0;
+  while (record < block.records) {
     RecordHead head = HeadOf(block, blockBytes, record);
     if (head.kind == RecordKind::kSteps) {
       PlaySteps(state, head, playback);
+      ++record;
+      continue;
+    }
+    // The lines that the sink takes whole go in in one copy.
+    std::size_t room = state.sink.RoomForLaidOutLines();
+    std::size_t run = 0;
+    std::size_t next = record;
+    for (; next < block.records; ++next) {
+      RecordHead taken = HeadOf(block, blockBytes, next);
+      if (taken.kind != RecordKind::kConflictLine || run + taken.LineBytes() > room) break;
+      TakeCounts(state, taken, playback);
+      ClearFlags(state, taken, playback);
+      run += taken.LineBytes();
+    }
+    if (next > record) {
+      state.sink.PutLaidOutLines(std::string_view(lines, run));
+      lines += run;
+      record = next;
       continue;
     }
     PlayConflictLine(state, head, lines, playback);
     lines += head.LineBytes();
+    ++record;
   }
 }
 

@@ -71,6 +71,7 @@ class RecordBlocks {
 // record makes no write, so the steps never have to go first.
 class RecordSink : public ConflictSink {
  public:
+  // Blocks of blockBytes, at least kLongestRecord.
   explicit RecordSink(std::size_t blockBytes) : blockBytes_(blockBytes) {}
   // Starts writing into the first block; full ones go to blocks. Once no
   // next block is handed back, the records that follow are not wanted and
@@ -82,6 +83,9 @@ class RecordSink : public ConflictSink {
   void PutSteps(const ScanState& state, int steps) override;
   bool TakesWithoutWriting(std::size_t) const override { return true; }
   void PutConflictLine(const ScanState& state, const ConflictLine& line) override;
+  // A worker plays no records back: it takes no laid-out lines.
+  std::size_t RoomForLaidOutLines() const override { return 0; }
+  void PutLaidOutLines(std::string_view lines) override;
 
  private:
   // Room for one more record with a line of so many bytes.

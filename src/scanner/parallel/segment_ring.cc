@@ -94,7 +94,7 @@ SegmentRing::SegmentRing(HostFiles& files, int handle, const PassShape& shape)
 SegmentRing::~SegmentRing() { Stop(); }
 
 bool SegmentRing::StartWorker(std::unique_ptr<SegmentJob> job) {
-  if (workers_.size() == stacks_.size()) return false;
+  if (workers_.size() == stacks_.size() || stop_) return false;
   char* stack = stacks_[workers_.size()];
   workers_.push_back(Worker{this, std::move(job), pthread_t{}});
   Worker& worker = workers_.back();
@@ -118,8 +118,7 @@ void SegmentRing::Stop() {
   }
   jobWakes_.notify_all();
   for (Slot& slot : slots_) slot.workerWakes.notify_all();
-  for (Worker& worker : workers_) JoinThread(worker.thread);
-  workers_.clear();
+  for (; joined_ < workers_.size(); ++joined_) JoinThread(workers_[joined_].thread);
 }
 
 void SegmentRing::Work(SegmentJob& job) {

@@ -68,7 +68,8 @@ class SegmentRing {
   // Starts a worker that scans segments with the job; false when no
   // thread can be had, or every stack is taken.
   bool StartWorker(std::unique_ptr<SegmentJob> job);
-  // Stops the workers and waits for them; the slots stay as they are.
+  // Stops the workers and waits for them; the slots and the jobs stay as
+  // they are.
   void Stop();
 
   // Makes sure the segment is read, reading it on this thread when no
@@ -170,6 +171,7 @@ class SegmentRing {
   std::size_t stackBytes_ = 0;
   // The main thread's alone.
   std::vector<Worker> workers_;
+  std::size_t joined_ = 0;  // the workers before it have ended
 
   std::mutex mutex_;
   // Workers wait here for a job.
