@@ -1,9 +1,9 @@
-// The kernel of the chunk maps, written once over a vector type. Not a
-// header of its own: chunk_maps.cc includes it into the namespace of each
-// vector form, after the form's Vector, kVectorBytes and operations (Load,
-// Equal, Folded, Or, And, None, Bits), so that it is built there for the
-// instructions of that form. The byte-wise form, the reference, is
-// written apart.
+// The kernel of the chunk maps (chunk_map.h), written once over a vector
+// type. Not a header of its own: chunk_maps.cc includes it into the
+// namespace of each vector form of chunk_vectors.h, where Vector,
+// kVectorBytes and the operations (Load, Equal, Folded, Or, And, None,
+// Bits) are the form's, so that it is built there for the instructions of
+// that form. The byte-wise form, the reference, is written apart.
 
 // The places where one of the pattern finder's pairs starts: first holds
 // the bytes, second the bytes one further on, both case-folded.
@@ -34,16 +34,17 @@ ChunkMap MapOneChunk(const char* text) {
     Vector folded = Folded(bytes);
     Vector foldedNext = Folded(next);
     Vector cr = Equal(bytes, kCarriageReturn);
-    Vector remark =
-        And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
-            Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
+    Vector remark = And(And(Equal(folded, FoldedCase(working_text::kRemark[0])),
+                            Equal(foldedNext, FoldedCase(working_text::kRemark[1]))),
+                        Equal(Folded(Load(at + 2)), FoldedCase(working_text::kRemark[2])));
     map.carriageReturns |= Bits(cr, part);
     map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
     map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
     map.nulsAndEndMarks |= Bits(Or(Equal(bytes, kNul), Equal(bytes, kEndOfFileMark)), part);
-    map.blanks |= Bits(Equal(bytes, kBlank), part);
-    map.skipMarks |= Bits(
-        Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
+    map.blanks |= Bits(Equal(bytes, working_text::kBlank), part);
+    map.skipMarks |= Bits(Or(Or(cr, Equal(next, kCarriageReturn)),
+                             Or(Equal(bytes, working_text::kCommentMark), remark)),
+                          part);
     map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
   }
   return map;

@@ -4,36 +4,32 @@
 #include <string_view>
 
 #include "scanner/byte_words.h"
+#include "scanner/chunk_vectors.h"
 #include "scanner/line_reader.h"
 #include "scanner/pattern_places.h"
 #include "scanner/working_line.h"
 
+// The kernel, once for each vector form.
 #if defined(__SSE2__)
-#include <emmintrin.h>
+namespace vornalix::sse2 {
+#include "scanner/chunk_kernel.h"
+}  // namespace vornalix::sse2
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VORNALIX_HAS_AVX2_FORM 1
-#endif
-
-// The code between these is built for AVX2; only a machine that has it
-// runs it.
-#if defined(__clang__)
-#define VORNALIX_BEGIN_AVX2 \
-  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
-#define VORNALIX_END_AVX2 _Pragma("clang attribute pop")
-#else
-#define VORNALIX_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
-#define VORNALIX_END_AVX2 _Pragma("GCC pop_options")
+#if defined(VORNALIX_HAS_AVX2_FORM)
+VORNALIX_BEGIN_AVX2
+namespace vornalix::avx2 {
+#include "scanner/chunk_kernel.h"
+}  // namespace vornalix::avx2
+VORNALIX_END_AVX2
 #endif
 
 namespace vornalix {
 
 namespace {
 
+using working_text::kBlank;
 using working_text::kCommentMark;
 using working_text::kRemark;
-constexpr char kBlank = ' ';
 
 // The skip marks look at three bytes from a place: a line of one byte
 // ends with a CR right behind it, and a remark begins with three letters.
@@ -108,59 +104,11 @@ void MapLineEndsByteWise(const char* text, std::size_t count, LineEndMap* maps) 
   }
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
-namespace sse2 {
-
-constexpr std::size_t kVectorBytes = 16;
-using Vector = __m128i;
-
-Vector Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-Vector Equal(Vector bytes, char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); }
-Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
-Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
-Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
-Vector None() { return _mm_setzero_si128(); }
-// The marks of the part-th vector of a chunk as its bits of the chunk's word.
-std::uint64_t Bits(Vector marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))}
-         << (part * kVectorBytes);
-}
-
-#include "scanner/chunk_kernel.h"
-
-}  // namespace sse2
-#endif
-
 #if defined(VORNALIX_HAS_AVX2_FORM)
-// Thirty-two bytes at a time, built for AVX2 and called only on machines
-// that have it.
 bool MachineHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
-
-VORNALIX_BEGIN_AVX2
-namespace avx2 {
-
-constexpr std::size_t kVectorBytes = 32;
-using Vector = __m256i;
-
-Vector Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-Vector Equal(Vector bytes, char value) { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value)); }
-Vector Folded(Vector bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
-Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
-Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
-Vector None() { return _mm256_setzero_si256(); }
-std::uint64_t Bits(Vector marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
-         << (part * kVectorBytes);
-}
-
-#include "scanner/chunk_kernel.h"
-
-}  // namespace avx2
-VORNALIX_END_AVX2
 #endif
 
 std::vector<ChunkMapForm> AvailableForms() {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "scanner/parallel/segment_job.h"
+#include "scanner/parallel/segment_ring.h"
 #include "scanner/parallel/worker_scan.h"
 
 namespace vornalix {
@@ -28,7 +28,6 @@ int ThreadsOfThisProcess() {
 class WithoutMemory : public SegmentForWorker {
  public:
   explicit WithoutMemory(SegmentForWorker& segment) : segment_(segment) {}
-  std::int64_t Index() const override { return segment_.Index(); }
   std::string_view Bytes() const override { return segment_.Bytes(); }
   std::uint64_t Offset() const override { return segment_.Offset(); }
   SegmentLines Lines() const override { return segment_.Lines(); }
@@ -46,19 +45,19 @@ class WithoutMemory : public SegmentForWorker {
 class NotingScan : public SegmentJob {
  public:
   NotingScan(ParallelProbe& probe, const PassShape& shape)
-      : probe_(probe), scan_(shape.blockSize, shape.recordBlockBytes) {}
+      : probe_(probe), scan_(MakeWorkerScan(shape)) {}
   void Scan(SegmentForWorker& segment) override {
-    if (probe_.NoteScan(segment.Index(), segment.Lines().from)) {
+    if (probe_.NoteScan(segment.Offset(), segment.Lines().from)) {
       WithoutMemory failing(segment);
-      scan_.Scan(failing);
+      scan_->Scan(failing);
       return;
     }
-    scan_.Scan(segment);
+    scan_->Scan(segment);
   }
 
  private:
   ParallelProbe& probe_;
-  WorkerScan scan_;
+  std::unique_ptr<SegmentJob> scan_;
 };
 
 }  // namespace
@@ -78,22 +77,22 @@ void ParallelProbe::LookAtThreads() {
   mostThreads_ = std::max(mostThreads_, ThreadsOfThisProcess());
 }
 
-std::vector<std::int64_t> ParallelProbe::SegmentsScanned() const {
+std::vector<std::uint64_t> ParallelProbe::SegmentsScanned() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return scanned_;
 }
 
 bool ParallelProbe::NoSegmentScannedTwice() const {
-  std::vector<std::int64_t> segments = SegmentsScanned();
+  std::vector<std::uint64_t> segments = SegmentsScanned();
   std::sort(segments.begin(), segments.end());
   return std::adjacent_find(segments.begin(), segments.end()) == segments.end();
 }
 
-bool ParallelProbe::NoteScan(std::int64_t segment, std::uint64_t from) {
+bool ParallelProbe::NoteScan(std::uint64_t segment, std::uint64_t from) {
   std::lock_guard<std::mutex> lock(mutex_);
   scanned_.push_back(segment);
   if (static_cast<std::int64_t>(scanned_.size()) != outOfMemoryAt_ + 1) return false;
-  failedSegment_ = segment;
+  failed_ = true;
   failedAt_ = from;
   return true;
 }

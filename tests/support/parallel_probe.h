@@ -30,24 +30,26 @@ class ParallelProbe {
   void LookAtThreads();
   // The most threads seen beside the main thread.
   int WorkersSeen() const { return mostThreads_ - threadsBefore_; }
-  // The segments that the workers' scans took, in the order taken.
-  std::vector<std::int64_t> SegmentsScanned() const;
+  // The segments that the workers' scans took, by their offsets, in the
+  // order taken.
+  std::vector<std::uint64_t> SegmentsScanned() const;
   bool NoSegmentScannedTwice() const;
-  // The segment whose scan ran out of memory, -1 for none, and the first
-  // line that starts in it.
-  std::int64_t OutOfMemorySegment() const { return failedSegment_; }
+  // Whether a scan ran out of memory, and the first line that starts in
+  // its segment.
+  bool RanOutOfMemory() const { return failed_; }
   std::uint64_t OutOfMemoryAt() const { return failedAt_; }
 
-  // For the wrapped scans.
-  bool NoteScan(std::int64_t segment, std::uint64_t from);
+  // For the wrapped scans: notes the scan of the segment at an offset;
+  // true when it is to fail.
+  bool NoteScan(std::uint64_t segment, std::uint64_t from);
 
  private:
   int threadsBefore_;
   int mostThreads_;
   std::int64_t outOfMemoryAt_ = -1;
   mutable std::mutex mutex_;
-  std::vector<std::int64_t> scanned_;
-  std::atomic<std::int64_t> failedSegment_{-1};
+  std::vector<std::uint64_t> scanned_;
+  std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> failedAt_{0};
 };
 

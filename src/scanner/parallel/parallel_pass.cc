@@ -4,17 +4,12 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "platform/mapped_memory.h"
 #include "platform/memory_reserve.h"
-#include "scanner/line_reader.h"
-#include "scanner/parallel/records.h"
 #include "scanner/parallel/segment_ring.h"
 #include "scanner/parallel/worker_scan.h"
 #include "scanner/scan_turn.h"
-#include "scanner/source_bytes.h"
 
 namespace vornalix {
 
@@ -23,20 +18,13 @@ namespace {
 // More workers than this gain little, since the main thread's writes set
 // the pace, and each holds segments in memory.
 constexpr int kMostWorkers = 6;
-// What the pass leaves free whenever it takes memory: room for the main
-// thread's own allocations during the scan (the console's buffers, the
-// line, the stretch, the source channel's block), which the sequential
-// pass makes too, so that the run never fails for the memory the pass
-// holds.
+// What the pass leaves free whenever it takes memory: room for what the
+// main thread allocates during the scan as the sequential pass does (the
+// console's buffers, the line, the stretch, the channel's block).
 constexpr std::size_t kRoomForTheRun = 1024 * 1024;
 
-std::unique_ptr<SegmentJob> MakeWorkerScan(const PassShape& shape) {
-  return std::make_unique<WorkerScan>(shape.blockSize, shape.recordBlockBytes);
-}
-
 // Runs take, which takes memory that the pass can do without, with the
-// reserve set aside; true when the memory was had and room is left for
-// the run.
+// reserve set aside; true when it got it with room left for the run.
 template <typename Take>
 bool TakeSparingly(Take&& take) {
   try {
@@ -48,19 +36,17 @@ bool TakeSparingly(Take&& take) {
   return MemoryToSpare(kRoomForTheRun);
 }
 
-// The main thread's side: the source as it takes it, the segments one
-// after the other while each was read whole, and from where one was not,
-// or where they end, the source channel itself, read on from that offset
-// as the sequential pass would read it.
+// The main thread's side: the source as it takes it, the segments in turn
+// while each was read whole, and from where one was not, or they end, the
+// source channel itself, read on from there as the sequential pass would.
 class MainSide : public SourceBytes {
  public:
   MainSide(ScanState& state, SegmentRing& ring, const PassShape& shape,
            const MakeSegmentJob& makeJob)
       : state_(state), ring_(ring), shape_(shape), makeJob_(makeJob) {}
 
-  // The scan loop, as the sequential pass turns it, but where a worker's
-  // records of the segment in hand begin, it plays them back and goes on
-  // behind their lines.
+  // The scan loop of the sequential pass, but where a worker's records of
+  // the segment in hand begin, it plays them and goes on behind them.
   void Scan() {
     NoteFirstByte(state_, *this);
     PlainStretch stretch;
@@ -71,7 +57,7 @@ class MainSide : public SourceBytes {
       }
       ScanNextTurn(state_, *this, stretch);
     }
-    // At a Ctrl-Z in a segment, the channel is left where the scan stopped.
+    // At a Ctrl-Z in a segment the channel is left at it.
     if (!onChannel_) ResumeInputAt(state_.channels, kSourceChannel, Offset(), Peek());
   }
 
@@ -93,26 +79,24 @@ class MainSide : public SourceBytes {
   std::uint64_t Offset() const { return SegmentOffset(shape_, segment_) + place_; }
 
   // Gives the segment in hand back and takes the next, deciding once
-  // whether its lines are played from a worker's records or scanned here.
+  // whether a worker's records of its lines are played.
   void TakeNextSegment() {
     const std::int64_t next = segment_ + 1;
     if (segment_ >= 0) ring_.Release(segment_);
-    // The workers start once the main thread is through the first
-    // segment, so that a scan that ends there costs no thread.
+    // Only a scan that gets past the first segment starts the workers.
     if (segment_ == 0) StartWorkers();
     segment_ = next;
     if (next == shape_.segments) {
       ReadChannelFrom(shape_.plannedBytes);
       return;
     }
-    if (!ring_.ReadOrAwait(next)) {
+    bytes_ = ring_.ReadOrAwait(next);
+    if (bytes_.empty()) {
       ReadChannelFrom(SegmentOffset(shape_, next));
       return;
     }
-    bytes_ = ring_.BytesOf(next);
     place_ = 0;
-    byWorker_ = !ring_.ClaimScan(next);
-    lines_ = ring_.LinesOf(next);
+    byWorker_ = !ring_.ClaimScan(next, lines_);
   }
 
   void StartWorkers() {
@@ -128,9 +112,8 @@ class MainSide : public SourceBytes {
     ResumeInputAt(state_.channels, kSourceChannel, offset, {});
   }
 
-  // Where the scan stands at the first line of the segment's records, with
-  // the line count its worker started from. Anywhere else the main thread
-  // scans the segment's lines itself, and its records are dropped.
+  // At the first line of the segment's records, with the count its worker
+  // started from; past it, the records are dropped and the lines scanned.
   bool AtRecords() const {
     return !onChannel_ && byWorker_ && Offset() == lines_.from &&
            state_.lineCounter == lines_.linesBefore;
@@ -140,11 +123,11 @@ class MainSide : public SourceBytes {
     byWorker_ = false;
     Playback playback{state_.lineFeedsInLines};
     RecordBlock block;
-    while (ring_.AwaitRecords(segment_, block)) {
+    SegmentResult result;
+    while (ring_.AwaitRecords(segment_, block, result)) {
       PlayRecords(state_, block, shape_.recordBlockBytes, playback);
       ring_.RecordsPlayed(segment_);
     }
-    SegmentResult result = ring_.ResultOf(segment_);
     state_.lineCounter = result.lineCounter;
     state_.lineFeedsInLines = playback.lineFeedsBefore + result.lineFeeds;
     state_.region = result.region;
@@ -159,7 +142,7 @@ class MainSide : public SourceBytes {
   std::int64_t segment_ = -1;  // the segment in hand
   std::string_view bytes_;     // its bytes
   std::size_t place_ = 0;
-  bool byWorker_ = false;  // its lines are a worker's, whose records are still to be played
+  bool byWorker_ = false;  // a worker's records of its lines are still to be played
   SegmentLines lines_;
   bool onChannel_ = false;
 };
@@ -167,9 +150,7 @@ class MainSide : public SourceBytes {
 }  // namespace
 
 ParallelSettings ParallelSettingsFor(int allowedProcessors) {
-  ParallelSettings settings;
-  settings.workers = allowedProcessors > 1 ? std::min(allowedProcessors, kMostWorkers) : 0;
-  return settings;
+  return ParallelSettings{allowedProcessors > 1 ? std::min(allowedProcessors, kMostWorkers) : 0};
 }
 
 bool ScanInParallel(ScanState& state, const ParallelSettings& settings) {

@@ -24,14 +24,11 @@ RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t 
   return head;
 }
 
-// The state as it was when the record was put.
-void TakeCounts(ScanState& state, const RecordHead& head, const Playback& playback) {
+// The state as it was when the record was put: the counters, and the
+// flags, cleared before each conflict line as the rules clear them.
+void TakeState(ScanState& state, const RecordHead& head, Playback& playback) {
   state.lineCounter = head.line;
   state.lineFeedsInLines = playback.lineFeedsBefore + head.lineFeeds;
-}
-
-// As the rules do for each stub they rule out, the flag goes first.
-void ClearFlags(ScanState& state, const RecordHead& head, Playback& playback) {
   if ((head.cleared & ~playback.cleared) == 0) return;
   for (std::size_t stub = 0; stub < kStubCount; ++stub) {
     if ((head.cleared >> stub) & 1) state.flags.usable[stub] = false;
@@ -40,7 +37,7 @@ void ClearFlags(ScanState& state, const RecordHead& head, Playback& playback) {
 }
 
 void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
-  TakeCounts(state, head, playback);
+  TakeState(state, head, playback);
   state.pendingSteps = head.steps - playback.handed;
   playback.handed = 0;
   PutPendingSteps(state);
@@ -50,8 +47,7 @@ void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
 // the line may reach the disk.
 void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line,
                       Playback& playback) {
-  TakeCounts(state, head, playback);
-  ClearFlags(state, head, playback);
+  TakeState(state, head, playback);
   state.pendingSteps = head.steps - playback.handed;
   std::string_view number(line, head.numberBytes);
   std::string_view stub(line + head.numberBytes, head.stubBytes);
@@ -72,7 +68,6 @@ void RecordSink::Begin(RecordBlocks& blocks, char* first) {
 RecordBlock RecordSink::End() {
   RecordBlock last = block_;
   block_ = RecordBlock{};
-  blocks_ = nullptr;
   return last;
 }
 
@@ -138,8 +133,7 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
     for (; next < block.records; ++next) {
       RecordHead taken = HeadOf(block, blockBytes, next);
       if (taken.kind != RecordKind::kConflictLine || run + taken.LineBytes() > room) break;
-      TakeCounts(state, taken, playback);
-      ClearFlags(state, taken, playback);
+      TakeState(state, taken, playback);
       run += taken.LineBytes();
     }
     if (next > record) {

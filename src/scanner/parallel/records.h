@@ -1,24 +1,17 @@
 #pragma once
-// The records of a worker's scan of a segment, for the main thread to play
-// back in order: the spinner's steps, and each conflict line laid out in
-// full, its line end included, each with what the worker's scan state
-// held as it was put. The worker writes records into blocks: the lines
-// from a block's start on, one after the other, and the heads of the
-// records from its end back. Playing a block back through the main
-// thread's scan state gives its sink exactly the calls and bytes of the
-// sequential pass, and leaves the state as the sequential pass has it at
-// each of them, so that a failure there leaves it so too.
+// The records of a worker's scan, for the main thread to play back: the
+// spinner's steps, and each conflict line laid out in full, each with what
+// the worker's scan state held as it was put. A block holds the lines from
+// its start on and the records' heads from its end back. Played back, a
+// block gives the main thread's sink the calls and bytes of the
+// sequential pass, with the state as the sequential pass has it at each.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "scanner/conflict_sink.h"
 #include "scanner/line_reader.h"
 #include "scanner/scan_state.h"
-#include "scanner/stubs.h"
-#include "textio/items.h"
-#include "textio/text_channel.h"
 
 namespace vornalix {
 
@@ -26,15 +19,12 @@ enum class RecordKind : std::uint8_t { kSteps, kConflictLine };
 
 struct RecordHead {
   RecordKind kind;
-  std::uint8_t cleared;  // bit n for each stub n ruled out so far in the segment
-  // A conflict line: the sizes of its items.
-  std::uint8_t numberBytes;
+  std::uint8_t cleared;      // bit n for each stub n ruled out so far in the segment
+  std::uint8_t numberBytes;  // the sizes of a conflict line's items
   std::uint8_t stubBytes;
   std::uint16_t statementBytes;
-  std::int32_t line;  // the line counter
-  // Steps: the steps handed on; a conflict line: the steps counted in its
-  // stretch before it and not yet handed on.
-  std::int32_t steps;
+  std::int32_t line;        // the line counter
+  std::int32_t steps;       // handed on, or for a conflict line those still pending
   std::uint32_t lineFeeds;  // the LFs read into lines in the segment so far
 
   std::size_t LineBytes() const {
@@ -42,8 +32,8 @@ struct RecordHead {
   }
 };
 
-// The room the longest record takes: its head, and a conflict line of the
-// widest line number, a stub's column and the longest working line.
+// The room of the longest record: its head and a line of the widest count
+// field, a stub's column and the longest working line.
 constexpr std::size_t kLongestRecord = sizeof(RecordHead) + kLongestCountField + kStubColumnWidth +
                                        kBeforeStatement.size() + kLongestLine + kFileLineEnd.size();
 static_assert(kLongestCountField <= std::numeric_limits<std::uint8_t>::max() &&
@@ -58,27 +48,23 @@ struct RecordBlock {
   std::size_t records = 0;    // heads, from the end back
 };
 
-// Where full blocks go.
 class RecordBlocks {
  public:
   virtual ~RecordBlocks() = default;
-  // Hands a full block over; returns the next block to fill, or none once
-  // the records are no longer wanted.
+  // Takes a full block; the next, or none once records are not wanted.
   virtual char* NextBlock(const RecordBlock& full) = 0;
 };
 
-// A worker's sink: every step and conflict line becomes a record. A
-// record makes no write, so the steps never have to go first.
+// A worker's sink: every step and conflict line becomes a record, which
+// makes no write, so the steps never go first.
 class RecordSink : public ConflictSink {
  public:
   // Blocks of blockBytes, at least kLongestRecord.
   explicit RecordSink(std::size_t blockBytes) : blockBytes_(blockBytes) {}
-  // Starts writing into the first block; full ones go to blocks. Once no
-  // next block is handed back, the records that follow are not wanted and
-  // are not kept.
+  // Writes from the first block on; once blocks hands back none, the
+  // records that follow are not wanted and not kept.
   void Begin(RecordBlocks& blocks, char* first);
-  // The block in hand, full or not, to be handed over as the last.
-  RecordBlock End();
+  RecordBlock End();  // the block in hand, the last
 
   void PutSteps(const ScanState& state, int steps) override;
   bool TakesWithoutWriting(std::size_t) const override { return true; }
@@ -99,17 +85,12 @@ class RecordSink : public ConflictSink {
 
 // What the playback of a segment keeps from one record to the next.
 struct Playback {
-  // The LFs read into lines before the segment's lines.
-  std::uint64_t lineFeedsBefore = 0;
-  // The steps of the stretch in hand that went to the spinner before a
-  // conflict line.
-  int handed = 0;
-  // The stubs whose flags were cleared already.
-  std::uint8_t cleared = 0;
+  std::uint64_t lineFeedsBefore = 0;  // read into lines before the segment's lines
+  int handed = 0;                     // steps of the stretch in hand handed on before a line
+  std::uint8_t cleared = 0;           // the stubs whose flags are cleared already
 };
 
-// Plays the records of one block, of blockBytes bytes, back on the main
-// thread's scan state.
+// Plays a block of blockBytes back on the main thread's scan state.
 void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
                  Playback& playback);
 

@@ -9,45 +9,15 @@ namespace vornalix {
 
 namespace {
 
-// Segments read ahead beyond one for each worker, so that the main thread
-// finds them scanned and a worker that falls behind for a moment holds up
-// no other.
+// Segments held beyond one for each worker, so that one that falls behind
+// for a moment holds up no other.
 constexpr std::size_t kSpareSegments = 8;
 
-// The first line that starts in the segment and the lines before it; none
-// when a Ctrl-Z came before, or when the first line end in it has its CR
-// on its last byte, so that the next segment tells whether a LF follows.
-bool FirstLineStart(const SegmentStart& start, const LineEnds& ends, std::string_view bytes,
-                    std::int64_t& place, std::int64_t& linesBefore) {
-  linesBefore = start.linesBefore;
-  if (start.ended) return false;
-  if (start.atLineStart) {
-    place = 0;
-    return true;
-  }
-  if (start.state == ReaderState::kAfterLineEnd) {
-    place = bytes.front() == kLineFeed ? 1 : 0;
-    return true;
-  }
-  std::int64_t next = ends.first + 1;
-  if (ends.first < 0 || next >= static_cast<std::int64_t>(bytes.size())) return false;
-  place = next + (bytes[static_cast<std::size_t>(next)] == kLineFeed ? 1 : 0);
-  linesBefore += 1;
-  return true;
-}
-
-// The end of the last line that ends in the segment with the byte after
-// its CR, or, with a Ctrl-Z, the place just past the mark.
-bool LastLineEnd(const StretchLineEnds& found, const LineEnds& ends, std::string_view bytes,
-                 std::int64_t& place) {
-  if (found.endMark >= 0) {
-    place = found.endMark + 1;
-    return true;
-  }
-  if (ends.lastFollowed < 0) return false;
-  std::int64_t next = ends.lastFollowed + 1;
-  place = next + (bytes[static_cast<std::size_t>(next)] == kLineFeed ? 1 : 0);
-  return true;
+// Where the line starts that follows the line end whose CR is at cr,
+// which is -1 for the byte before the segment: behind the CR and its LF.
+std::uint64_t Behind(std::string_view bytes, std::int64_t cr) {
+  std::size_t next = static_cast<std::size_t>(cr + 1);
+  return next + (bytes[next] == kLineFeed ? 1 : 0);
 }
 
 }  // namespace
@@ -67,10 +37,8 @@ std::optional<PassShape> PlanPass(const ParallelSettings& settings, std::int64_t
   // The segments hold the file's whole blocks; the channel reads the rest
   // itself, to wherever the file ends by then.
   shape.plannedBytes = fileSize - fileSize % blockSize;
-  if (shape.plannedBytes == 0 ||
-      shape.plannedBytes / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1)) {
+  if (shape.plannedBytes / shape.segmentBytes < std::max<std::size_t>(settings.leastSegments, 1))
     return std::nullopt;
-  }
   shape.segments =
       static_cast<std::int64_t>((shape.plannedBytes + shape.segmentBytes - 1) / shape.segmentBytes);
   shape.workers = static_cast<int>(std::min<std::int64_t>(settings.workers, shape.segments));
@@ -81,39 +49,34 @@ std::optional<PassShape> PlanPass(const ParallelSettings& settings, std::int64_t
   return shape;
 }
 
-std::uint64_t SegmentOffset(const PassShape& shape, std::int64_t index) {
-  return static_cast<std::uint64_t>(index) * shape.segmentBytes;
-}
-
-std::size_t SegmentSize(const PassShape& shape, std::int64_t index) {
-  return static_cast<std::size_t>(std::min<std::uint64_t>(
-      shape.segmentBytes, shape.plannedBytes - SegmentOffset(shape, index)));
-}
-
+// The lines start behind the first line end, unless the segment starts a
+// line or follows a CR, and none do after a Ctrl-Z or when that line end's
+// CR is the last byte, where the next segment tells whether a LF follows.
+// They end behind the last line end whose CR has a byte after it, or at a
+// Ctrl-Z.
 SegmentLines PlanLines(const SegmentStart& start, const StretchLineEnds& found,
                        std::string_view bytes, std::uint64_t offset) {
-  SegmentLines lines{offset, offset, start.linesBefore};
+  SegmentLines none{offset, offset, start.linesBefore};
   const LineEnds& ends = found.For(start.state);
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  std::int64_t linesBefore = 0;
-  if (!FirstLineStart(start, ends, bytes, from, linesBefore)) return lines;
-  if (!LastLineEnd(found, ends, bytes, to)) return lines;
-  if (from >= to || linesBefore > kMostLines) return lines;
-  lines.from = offset + static_cast<std::uint64_t>(from);
-  lines.to = offset + static_cast<std::uint64_t>(to);
-  lines.linesBefore = linesBefore;
-  return lines;
+  std::int64_t linesBefore = start.linesBefore;
+  std::int64_t firstEnd = -1;
+  if (!start.atLineStart && start.state != ReaderState::kAfterLineEnd) {
+    if (ends.first < 0 || ends.first + 1 >= static_cast<std::int64_t>(bytes.size())) return none;
+    firstEnd = ends.first;
+    ++linesBefore;
+  }
+  if (start.ended || (found.endMark < 0 && ends.lastFollowed < 0)) return none;
+  std::uint64_t from = start.atLineStart ? 0 : Behind(bytes, firstEnd);
+  std::uint64_t to = found.endMark >= 0 ? static_cast<std::uint64_t>(found.endMark) + 1
+                                        : Behind(bytes, ends.lastFollowed);
+  if (from >= to || linesBefore > kMostLines) return none;
+  return SegmentLines{offset + from, offset + to, linesBefore};
 }
 
 SegmentStart StartAfter(const SegmentStart& start, const StretchLineEnds& found) {
   const LineEnds& ends = found.For(start.state);
-  SegmentStart next;
-  next.ended = start.ended || found.endMark >= 0;
-  next.linesBefore = start.linesBefore + ends.count;
-  next.state = ends.exit;
-  next.atLineStart = ends.exitAtLineStart;
-  return next;
+  return SegmentStart{ends.exit, ends.exitAtLineStart, start.ended || found.endMark >= 0,
+                      start.linesBefore + ends.count};
 }
 
 std::string_view BlockAt(std::string_view segment, std::uint64_t offset, std::size_t blockSize,

@@ -1,9 +1,9 @@
 #pragma once
-// The plan of the parallel pass, apart from any thread: whether the pass
-// takes a source and the shape of its segments, and, from the line ends of
-// a segment (line_ends.h) and the start that the segments before it give
-// it, where the segment's own lines start and end.
+// The plan of the parallel pass, apart from any thread: whether it takes
+// a source, the shape of its segments, and, from a segment's line ends and
+// the start the segments before give it, where its own lines lie.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,19 +15,13 @@
 namespace vornalix {
 
 struct ParallelSettings {
-  // Threads that read and scan segments; 0 keeps the scan sequential.
-  int workers = 0;
-  // A segment is so many of the source channel's reading blocks. A read
+  int workers = 0;  // threads that read and scan segments; 0 scans sequentially
+  // A segment is so many of the source channel's reading blocks: a read
   // much longer than 128 KiB copies the page cache several times slower.
   std::size_t segmentBlocks = 2;
-  // A source of fewer segments is scanned sequentially.
-  std::size_t leastSegments = 4;
-  // Segments held at once, read or being read; 0: a few more than the
-  // workers.
-  std::size_t segmentsInFlight = 0;
-  // The records go to the main thread in blocks of so many bytes: one for
-  // each segment held and a few shared ones.
-  std::size_t recordBlockBytes = 32 * 1024;
+  std::size_t leastSegments = 4;             // a smaller source is scanned sequentially
+  std::size_t segmentsInFlight = 0;          // held at once; 0: a few more than the workers
+  std::size_t recordBlockBytes = 32 * 1024;  // a block of records, at least the longest
 };
 
 struct PassShape {
@@ -50,8 +44,13 @@ std::optional<PassShape> PlanPass(const ParallelSettings& settings, std::int64_t
                                   std::size_t longestRecord);
 
 // Where segment index lies in the file, and its size.
-std::uint64_t SegmentOffset(const PassShape& shape, std::int64_t index);
-std::size_t SegmentSize(const PassShape& shape, std::int64_t index);
+inline std::uint64_t SegmentOffset(const PassShape& shape, std::int64_t index) {
+  return static_cast<std::uint64_t>(index) * shape.segmentBytes;
+}
+inline std::size_t SegmentSize(const PassShape& shape, std::int64_t index) {
+  return static_cast<std::size_t>(std::min<std::uint64_t>(
+      shape.segmentBytes, shape.plannedBytes - SegmentOffset(shape, index)));
+}
 
 // Where the scan of a segment starts: the reader's state before its first
 // byte, whether a line starts there, whether a Ctrl-Z came before, and the
@@ -76,18 +75,16 @@ struct SegmentLines {
   bool Empty() const { return from >= to; }
 };
 
-// The lines of the segment of these bytes at offset, whose line ends are
-// found, when it starts so. Lines past the counter's end are none: the
-// count fails before them.
+// The lines of the segment of these bytes at offset, when it starts so;
+// none past the counter's end, where the count fails first.
 SegmentLines PlanLines(const SegmentStart& start, const StretchLineEnds& found,
                        std::string_view bytes, std::uint64_t offset);
 // The start of the segment after it.
 SegmentStart StartAfter(const SegmentStart& start, const StretchLineEnds& found);
 
-// The bytes of a segment from place on up to the end of the reading block
-// they lie in, within the segment; empty past the segment. The scan takes
-// a segment's bytes a block at a time, as the source channel would hand
-// them, so that it takes the same stretches.
+// The bytes of a segment from place on up to the end of their reading
+// block, as the source channel would hand them, so that the scan takes the
+// same stretches; empty past the segment.
 std::string_view BlockAt(std::string_view segment, std::uint64_t offset, std::size_t blockSize,
                          std::size_t place);
 

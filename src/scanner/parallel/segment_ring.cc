@@ -10,51 +10,74 @@ namespace vornalix {
 namespace {
 
 // Shared blocks that only the segment the main thread is at may take; the
-// segment after it may take the others, and the segments after that none,
-// so that the main thread finds the next segment's records ready too.
+// next may take the others, the ones after it none.
 constexpr std::size_t kKeptForTheFirst = 3;
 static_assert(kKeptForTheFirst <= kSharedRecordBlocks);
-// A worker that had to wait for a block goes on once so many are free, or
-// once the main thread is about to run out of its blocks, so that it is
-// not woken for every block the main thread plays.
+// A worker that waits for a block goes on once so many are free, or the
+// main thread is about to run out, not at every block played.
 constexpr std::size_t kBlocksPerWake = 2;
 
-// A worker's stack, its lowest page a guard. The scan needs a few KiB; the
-// sanitizers' builds need far more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+// A worker's stack, its lowest page a guard: the scan needs a few KiB;
+// the thread sanitizer keeps data of its own for the thread on it.
+#if defined(__SANITIZE_THREAD__)
 constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
 #else
 constexpr std::size_t kWorkerStackBytes = 128 * 1024;
 #endif
-#else
-constexpr std::size_t kWorkerStackBytes = 128 * 1024;
-#endif
-
-bool IsThrough(Stage stage) {
-  return stage == Stage::kCut || stage == Stage::kScanned || stage == Stage::kUnscanned;
-}
 
 }  // namespace
 
-// A slot as the worker that scans its segment sees it.
 class SegmentRing::WorkerFace : public SegmentForWorker {
  public:
   WorkerFace(SegmentRing& ring, Slot& slot) : ring_(ring), slot_(slot) {}
 
-  std::int64_t Index() const override { return slot_.state.segment; }
-  std::string_view Bytes() const override {
-    return std::string_view(slot_.bytes, SegmentSize(ring_.shape_, slot_.state.segment));
-  }
+  std::string_view Bytes() const override { return ring_.BytesOf(slot_.state.segment); }
   std::uint64_t Offset() const override { return SegmentOffset(ring_.shape_, slot_.state.segment); }
   SegmentLines Lines() const override { return slot_.state.lines; }
   bool Wanted() const override { return !ring_.stop_ && !slot_.dropped; }
-  char* FirstBlock() override { return ring_.TakeOwnBlock(slot_); }
-  char* NextBlock(const RecordBlock& full) override { return ring_.HandOver(slot_, full); }
+
+  char* FirstBlock() override {
+    std::lock_guard<std::mutex> lock(ring_.mutex_);
+    slot_.state.ownBlockFree = false;
+    return slot_.ownRecords;
+  }
+
+  char* NextBlock(const RecordBlock& full) override {
+    std::unique_lock<std::mutex> lock(ring_.mutex_);
+    SlotState& state = slot_.state;
+    if (!Wanted()) {
+      ring_.GiveBack(slot_, full.bytes);
+      return nullptr;
+    }
+    Queue(state, full);
+    slot_.mainWakes.notify_one();
+    if (ring_.BlocksFor(slot_) == 0) {
+      state.workerWaits = true;
+      slot_.workerWakes.wait(lock, [&] { return !Wanted() || ring_.WriterMayGoOn(slot_); });
+      state.workerWaits = false;
+      if (!Wanted()) return nullptr;
+    }
+    if (state.ownBlockFree) {
+      state.ownBlockFree = false;
+      return slot_.ownRecords;
+    }
+    char* shared = ring_.freeShared_.back();
+    ring_.freeShared_.pop_back();
+    return shared;
+  }
+
   void Finish(const RecordBlock& last, const SegmentResult& result) override {
-    ring_.Finish(slot_, last, result);
+    {
+      std::lock_guard<std::mutex> lock(ring_.mutex_);
+      if (last.bytes != nullptr && last.records > 0 && Wanted()) {
+        Queue(slot_.state, last);
+      } else if (last.bytes != nullptr) {
+        ring_.GiveBack(slot_, last.bytes);
+      }
+      slot_.state.result = result;
+      slot_.state.stage = Stage::kScanned;
+    }
+    slot_.mainWakes.notify_one();
   }
 
  private:
@@ -67,17 +90,15 @@ SegmentRing::SegmentRing(HostFiles& files, int handle, const PassShape& shape)
   const std::size_t page = PageSize();
   stackBytes_ = (kWorkerStackBytes + page - 1) / page * page;
   const std::size_t perSlot = shape.segmentBytes + shape.recordBlockBytes;
-  const std::size_t stackRoom = static_cast<std::size_t>(shape.workers) * stackBytes_;
-  // The stacks first, on whole pages.
-  if (!memory_.Map(stackRoom + slots_.size() * perSlot +
+  // The stacks first, on whole pages, then the segments and records.
+  if (!memory_.Map(static_cast<std::size_t>(shape.workers) * stackBytes_ + slots_.size() * perSlot +
                    kSharedRecordBlocks * shape.recordBlockBytes)) {
     throw std::bad_alloc();
   }
   char* place = memory_.Bytes();
-  stacks_.reserve(static_cast<std::size_t>(shape.workers));
+  stacks_ = place;
   for (int i = 0; i < shape.workers; ++i, place += stackBytes_) {
     if (!memory_.GuardPage(place)) throw std::bad_alloc();
-    stacks_.push_back(place);
   }
   for (Slot& slot : slots_) {
     slot.bytes = place;
@@ -87,15 +108,15 @@ SegmentRing::SegmentRing(HostFiles& files, int handle, const PassShape& shape)
   freeShared_.reserve(kSharedRecordBlocks);
   for (std::size_t i = 0; i < kSharedRecordBlocks; ++i, place += shape.recordBlockBytes)
     freeShared_.push_back(place);
-  workers_.reserve(stacks_.size());
+  workers_.reserve(static_cast<std::size_t>(shape.workers));
   nextStart_.linesBefore = shape.linesBefore;
 }
 
 SegmentRing::~SegmentRing() { Stop(); }
 
 bool SegmentRing::StartWorker(std::unique_ptr<SegmentJob> job) {
-  if (workers_.size() == stacks_.size() || stop_) return false;
-  char* stack = stacks_[workers_.size()];
+  if (workers_.size() == static_cast<std::size_t>(shape_.workers) || stop_) return false;
+  char* stack = stacks_ + workers_.size() * stackBytes_;
   workers_.push_back(Worker{this, std::move(job), pthread_t{}});
   Worker& worker = workers_.back();
   if (!StartThread(RunWorker, &worker, ThreadStack{stack, stackBytes_}, worker.thread)) {
@@ -146,7 +167,7 @@ bool SegmentRing::ReadDue() const {
 }
 
 // The scan of the segment the main thread is at is left to it.
-std::int64_t SegmentRing::ScanDue() const {
+std::int64_t SegmentRing::ScanDue() {
   for (std::int64_t segment = std::max(nextScan_, mainAt_ + 1); segment < planned_; ++segment) {
     if (SlotOf(segment).state.stage == Stage::kPlanned) return segment;
   }
@@ -156,9 +177,7 @@ std::int64_t SegmentRing::ScanDue() const {
 void SegmentRing::TakeRead(std::unique_lock<std::mutex>& lock) {
   const std::int64_t segment = nextRead_++;
   Slot& slot = SlotOf(segment);
-  slot.state = SlotState{};
-  slot.state.segment = segment;
-  slot.state.stage = Stage::kReading;
+  slot.state = SlotState{.segment = segment, .stage = Stage::kReading};
   slot.dropped = false;
   const std::size_t size = SegmentSize(shape_, segment);
   lock.unlock();
@@ -192,42 +211,33 @@ void SegmentRing::PlanCountedSegments() {
   }
 }
 
-bool SegmentRing::ReadOrAwait(std::int64_t segment) {
+std::string_view SegmentRing::ReadOrAwait(std::int64_t segment) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (nextRead_ == segment && ReadDue()) TakeRead(lock);
   Slot& slot = SlotOf(segment);
   slot.mainWakes.wait(
       lock, [&] { return slot.state.segment == segment && slot.state.stage != Stage::kReading; });
-  return slot.state.stage != Stage::kCut;
+  return slot.state.stage == Stage::kCut ? std::string_view() : BytesOf(segment);
 }
 
-std::string_view SegmentRing::BytesOf(std::int64_t segment) const {
-  const Slot& slot = slots_[static_cast<std::size_t>(segment) % slots_.size()];
-  return std::string_view(slot.bytes, SegmentSize(shape_, segment));
-}
-
-bool SegmentRing::ClaimScan(std::int64_t segment) {
+bool SegmentRing::ClaimScan(std::int64_t segment, SegmentLines& lines) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(segment);
   slot.mainWakes.wait(lock, [&] { return slot.state.stage != Stage::kCounted; });
   if (slot.state.stage == Stage::kPlanned) slot.state.stage = Stage::kUnscanned;
+  lines = slot.state.lines;
   return slot.state.stage == Stage::kUnscanned;
 }
 
-SegmentLines SegmentRing::LinesOf(std::int64_t segment) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return SlotOf(segment).state.lines;
-}
-
-bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block) {
+bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block, SegmentResult& result) {
   std::unique_lock<std::mutex> lock(mutex_);
   SlotState& state = SlotOf(segment).state;
   state.played = true;
   SlotOf(segment).mainWakes.wait(
       lock, [&] { return state.queuedCount > 0 || state.stage == Stage::kScanned; });
-  if (state.queuedCount == 0) return false;
   block = state.queued[state.firstQueued];
-  return true;
+  result = state.result;
+  return state.queuedCount > 0;
 }
 
 void SegmentRing::RecordsPlayed(std::int64_t segment) {
@@ -240,11 +250,6 @@ void SegmentRing::RecordsPlayed(std::int64_t segment) {
   WakeWaitingWriters();
 }
 
-SegmentResult SegmentRing::ResultOf(std::int64_t segment) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return SlotOf(segment).state.result;
-}
-
 void SegmentRing::Release(std::int64_t segment) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(segment);
@@ -252,7 +257,10 @@ void SegmentRing::Release(std::int64_t segment) {
     slot.dropped = true;
     slot.workerWakes.notify_one();
   }
-  slot.mainWakes.wait(lock, [&] { return IsThrough(slot.state.stage); });
+  slot.mainWakes.wait(lock, [&] {
+    Stage stage = slot.state.stage;
+    return stage == Stage::kCut || stage == Stage::kScanned || stage == Stage::kUnscanned;
+  });
   const SlotState& state = slot.state;
   for (std::size_t i = 0; i < state.queuedCount; ++i)
     GiveBack(slot, state.queued[(state.firstQueued + i) % state.queued.size()].bytes);
@@ -260,51 +268,6 @@ void SegmentRing::Release(std::int64_t segment) {
   mainAt_ = std::max(mainAt_, segment + 1);
   WakeWaitingWriters();
   jobWakes_.notify_one();
-}
-
-char* SegmentRing::TakeOwnBlock(Slot& slot) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  slot.state.ownBlockFree = false;
-  return slot.ownRecords;
-}
-
-char* SegmentRing::HandOver(Slot& slot, const RecordBlock& full) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  SlotState& state = slot.state;
-  if (stop_ || slot.dropped) {
-    GiveBack(slot, full.bytes);
-    return nullptr;
-  }
-  Queue(state, full);
-  slot.mainWakes.notify_one();
-  if (BlocksFor(slot) == 0) {
-    state.workerWaits = true;
-    slot.workerWakes.wait(lock, [&] { return stop_ || slot.dropped || WriterMayGoOn(slot); });
-    state.workerWaits = false;
-    if (stop_ || slot.dropped) return nullptr;
-  }
-  if (state.ownBlockFree) {
-    state.ownBlockFree = false;
-    return slot.ownRecords;
-  }
-  char* shared = freeShared_.back();
-  freeShared_.pop_back();
-  return shared;
-}
-
-void SegmentRing::Finish(Slot& slot, const RecordBlock& last, const SegmentResult& result) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    SlotState& state = slot.state;
-    if (last.bytes != nullptr && last.records > 0 && !stop_ && !slot.dropped) {
-      Queue(state, last);
-    } else if (last.bytes != nullptr) {
-      GiveBack(slot, last.bytes);
-    }
-    state.result = result;
-    state.stage = Stage::kScanned;
-  }
-  slot.mainWakes.notify_one();
 }
 
 std::size_t SegmentRing::BlocksFor(const Slot& slot) const {

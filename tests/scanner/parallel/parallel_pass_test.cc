@@ -257,7 +257,7 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
     probe.RunOutOfMemoryAtScan(scan);
     ScanRun run{source, shape.blockSize, {}, false};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe));
-    if (probe.OutOfMemorySegment() < 0) {
+    if (!probe.RanOutOfMemory()) {
       // The main thread scanned the rest itself before the worker got so far.
       EXPECT_EQ(parallel, RunScan(run, ScanSequentially));
       continue;

@@ -53,24 +53,25 @@ class NumberedBlocks : public SegmentJob {
   explicit NumberedBlocks(int blocks) : blocks_(blocks) {}
 
   void Scan(SegmentForWorker& segment) override {
+    const std::int64_t index = static_cast<std::int64_t>(segment.Offset() / (2 * kBlock));
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      begun_.push_back(segment.Index());
+      begun_.push_back(index);
     }
     changed_.notify_all();
     char* block = segment.FirstBlock();
     int written = 0;
     for (; written < blocks_ && block != nullptr; ++written) {
-      block[0] = static_cast<char>(segment.Index());
+      block[0] = static_cast<char>(index);
       block[1] = static_cast<char>(written);
       block = segment.NextBlock(RecordBlock{block, 2, 1});
     }
     SegmentResult result;
     result.end = segment.Lines().to;
-    result.lineCounter = 1000 + static_cast<std::int32_t>(segment.Index());
+    result.lineCounter = 1000 + static_cast<std::int32_t>(index);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (written < blocks_ || !segment.Wanted()) unwanted_.push_back(segment.Index());
+      if (written < blocks_ || !segment.Wanted()) unwanted_.push_back(index);
     }
     segment.Finish(RecordBlock{block, 0, 0}, result);
   }
@@ -99,19 +100,21 @@ class NumberedBlocks : public SegmentJob {
 // Takes the segment into hand and through to its release, scanning it
 // "itself".
 void PassByMain(SegmentRing& ring, std::int64_t segment) {
-  ASSERT_TRUE(ring.ReadOrAwait(segment));
-  EXPECT_TRUE(ring.ClaimScan(segment));
+  ASSERT_FALSE(ring.ReadOrAwait(segment).empty());
+  SegmentLines lines;
+  EXPECT_TRUE(ring.ClaimScan(segment, lines));
   ring.Release(segment);
 }
 
 TEST(SegmentRingTest, WithoutWorkersTheMainThreadReadsAndScansEverySegment) {
   RingFixture fixture(0);
   for (std::int64_t segment = 0; segment < kSegments; ++segment) {
-    ASSERT_TRUE(fixture.ring->ReadOrAwait(segment));
-    EXPECT_EQ(
-        fixture.ring->BytesOf(segment).substr(0, 9),
-        fixture.files.Content(kPath).substr(static_cast<std::size_t>(segment) * 2 * kBlock, 9));
-    EXPECT_TRUE(fixture.ring->ClaimScan(segment));
+    EXPECT_EQ(fixture.ring->ReadOrAwait(segment),
+              fixture.files.Content(kPath).substr(static_cast<std::size_t>(segment) * 2 * kBlock,
+                                                  2 * kBlock));
+    SegmentLines lines;
+    EXPECT_TRUE(fixture.ring->ClaimScan(segment, lines));
+    EXPECT_FALSE(lines.Empty());
     fixture.ring->Release(segment);
   }
   EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), kSegments);
@@ -121,7 +124,7 @@ TEST(SegmentRingTest, ASegmentNotReadWholeIsCut) {
   RingFixture fixture(0);
   fixture.files.FailReadsAt(kPath, 3 * 2 * kBlock + 5, EIO);
   for (std::int64_t segment = 0; segment < 3; ++segment) PassByMain(*fixture.ring, segment);
-  EXPECT_FALSE(fixture.ring->ReadOrAwait(3));
+  EXPECT_TRUE(fixture.ring->ReadOrAwait(3).empty());
 }
 
 TEST(SegmentRingTest, StartsNoMoreWorkersThanThePlanHasStacksFor) {
@@ -141,22 +144,24 @@ TEST(SegmentRingTest, AWorkersRecordsComeToTheMainThreadInOrder) {
   // first segment.
   PassByMain(*fixture.ring, 0);
   ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
-  ASSERT_TRUE(fixture.ring->ReadOrAwait(1));
-  EXPECT_TRUE(fixture.ring->ClaimScan(1));
+  SegmentLines lines;
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
+  EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
   blocks.AwaitBegun(2);
   fixture.ring->Release(1);
-  ASSERT_TRUE(fixture.ring->ReadOrAwait(2));
-  ASSERT_FALSE(fixture.ring->ClaimScan(2));
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(2).empty());
+  ASSERT_FALSE(fixture.ring->ClaimScan(2, lines));
   RecordBlock block;
+  SegmentResult result;
   int played = 0;
-  while (fixture.ring->AwaitRecords(2, block)) {
+  while (fixture.ring->AwaitRecords(2, block, result)) {
     EXPECT_EQ(block.bytes[0], 2);
     EXPECT_EQ(block.bytes[1], played);
     ++played;
     fixture.ring->RecordsPlayed(2);
   }
   EXPECT_EQ(played, 12);
-  EXPECT_EQ(fixture.ring->ResultOf(2).lineCounter, 1002);
+  EXPECT_EQ(result.lineCounter, 1002);
   fixture.ring->Release(2);
   EXPECT_TRUE(blocks.Unwanted().empty());
 }
@@ -169,12 +174,13 @@ TEST(SegmentRingTest, RecordsNotPlayedAreDroppedAtTheRelease) {
   NumberedBlocks& blocks = *job;
   PassByMain(*fixture.ring, 0);
   ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
-  ASSERT_TRUE(fixture.ring->ReadOrAwait(1));
-  EXPECT_TRUE(fixture.ring->ClaimScan(1));
+  SegmentLines lines;
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
+  EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
   blocks.AwaitBegun(2);
   fixture.ring->Release(1);
-  ASSERT_TRUE(fixture.ring->ReadOrAwait(2));
-  ASSERT_FALSE(fixture.ring->ClaimScan(2));
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(2).empty());
+  ASSERT_FALSE(fixture.ring->ClaimScan(2, lines));
   fixture.ring->Release(2);
   ASSERT_FALSE(blocks.Unwanted().empty());
   EXPECT_EQ(blocks.Unwanted().front(), 2);
@@ -187,7 +193,7 @@ TEST(SegmentRingTest, StopEndsAWorkersWaitForABlock) {
   NumberedBlocks& blocks = *job;
   PassByMain(*fixture.ring, 0);
   ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
-  ASSERT_TRUE(fixture.ring->ReadOrAwait(1));
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
   blocks.AwaitBegun(2);
   fixture.ring->Stop();
   ASSERT_FALSE(blocks.Unwanted().empty());
