@@ -50,8 +50,8 @@ void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line
   TakeState(state, head, playback);
   state.pendingSteps = head.steps - playback.handed;
   std::string_view number(line, head.numberBytes);
-  std::string_view stub(line + head.numberBytes, head.stubBytes);
-  std::string_view statement(line + head.numberBytes + head.stubBytes + kBeforeStatement.size(),
+  std::string_view stub(line + head.numberBytes, kStubColumnWidth);
+  std::string_view statement(line + head.numberBytes + kStubColumnWidth + kBeforeStatement.size(),
                              head.statementBytes);
   PutConflictLine(state, ConflictLine{number, stub, statement});
   playback.handed = head.steps - state.pendingSteps;
@@ -87,15 +87,15 @@ void RecordSink::PutHead(const RecordHead& head) {
 
 void RecordSink::PutSteps(const ScanState& state, int steps) {
   if (!MakeRoom(0)) return;
-  PutHead(RecordHead{RecordKind::kSteps, 0, 0, 0, 0, state.lineCounter, steps,
+  PutHead(RecordHead{0, 0, 0, state.lineCounter, steps,
                      static_cast<std::uint32_t>(state.lineFeedsInLines)});
 }
 
 void RecordSink::PutConflictLine(const ScanState& state, const ConflictLine& line) {
-  RecordHead head{RecordKind::kConflictLine,
-                  ClearedStubs(state.flags),
+  // Every line has a count field and a stub's column of the table's width.
+  if (line.number.empty() || line.stub.size() != kStubColumnWidth) std::terminate();
+  RecordHead head{ClearedStubs(state.flags),
                   static_cast<std::uint8_t>(line.number.size()),
-                  static_cast<std::uint8_t>(line.stub.size()),
                   static_cast<std::uint16_t>(line.statement.size()),
                   state.lineCounter,
                   state.pendingSteps,
@@ -121,7 +121,7 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
   std::size_t record = 0;
   while (record < block.records) {
     RecordHead head = HeadOf(block, blockBytes, record);
-    if (head.kind == RecordKind::kSteps) {
+    if (head.Steps()) {
       PlaySteps(state, head, playback);
       ++record;
       continue;
@@ -132,7 +132,7 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
     std::size_t next = record;
     for (; next < block.records; ++next) {
       RecordHead taken = HeadOf(block, blockBytes, next);
-      if (taken.kind != RecordKind::kConflictLine || run + taken.LineBytes() > room) break;
+      if (taken.Steps() || run + taken.LineBytes() > room) break;
       TakeState(state, taken, playback);
       run += taken.LineBytes();
     }

@@ -15,20 +15,21 @@
 
 namespace vornalix {
 
-enum class RecordKind : std::uint8_t { kSteps, kConflictLine };
-
+// A conflict line's items are its count field, never empty, a stub's
+// column of kStubColumnWidth and its statement: a head without a count
+// field is a record of steps.
 struct RecordHead {
-  RecordKind kind;
   std::uint8_t cleared;      // bit n for each stub n ruled out so far in the segment
   std::uint8_t numberBytes;  // the sizes of a conflict line's items
-  std::uint8_t stubBytes;
   std::uint16_t statementBytes;
   std::int32_t line;        // the line counter
   std::int32_t steps;       // handed on, or for a conflict line those still pending
   std::uint32_t lineFeeds;  // the LFs read into lines in the segment so far
 
+  bool Steps() const { return numberBytes == 0; }
   std::size_t LineBytes() const {
-    return numberBytes + stubBytes + kBeforeStatement.size() + statementBytes + kFileLineEnd.size();
+    return numberBytes + kStubColumnWidth + kBeforeStatement.size() + statementBytes +
+           kFileLineEnd.size();
   }
 };
 
@@ -37,7 +38,6 @@ struct RecordHead {
 constexpr std::size_t kLongestRecord = sizeof(RecordHead) + kLongestCountField + kStubColumnWidth +
                                        kBeforeStatement.size() + kLongestLine + kFileLineEnd.size();
 static_assert(kLongestCountField <= std::numeric_limits<std::uint8_t>::max() &&
-                  kStubColumnWidth <= std::numeric_limits<std::uint8_t>::max() &&
                   kLongestLine <= std::numeric_limits<std::uint16_t>::max(),
               "a conflict line's items are longer than a record head can say");
 static_assert(kStubCount <= 8, "the stubs ruled out are kept in one byte");
