@@ -9,16 +9,21 @@
 #include "scanner/pattern_places.h"
 #include "scanner/working_line.h"
 
-// The kernel, once for each vector form.
+// The kernel, once for each vector form, in this file alone, so that the
+// compiler builds each form's loops whole.
 #if defined(__SSE2__)
 namespace vornalix::sse2 {
+namespace {
 #include "scanner/chunk_kernel.h"
+}  // namespace
 }  // namespace vornalix::sse2
 #endif
 #if defined(VORNALIX_HAS_AVX2_FORM)
 VORNALIX_BEGIN_AVX2
 namespace vornalix::avx2 {
+namespace {
 #include "scanner/chunk_kernel.h"
+}  // namespace
 }  // namespace vornalix::avx2
 VORNALIX_END_AVX2
 #endif

@@ -219,18 +219,18 @@ TEST(E2eLargeSource, UnderEveryAddressSpaceLimitEndsAsOnOneProcessor) {
     ++outcomes[{sequential.exitStatus, sequential.signal}];
     if (parallel == sequential) continue;
     ++differing;
-    ADD_FAILURE() << "at " << limit / kKiB << " KiB (" << (limit - high) / kKiB
-                  << " KiB above the sequential run's least) the run on every processor ended "
+    auto tail = [](const std::string& text) {
+      return Printable(text.substr(text.size() > 80 ? text.size() - 80 : 0));
+    };
+    ADD_FAILURE() << "at " << limit / kKiB << " KiB ("
+                  << (static_cast<long long>(limit) - static_cast<long long>(high)) /
+                         static_cast<long long>(kKiB)
+                  << " KiB from the sequential run's least) the run on every processor ended "
                   << parallel.exitStatus << " (signal " << parallel.signal << "), on one "
                   << sequential.exitStatus << " (signal " << sequential.signal << ")"
-                  << "\n  standard output: ..."
-                  << Printable(parallel.out.substr(
-                         parallel.out.size() > 80 ? parallel.out.size() - 80 : 0))
-                  << "\n  against:         ..."
-                  << Printable(sequential.out.substr(
-                         sequential.out.size() > 80 ? sequential.out.size() - 80 : 0))
-                  << "\n  standard error: " << Printable(parallel.err) << " against "
-                  << Printable(sequential.err);
+                  << "\n  standard output: ..." << tail(parallel.out) << "\n  against:         ..."
+                  << tail(sequential.out) << "\n  standard error: " << Printable(parallel.err)
+                  << " against " << Printable(sequential.err);
     if (differing == 20) break;
   }
   std::cout << "least limit of the sequential run " << high / kKiB << " KiB; outcomes:";
