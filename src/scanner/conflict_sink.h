@@ -24,6 +24,8 @@ struct ConflictLine {
   std::string_view number;
   std::string_view stub;
   std::string_view statement;
+  // The same laid out, its line end included, where a record holds it.
+  std::string_view laidOut = {};
 
   std::size_t Bytes() const {
     return number.size() + stub.size() + kBeforeStatement.size() + statement.size() +

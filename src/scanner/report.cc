@@ -67,6 +67,13 @@ void ReportSink::PutLaidOutLines(std::string_view lines) {
 }
 
 void ChannelReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+  // A line shorter than the buffer reaches the disk in the same writes as
+  // one piece as it does as its items: only a piece of a buffer's size or
+  // more is written past the buffer.
+  if (!line.laidOut.empty() && line.laidOut.size() < kChannelBufferSize) {
+    WriteToChannel(channels_, channel_, line.laidOut);
+    return;
+  }
   PutItemsOf(report_, line);
 }
 

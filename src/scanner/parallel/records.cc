@@ -53,7 +53,8 @@ void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line
   std::string_view stub(line + head.numberBytes, kStubColumnWidth);
   std::string_view statement(line + head.numberBytes + kStubColumnWidth + kBeforeStatement.size(),
                              head.statementBytes);
-  PutConflictLine(state, ConflictLine{number, stub, statement});
+  PutConflictLine(state,
+                  ConflictLine{number, stub, statement, std::string_view(line, head.LineBytes())});
   playback.handed = head.steps - state.pendingSteps;
   state.region = ErrorRegion::kScan;
 }
