@@ -15,8 +15,7 @@ namespace vornalix {
 
 namespace {
 
-// More workers than this gain little, since the main thread's writes set
-// the pace, and each holds segments in memory.
+// More workers gain little: the main thread's writes set the pace.
 constexpr int kMostWorkers = 6;
 // What the pass leaves free whenever it takes memory: room for what the
 // main thread allocates during the scan as the sequential pass does (the
@@ -131,6 +130,7 @@ class MainSide : public SourceBytes {
     state_.lineCounter = result.lineCounter;
     state_.lineFeedsInLines = playback.lineFeedsBefore + result.lineFeeds;
     state_.region = result.region;
+    state_.longLineBytes = result.longLineBytes;
     if (result.failure != nullptr) std::rethrow_exception(result.failure);
     place_ = static_cast<std::size_t>(result.end - SegmentOffset(shape_, segment_));
   }

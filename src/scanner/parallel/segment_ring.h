@@ -31,7 +31,8 @@ namespace vornalix {
 struct SegmentResult {
   std::uint64_t end = 0;
   std::int32_t lineCounter = 0;
-  std::uint64_t lineFeeds = 0;  // read into lines in the segment's lines
+  std::uint64_t lineFeeds = 0;    // read into lines in the segment's lines
+  std::size_t longLineBytes = 0;  // when a line too long stopped it
   ErrorRegion region = ErrorRegion::kScan;
   std::exception_ptr failure;  // what stopped it early
 };

@@ -31,7 +31,8 @@ class WorkerScan : public SegmentJob, public SourceBytes {
     region_ = ErrorRegion::kScan;
     state_.pendingSteps = 0;
     state_.lineFeedsInLines = 0;
-    SegmentResult result;
+    state_.longLineBytes = 0;
+    std::exception_ptr failure;
     try {
       sink_.Begin(segment, segment.FirstBlock());
       while (offset_ + place_ < lines.to && segment.Wanted() && !SourceAtEnd(*this))
@@ -39,13 +40,11 @@ class WorkerScan : public SegmentJob, public SourceBytes {
     } catch (...) {
       // Carried to the main thread, which raises it where the sequential
       // pass would meet it.
-      result.failure = std::current_exception();
+      failure = std::current_exception();
     }
-    result.end = offset_ + place_;
-    result.lineCounter = lineCounter_;
-    result.lineFeeds = state_.lineFeedsInLines;
-    result.region = region_;
-    segment.Finish(sink_.End(), result);
+    segment.Finish(sink_.End(),
+                   SegmentResult{offset_ + place_, lineCounter_, state_.lineFeedsInLines,
+                                 state_.longLineBytes, region_, failure});
   }
 
   std::string_view Peek() override { return BlockAt(bytes_, offset_, blockSize_, place_); }
