@@ -277,6 +277,21 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
   EXPECT_GT(failed, 0) << "no worker scanned so many segments";
 }
 
+// Segments long enough to hold a line too long whole, with LFs in it, at
+// places across the first segments: where a worker meets it, its failure,
+// with the bytes of the line read and the LFs before it, is raised as the
+// sequential pass raises it.
+TEST(ParallelPassFailureTest, ALineTooLongInAWorkersSegmentFailsAsInTheSequentialPass) {
+  const SmallShape shape{4096, 16, 3, 0};
+  const std::string tooLong = "INPUT A\n" + std::string(kLongestLine, 'x') + "\r\n";
+  for (std::size_t before : {70000, 100000, 140000, 200000}) {
+    SCOPED_TRACE(testing::Message() << before << " bytes before the line");
+    std::string source = ProgramSource(24, before + 5000).substr(0, before);
+    source = source.substr(0, source.rfind("\r\n") + 2) + tooLong + ProgramSource(25, 60000);
+    if (!SameAsSequential(source, shape, {}, false)) return;
+  }
+}
+
 // Large segments, every line conflicting: a segment's records fill many
 // blocks, which the main thread plays while the workers write more.
 TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
