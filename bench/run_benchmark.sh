@@ -33,11 +33,8 @@
 #   5. pinned to two processors (taskset -c 0,1), vornalix against
 #      vornalix scanning sequentially on every kind of source of 100 MB, run
 #      by turns.
-# In the benchmark's build VORNALIX_WRITE_BATCH sets the bytes of the
-# report's batches of disk writes (the option VORNALIX_BENCH_SWITCHES); the
-# program as built for use ignores the environment. The sequential runs are
-# of vornalix_sequential, the same program linked with settings that start
-# no worker.
+# The sequential runs are of vornalix_sequential, the same program linked
+# with settings that start no worker.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
 # in section 1 and checks on every source of the run that both write the
 # same standard output, standard error, STUB.BAT and VORNALIX.RPT (the
@@ -75,7 +72,7 @@ command -v strace >/dev/null && have_strace=1
 
 echo "== building vornalix and the tools (Release) in $build"
 mkdir -p "$build"
-if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF -DVORNALIX_BENCH_SWITCHES=ON &&
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF &&
        cmake --build "$build" -j"$(nproc)" --target vornalix vornalix_sequential generate_source write_floor pty_timing; } \
        >"$build/bench-build.log" 2>&1; then
   cat "$build/bench-build.log" >&2
