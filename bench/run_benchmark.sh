@@ -10,7 +10,8 @@
 #   1. on three sources of 100 MB (realistic text, quiet text with a
 #      conflict on fewer than 0.1% of lines, and a conflict on every line),
 #      the median and fastest of N runs (default 7) of vornalix with
-#      redirected input and output, of vornalix scanning sequentially,
+#      redirected input and output, of vornalix scanning sequentially (the
+#      same program built with settings that start no workers),
 #      grep -c -i -F with the eight patterns of the rules, wc -l, cat to
 #      /dev/null and the write floors (one thread reading the source in
 #      64 KiB blocks and writing a file of the report's size in 512-byte
@@ -32,10 +33,8 @@
 #   5. pinned to two processors (taskset -c 0,1), vornalix against
 #      vornalix scanning sequentially on every kind of source of 100 MB, run
 #      by turns.
-# The benchmark's build scans sequentially when VORNALIX_SEQUENTIAL_SCAN is
-# set in the environment, and VORNALIX_WRITE_BATCH sets the bytes of the
-# report's batches of disk writes (the option VORNALIX_BENCH_SWITCHES); the
-# program as built for use ignores the environment.
+# The sequential runs are of vornalix_sequential, the same program linked
+# with settings that start no worker.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
 # in section 1 and checks on every source of the run that both write the
 # same standard output, standard error, STUB.BAT and VORNALIX.RPT (the
@@ -73,13 +72,14 @@ command -v strace >/dev/null && have_strace=1
 
 echo "== building vornalix and the tools (Release) in $build"
 mkdir -p "$build"
-if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF -DVORNALIX_BENCH_SWITCHES=ON &&
-       cmake --build "$build" -j"$(nproc)" --target vornalix generate_source write_floor pty_timing; } \
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF &&
+       cmake --build "$build" -j"$(nproc)" --target vornalix vornalix_sequential generate_source write_floor pty_timing; } \
        >"$build/bench-build.log" 2>&1; then
   cat "$build/bench-build.log" >&2
   exit 1
 fi
 vornalix="$build/vornalix"
+sequential="$build/bench/vornalix_sequential"
 generate="$build/bench/generate_source"
 floor="$build/bench/write_floor"
 pty_timing="$build/bench/pty_timing"
@@ -109,7 +109,7 @@ seconds() {
 run_vornalix() { "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
 run_base() { "$base" <answer.txt >/dev/null 2>&1 || true; }
 run_base_over_old() { run_base; }
-run_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
+run_sequential() { "$sequential" <answer.txt >/dev/null 2>&1 || true; }
 # The same run over the files that the run before it left behind.
 run_vornalix_over_old() { run_vornalix; }
 # The files of the run before are removed before a run is timed, so that
@@ -346,7 +346,7 @@ echo
 echo "== 5. pinned to processors 0 and 1: vornalix against vornalix scanning sequentially, $runs runs each, by turns"
 printf '%-12s %12s %14s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1"
 run_pinned() { taskset -c 0,1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
-run_pinned_sequential() { VORNALIX_SEQUENTIAL_SCAN=1 taskset -c 0,1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
+run_pinned_sequential() { taskset -c 0,1 "$sequential" <answer.txt >/dev/null 2>&1 || true; }
 for kind in basic quiet conflicts long-lines lone-crs nuls line-feeds; do
   generate_source "$kind" 100M
   run_pinned

@@ -19,12 +19,16 @@
 
 #include "scanner/block_pass.h"
 #include "scanner/chunk_maps.h"
-#include "scanner/line_ends.h"
+#include "scanner/conflicts.h"
 #include "scanner/line_reader.h"
+#include "scanner/parallel/line_ends.h"
+#include "scanner/parallel/parallel_pass.h"
+#include "scanner/report.h"
 #include "scanner/rules.h"
 #include "scanner/scan.h"
 #include "scanner/working_line.h"
 #include "source_text.h"
+#include "support/channel_lines.h"
 #include "support/fake_files.h"
 
 namespace vornalix::bench {
@@ -138,10 +142,11 @@ void BM_CheckConflicts(benchmark::State& state) {
   std::vector<std::string> lines = WorkingLines(source);
   ChannelTable channels;
   NullDestination report;
+  ReportSink sink(report, [](int) {});
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{channels, report, flags, lineCounter, region, [](int) {}};
+  ScanState scan{channels, sink, flags, lineCounter, region};
   for (auto _ : state) {
     for (const std::string& line : lines) CheckConflicts(scan, line);
   }
@@ -152,10 +157,11 @@ void BM_ScanSource(benchmark::State& state) {
   std::string source = SampleSource(KindOf(state));
   SourceOnChannel input(source);
   NullDestination report;
+  ReportSink sink(report, [](int) {});
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{input.channels, report, flags, lineCounter, region, [](int) {}};
+  ScanState scan{input.channels, sink, flags, lineCounter, region};
   for (auto _ : state) {
     input.Reopen();
     lineCounter = 0;
@@ -189,7 +195,7 @@ void BM_FindLineEnds(benchmark::State& state) {
     std::int64_t ends = 0;
     for (std::size_t position = 0; position < source.size(); position += kSegmentSize) {
       ends += FindLineEnds(std::string_view(source).substr(position, kSegmentSize))
-                  .For(ReaderEntry::kNormal)
+                  .For(ReaderState::kNormal)
                   .count;
     }
     benchmark::DoNotOptimize(ends);

@@ -20,9 +20,11 @@
 
 #include "fuzz/require.h"
 #include "scanner/line_reader.h"
-#include "scanner/parallel_pass.h"
+#include "scanner/parallel/parallel_pass.h"
+#include "scanner/report.h"
 #include "scanner/scan.h"
 #include "support/capture_destination.h"
+#include "support/channel_lines.h"
 #include "support/channel_scan.h"
 #include "support/fake_files.h"
 #include "textio/items.h"
@@ -50,7 +52,7 @@ class ShortReadFiles : public FakeFiles {
 
 struct ExpectedScan {
   std::int32_t lineCounter = 0;
-  int spinnerTurns = 0;
+  int spinnerSteps = 0;
   StubFlags flags;
   std::string report;
   int failure = 0;
@@ -122,7 +124,7 @@ ExpectedScan ExpectScan(std::string_view source) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     if (working[0] == '\'' || working.compare(0, 3, "REM") == 0) continue;
-    ++expected.spinnerTurns;
+    ++expected.spinnerSteps;
     ExpectRules(expected, working);
   }
   return expected;
@@ -146,9 +148,9 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  int spinnerTurns = 0;
-  ScanState state{channels,    report, flags,
-                  lineCounter, region, [&](int turns) { spinnerTurns += turns; }};
+  int spinnerSteps = 0;
+  ReportSink sink(report, [&](int steps) { spinnerSteps += steps; });
+  ScanState state{channels, sink, flags, lineCounter, region};
   int failure = 0;
   try {
     if (lineByLine) {
@@ -161,7 +163,7 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   }
   Require(failure == expected.failure, "the scan fails exactly on a line that is too long");
   Require(lineCounter == expected.lineCounter, "every line read is counted once");
-  Require(spinnerTurns == expected.spinnerTurns, "the spinner turns once per line tested");
+  Require(spinnerSteps == expected.spinnerSteps, "the spinner steps once per line tested");
   Require(flags.usable == expected.flags.usable, "the flags are those of the rules");
   Require(report.text == expected.report, "the conflict lines are those of the rules");
   Require(state.lineFeedsInLines == expected.lineFeeds, "every LF read into a line is counted");

@@ -13,6 +13,7 @@
 #include "driver/make_console.h"
 #include "driver/output_file_streams.h"
 #include "driver/run_program.h"
+#include "driver/write_batch.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
 #include "platform/fd_io.h"
@@ -61,18 +62,6 @@ int Answer(std::string_view text) {
   std::string line = std::string(kCannotWriteAnswer) + std::strerror(error) + "\n";
   WriteAll(STDERR_FILENO, line.data(), line.size());
   return kExitAnswerNotWritten;
-}
-
-// The size of the report's batches of disk writes. The benchmark's and the
-// tests' builds take it from VORNALIX_WRITE_BATCH (512 makes every disk
-// write a call of its own), to compare runs; the program built for use
-// reads no environment.
-std::size_t WriteBatchSize() {
-#if defined(VORNALIX_BENCH_SWITCHES)
-  if (const char* size = std::getenv("VORNALIX_WRITE_BATCH"))
-    return static_cast<std::size_t>(std::strtoul(size, nullptr, 10));
-#endif
-  return vornalix::kWriteBatchSize;
 }
 
 // Lines for standard error, broken at blanks to the width of a terminal.

@@ -35,6 +35,7 @@ constexpr std::string_view kReasonLinePrefix = "vornalix: error ";
 // when the answer is empty. The scan's state lives as long as the run, so
 // that what the scan learned of the source is known on every way out.
 void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
+  ChannelDestination report(state.channels, kReportChannel);
   Console& console = environment.console;
   ShowStartScreen(console);
   SetUpSpinner(state, console);
@@ -53,7 +54,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   OpenForWriting(state.channels, kReportChannel, std::string(kReportFileName));
 
   state.region = ErrorRegion::kScan;
-  WriteReportHeader(scan.report, state.sourceFileName, environment.clock);
+  WriteReportHeader(report, state.sourceFileName, environment.clock);
   ScanSource(scan);
   // The report's disk writes come before the summary shows, and a failure
   // among them before the scan counts as finished.
@@ -132,11 +133,9 @@ int RunProgram(Environment& environment) {
   state.channels.files = &files;
   state.channels.writeBatchSize = environment.writeBatchSize;
   state.channels.region = &state.region;
-  ChannelDestination report(state.channels, kReportChannel);
-  ScanState scan{
-      state.channels, report,
-      state.flags,    state.lineCounter,
-      state.region,   [&state, &console](int turns) { TurnSpinner(state, console, turns); }};
+  ChannelReportSink sink(state.channels, kReportChannel,
+                         [&state, &console](int steps) { StepSpinner(state, console, steps); });
+  ScanState scan{state.channels, sink, state.flags, state.lineCounter, state.region};
   int status = RunToItsEnd(state, environment, scan);
   // Below the last screen: why the run failed, then what the scan found.
   bool lineFeedsTold = false;

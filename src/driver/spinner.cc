@@ -35,16 +35,16 @@ void SetUpSpinner(RunState& state, Console& console) {
   state.spinnerRow = static_cast<std::int16_t>(console.CursorRow());
 }
 
-void TurnSpinner(RunState& state, Console& console, int turns) {
-  while (turns > 0) {
-    std::size_t steps = std::min(static_cast<std::size_t>(turns), kStepsPerCall);
+void StepSpinner(RunState& state, Console& console, int steps) {
+  while (steps > 0) {
+    std::size_t shown = std::min(static_cast<std::size_t>(steps), kStepsPerCall);
     // The index runs from 1 to the number of glyphs and then starts again;
     // the first step shows the glyph after the one at the index.
     std::size_t first = static_cast<std::size_t>(state.spinnerIndex) % kSpinnerGlyphs.size();
-    state.spinnerIndex = static_cast<std::int16_t>((first + steps - 1) % kSpinnerGlyphs.size() + 1);
+    state.spinnerIndex = static_cast<std::int16_t>((first + shown - 1) % kSpinnerGlyphs.size() + 1);
     console.PutGlyphsAt(state.spinnerRow, kSpinnerColumn,
-                        std::string_view(kGlyphCycle.data() + first, steps));
-    turns -= static_cast<int>(steps);
+                        std::string_view(kGlyphCycle.data() + first, shown));
+    steps -= static_cast<int>(shown);
   }
 }
 

@@ -8,7 +8,7 @@ namespace vornalix {
 
 // Index 1 and the row on which the prompt is about to appear.
 void SetUpSpinner(RunState& state, Console& console);
-// One step of the spinner for each of turns lines.
-void TurnSpinner(RunState& state, Console& console, int turns);
+// So many steps of the spinner, one for each working line.
+void StepSpinner(RunState& state, Console& console, int steps);
 
 }  // namespace vornalix

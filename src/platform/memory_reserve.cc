@@ -14,7 +14,7 @@ namespace {
 // the next small allocations at once; its pages are never touched.
 constexpr std::size_t kReserveSize = 64 * 1024;
 
-// Atomic, since an allocation may fail on any thread of the scan.
+// Atomic: the handler runs on whichever thread an allocation fails.
 std::atomic<void*> reserve{nullptr};
 std::atomic<bool> throwing{false};
 std::atomic<bool> ranOut{false};

@@ -4,6 +4,8 @@
 // still be thrown and reported: the exception, the failure message and the
 // closing of the files need a little memory of their own.
 
+#include <new>
+
 namespace vornalix {
 
 // Takes the reserve, unless it is held, and makes it the answer to every
@@ -18,5 +20,20 @@ void ThrowFailedAllocations(bool throwing);
 
 // Whether an allocation has failed since the reserve was taken.
 bool MemoryRanOut();
+
+// While one lives, an allocation that fails throws std::bad_alloc at once
+// and leaves the reserve where it is: around memory that the program can
+// do without, whose lack is no failure of the run. Only while no other
+// thread allocates.
+class ReserveSetAside {
+ public:
+  ReserveSetAside() : handler_(std::set_new_handler(nullptr)) {}
+  ~ReserveSetAside() { std::set_new_handler(handler_); }
+  ReserveSetAside(const ReserveSetAside&) = delete;
+  ReserveSetAside& operator=(const ReserveSetAside&) = delete;
+
+ private:
+  std::new_handler handler_;
+};
 
 }  // namespace vornalix

@@ -6,6 +6,7 @@
 
 #include "scanner/byte_words.h"
 #include "scanner/chunk_maps.h"
+#include "scanner/conflicts.h"
 #include "scanner/line_reader.h"
 #include "scanner/pattern_finder.h"
 #include "scanner/working_line.h"
@@ -91,7 +92,7 @@ constexpr std::size_t kNotSeen = ~std::size_t{0};
 struct OpenLine {
   std::size_t start = 0;
   std::size_t first = kNotSeen;  // the place of its first byte that is no blank
-  std::int32_t turn = 0;         // 1 when that byte is met and the line is working
+  std::int32_t step = 0;         // 1 when that byte is met and the line is working
   bool marked = false;           // a pattern place lies in it
 };
 
@@ -103,12 +104,12 @@ std::size_t NextLineStart(const ChunkMarks& marks, std::size_t base, std::size_t
 // Takes the part of the line that lies in the chunk at base within the
 // bits of segment, counting its step when its first byte is there.
 void TakeLinePart(OpenLine& line, const ChunkMarks& marks, std::size_t base, std::uint64_t segment,
-                  std::int32_t& turns) {
+                  std::int32_t& steps) {
   std::uint64_t first = marks.firsts & segment;
   if (line.first == kNotSeen && first != 0) {
     line.first = base + LowestBit(first);
-    line.turn = (marks.working & segment) != 0 ? 1 : 0;
-    turns += line.turn;
+    line.step = (marks.working & segment) != 0 ? 1 : 0;
+    steps += line.step;
   }
   line.marked = line.marked || (marks.places & segment) != 0;
 }
@@ -133,9 +134,9 @@ struct PlaceWords {
 // A marked working line, which ends at end in the chunk in hand: put in
 // capitals, and kept when it holds patterns. The maps' places are used
 // when the line begins in the chunk or the one before it; a longer line is
-// looked at whole. lines and turns count the stretch up to this line.
+// looked at whole. lines and steps count the stretch up to this line.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end,
-                     const PlaceWords& words, std::int32_t lines, std::int32_t turns,
+                     const PlaceWords& words, std::int32_t lines, std::int32_t steps,
                      PlainStretch& stretch) {
   std::size_t size = end - line.first;
   std::size_t start = stretch.capitalsSize;
@@ -157,13 +158,13 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
   }
   if (found == 0) return;
   stretch.capitalsSize += size;
-  stretch.foundLines.push_back(FoundLine{lines, turns, found, start, size});
+  stretch.foundLines.push_back(FoundLine{lines, steps, found, start, size});
 }
 
 // The counts of a stretch so far.
 struct StretchCounts {
   std::int32_t lines = 0;
-  std::int32_t turns = 0;
+  std::int32_t steps = 0;
 };
 
 // The line ends of a chunk one by one, for a chunk where a marked line
@@ -174,15 +175,15 @@ void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords
   std::size_t from = 0;
   for (; ends != 0; ends &= ends - 1) {
     std::size_t end = LowestBit(ends);
-    TakeLinePart(line, marks, base, BitsBelow(end + 1) & ~BitsBelow(from), counts.turns);
+    TakeLinePart(line, marks, base, BitsBelow(end + 1) & ~BitsBelow(from), counts.steps);
     ++counts.lines;
-    if (line.turn != 0 && line.marked) {
-      CheckMarkedLine(block, line, base + end, words, counts.lines, counts.turns, stretch);
+    if (line.step != 0 && line.marked) {
+      CheckMarkedLine(block, line, base + end, words, counts.lines, counts.steps, stretch);
     }
     line = OpenLine{NextLineStart(marks, base, end)};
     from = end + 1;
   }
-  TakeLinePart(line, marks, base, ~BitsBelow(from), counts.turns);
+  TakeLinePart(line, marks, base, ~BitsBelow(from), counts.steps);
 }
 
 // The same from the masks alone, for a chunk where no marked line ends:
@@ -194,18 +195,18 @@ void CountLines(const ChunkMarks& marks, std::size_t base, std::uint64_t ends, O
   std::uint64_t firsts = marks.firsts;
   std::uint64_t working = marks.working;
   counts.lines += CountBits(ends);
-  counts.turns += CountBits(working);
+  counts.steps += CountBits(working);
   if (ends == 0) {
     if (firsts != 0) {
       line.first = base + LowestBit(firsts);
-      line.turn = working != 0 ? 1 : 0;
+      line.step = working != 0 ? 1 : 0;
     }
     return;
   }
   std::uint64_t above = ~BitsThroughHighest(ends);
   line.start = NextLineStart(marks, base, HighestBit(ends));
   line.first = (firsts & above) != 0 ? base + LowestBit(firsts & above) : kNotSeen;
-  line.turn = (working & above) != 0 ? 1 : 0;
+  line.step = (working & above) != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -267,23 +268,28 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
   }
   // The open line is not in the stretch: its step is taken back.
   stretch.lines = counts.lines;
-  stretch.turns = counts.turns - line.turn;
+  stretch.steps = counts.steps - line.step;
   stretch.taken = line.start;
+}
+
+void PrepareStretch(PlainStretch& stretch, std::size_t blockBytes) {
+  if (stretch.capitals.size() < blockBytes) stretch.capitals.resize(blockBytes);
+  stretch.foundLines.reserve(MostFoundLines(blockBytes));
 }
 
 void TakePlainStretch(ScanState& state, const PlainStretch& stretch) {
   const std::int32_t linesBefore = state.lineCounter;
-  std::int32_t turnsCounted = 0;
+  std::int32_t stepsCounted = 0;
   for (const FoundLine& found : stretch.foundLines) {
     state.lineCounter = linesBefore + found.lines;
-    state.pendingTurns += found.turns - turnsCounted;
-    turnsCounted = found.turns;
+    state.pendingSteps += found.steps - stepsCounted;
+    stepsCounted = found.steps;
     ApplyRules(state, found.found,
                std::string_view(stretch.capitals).substr(found.start, found.size));
   }
   state.lineCounter = linesBefore + stretch.lines;
-  state.pendingTurns += stretch.turns - turnsCounted;
-  PutPendingTurns(state);
+  state.pendingSteps += stretch.steps - stepsCounted;
+  PutPendingSteps(state);
 }
 
 }  // namespace vornalix

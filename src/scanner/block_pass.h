@@ -10,8 +10,8 @@
 //     working lines from the maps' masks, and checks only the working
 //     lines that hold a pattern place (the marked lines); it reads the
 //     bytes alone, so any block can be looked at apart from the scan;
-//   TakePlainStretch counts them into the scan, turns the spinner once for
-//     the stretch and writes the conflict lines.
+//   TakePlainStretch counts them into the scan, hands the spinner the
+//     stretch's steps at once and writes the conflict lines.
 // Every other line takes the line-by-line path; both give the same counts,
 // spinner steps and conflict lines.
 
@@ -29,7 +29,7 @@ namespace vornalix {
 // A working line of the stretch that holds patterns of the rules.
 struct FoundLine {
   std::int32_t lines;  // lines of the stretch up to this one, with it
-  std::int32_t turns;  // working lines of the stretch up to this one, with it
+  std::int32_t steps;  // working lines of the stretch up to this one, with it
   FoundPatterns found;
   std::size_t start;  // the working line in capitals, in PlainStretch::capitals
   std::size_t size;
@@ -40,19 +40,29 @@ struct FoundLine {
 struct PlainStretch {
   std::size_t taken = 0;  // bytes of the stretch, with the line ends
   std::int32_t lines = 0;
-  std::int32_t turns = 0;
+  std::int32_t steps = 0;  // its working lines
   std::vector<FoundLine> foundLines;
   std::string capitals;  // the found lines' bytes are the first capitalsSize
   std::size_t capitalsSize = 0;
 };
+
+// A found line holds a pattern and ends with a CR: a block holds no more
+// found lines than this.
+constexpr std::size_t MostFoundLines(std::size_t blockBytes) {
+  return blockBytes / (kShortestPattern + 1) + 1;
+}
+
+// Gives the stretch's storage room for blocks of so many bytes, so that
+// looking at one allocates nothing.
+void PrepareStretch(PlainStretch& stretch, std::size_t blockBytes);
 
 // Looks at the plain lines at the front of block, at most mostLines of
 // them; block starts at the start of a line.
 void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStretch& stretch);
 
 // Counts the stretch's lines into the scan, writes its conflict lines and
-// turns the spinner for its working lines, the steps of the lines up to a
-// conflict line going first when the line may fail to be written.
+// hands the spinner the steps of its working lines, the steps of the lines
+// up to a conflict line going first when the line may fail to be written.
 void TakePlainStretch(ScanState& state, const PlainStretch& stretch);
 
 }  // namespace vornalix

@@ -4,25 +4,37 @@
 #include <string_view>
 
 #include "scanner/byte_words.h"
+#include "scanner/chunk_vectors.h"
 #include "scanner/line_reader.h"
-#include "scanner/pattern_finder.h"
+#include "scanner/pattern_places.h"
 #include "scanner/working_line.h"
 
+// The kernel, once for each vector form, in this file alone, so that the
+// compiler builds each form's loops whole.
 #if defined(__SSE2__)
-#include <emmintrin.h>
+namespace vornalix::sse2 {
+namespace {
+#include "scanner/chunk_kernel.h"
+}  // namespace
+}  // namespace vornalix::sse2
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VORNALIX_HAS_AVX2_FORM 1
+#if defined(VORNALIX_HAS_AVX2_FORM)
+VORNALIX_BEGIN_AVX2
+namespace vornalix::avx2 {
+namespace {
+#include "scanner/chunk_kernel.h"
+}  // namespace
+}  // namespace vornalix::avx2
+VORNALIX_END_AVX2
 #endif
 
 namespace vornalix {
 
 namespace {
 
+using working_text::kBlank;
 using working_text::kCommentMark;
 using working_text::kRemark;
-constexpr char kBlank = ' ';
 
 // The skip marks look at three bytes from a place: a line of one byte
 // ends with a CR right behind it, and a remark begins with three letters.
@@ -97,178 +109,22 @@ void MapLineEndsByteWise(const char* text, std::size_t count, LineEndMap* maps) 
   }
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes at a time, on machines that have SSE2 (every x86-64).
-constexpr std::size_t kVectorBytes = 16;
-using Vector = __m128i;
-
-Vector Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-Vector Equal(Vector bytes, char value) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value)); }
-Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
-Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
-Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
-std::uint64_t Bits(Vector marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))}
-         << (part * kVectorBytes);
-}
-
-Vector PlacesOf(Vector first, Vector second) {
-  Vector found = _mm_setzero_si128();
-  for (BytePair pair : kPlacePairs) {
-    found = Or(found,
-               And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
-  }
-  return found;
-}
-
-std::uint64_t PatternPlacesSse2(const char* text) {
-  std::uint64_t places = 0;
-  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-    const char* at = text + part * kVectorBytes;
-    places |= Bits(PlacesOf(Folded(Load(at)), Folded(Load(at + 1))), part);
-  }
-  return places;
-}
-
-ChunkMap MapOneChunkSse2(const char* text) {
-  ChunkMap map;
-  for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-    const char* at = text + part * kVectorBytes;
-    Vector bytes = Load(at);
-    Vector next = Load(at + 1);
-    Vector folded = Folded(bytes);
-    Vector foldedNext = Folded(next);
-    Vector cr = Equal(bytes, kCarriageReturn);
-    Vector remark =
-        And(And(Equal(folded, FoldedCase(kRemark[0])), Equal(foldedNext, FoldedCase(kRemark[1]))),
-            Equal(Folded(Load(at + 2)), FoldedCase(kRemark[2])));
-    map.carriageReturns |= Bits(cr, part);
-    map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
-    map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
-    map.nulsAndEndMarks |= Bits(Or(Equal(bytes, kNul), Equal(bytes, kEndOfFileMark)), part);
-    map.blanks |= Bits(Equal(bytes, kBlank), part);
-    map.skipMarks |= Bits(
-        Or(Or(cr, Equal(next, kCarriageReturn)), Or(Equal(bytes, kCommentMark), remark)), part);
-    map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
-  }
-  return map;
-}
-
-void MapChunksSse2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk)
-    maps[chunk] = MapOneChunkSse2(text + chunk * kChunkBytes);
-}
-
-void MapLineEndsSse2(const char* text, std::size_t count, LineEndMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) {
-    LineEndMap map;
-    for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
-      Vector bytes = Load(text + chunk * kChunkBytes + part * kVectorBytes);
-      map.carriageReturns |= Bits(Equal(bytes, kCarriageReturn), part);
-      map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
-    }
-    maps[chunk] = map;
-  }
-}
-#endif
-
 #if defined(VORNALIX_HAS_AVX2_FORM)
-// Thirty-two bytes at a time, in functions built for AVX2 and called only
-// on machines that have it.
-constexpr std::size_t kWideBytes = 32;
-using Wide = __m256i;
-
 bool MachineHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
-
-#define VORNALIX_AVX2 __attribute__((target("avx2")))
-VORNALIX_AVX2 Wide LoadWide(const char* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-VORNALIX_AVX2 Wide EqualWide(Wide bytes, char value) {
-  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value));
-}
-VORNALIX_AVX2 Wide FoldedWide(Wide bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
-VORNALIX_AVX2 Wide OrWide(Wide a, Wide b) { return _mm256_or_si256(a, b); }
-VORNALIX_AVX2 Wide AndWide(Wide a, Wide b) { return _mm256_and_si256(a, b); }
-VORNALIX_AVX2 std::uint64_t WideBits(Wide marks, std::size_t part) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
-         << (part * kWideBytes);
-}
-
-VORNALIX_AVX2 Wide WidePlacesOf(Wide first, Wide second) {
-  Wide found = _mm256_setzero_si256();
-  for (BytePair pair : kPlacePairs) {
-    found = OrWide(found, AndWide(EqualWide(first, FoldedCase(pair.first)),
-                                  EqualWide(second, FoldedCase(pair.second))));
-  }
-  return found;
-}
-
-VORNALIX_AVX2 std::uint64_t PatternPlacesAvx2(const char* text) {
-  std::uint64_t places = 0;
-  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-    const char* at = text + part * kWideBytes;
-    places |= WideBits(WidePlacesOf(FoldedWide(LoadWide(at)), FoldedWide(LoadWide(at + 1))), part);
-  }
-  return places;
-}
-
-VORNALIX_AVX2 ChunkMap MapOneChunkAvx2(const char* text) {
-  ChunkMap map;
-  for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-    const char* at = text + part * kWideBytes;
-    Wide bytes = LoadWide(at);
-    Wide next = LoadWide(at + 1);
-    Wide folded = FoldedWide(bytes);
-    Wide foldedNext = FoldedWide(next);
-    Wide cr = EqualWide(bytes, kCarriageReturn);
-    Wide remark = AndWide(AndWide(EqualWide(folded, FoldedCase(kRemark[0])),
-                                  EqualWide(foldedNext, FoldedCase(kRemark[1]))),
-                          EqualWide(FoldedWide(LoadWide(at + 2)), FoldedCase(kRemark[2])));
-    map.carriageReturns |= WideBits(cr, part);
-    map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
-    map.crLfPairs |= WideBits(AndWide(cr, EqualWide(next, kLineFeed)), part);
-    map.nulsAndEndMarks |=
-        WideBits(OrWide(EqualWide(bytes, kNul), EqualWide(bytes, kEndOfFileMark)), part);
-    map.blanks |= WideBits(EqualWide(bytes, kBlank), part);
-    map.skipMarks |= WideBits(OrWide(OrWide(cr, EqualWide(next, kCarriageReturn)),
-                                     OrWide(EqualWide(bytes, kCommentMark), remark)),
-                              part);
-    map.patternPlaces |= WideBits(WidePlacesOf(folded, foldedNext), part);
-  }
-  return map;
-}
-VORNALIX_AVX2 void MapChunksAvx2(const char* text, std::size_t count, ChunkMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk)
-    maps[chunk] = MapOneChunkAvx2(text + chunk * kChunkBytes);
-}
-
-VORNALIX_AVX2 void MapLineEndsAvx2(const char* text, std::size_t count, LineEndMap* maps) {
-  for (std::size_t chunk = 0; chunk < count; ++chunk) {
-    LineEndMap map;
-    for (std::size_t part = 0; part < kChunkBytes / kWideBytes; ++part) {
-      Wide bytes = LoadWide(text + chunk * kChunkBytes + part * kWideBytes);
-      map.carriageReturns |= WideBits(EqualWide(bytes, kCarriageReturn), part);
-      map.lineFeeds |= WideBits(EqualWide(bytes, kLineFeed), part);
-    }
-    maps[chunk] = map;
-  }
-}
-#undef VORNALIX_AVX2
 #endif
 
 std::vector<ChunkMapForm> AvailableForms() {
   std::vector<ChunkMapForm> forms = {
       {"byte-wise", MapChunksByteWise, PatternPlacesByteWise, MapLineEndsByteWise}};
 #if defined(__SSE2__)
-  forms.push_back({"SSE2", MapChunksSse2, PatternPlacesSse2, MapLineEndsSse2});
+  forms.push_back({"SSE2", sse2::MapChunks, sse2::PatternPlaces, sse2::MapLineEnds});
 #endif
 #if defined(VORNALIX_HAS_AVX2_FORM)
   if (MachineHasAvx2())
-    forms.push_back({"AVX2", MapChunksAvx2, PatternPlacesAvx2, MapLineEndsAvx2});
+    forms.push_back({"AVX2", avx2::MapChunks, avx2::PatternPlaces, avx2::MapLineEnds});
 #endif
   return forms;
 }

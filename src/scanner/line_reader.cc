@@ -13,8 +13,6 @@ namespace {
 // The four bytes that the reader treats specially are all control bytes.
 constexpr unsigned char kFirstPrintable = 0x20;
 
-enum class ReaderState { kNormal, kAfterLineFeed };
-
 // The first CR, LF, NUL or Ctrl-Z in [from, end), or end. Words without
 // any control byte are passed over whole; the rare tab or other control
 // byte is checked and passed.
@@ -42,7 +40,8 @@ void Collect(std::string& rawLine, const char* from, std::size_t count, std::siz
   rawLine.append(from, count);
 }
 
-// After the CR that ends a line: a LF right behind it belongs to that line end.
+// After the CR that ends a line, in the state kAfterLineEnd: a LF right
+// behind it belongs to that line end.
 void ConsumeLineFeedAfterEnd(SourceBytes& source) {
   std::string_view next = source.Peek();
   if (!next.empty() && next.front() == kLineFeed) source.Consume(1);

@@ -1,13 +1,12 @@
 #pragma once
-// Reads DOS text lines from a channel: CR or CR LF ends a line, LF alone
-// does not, NUL bytes are dropped and Ctrl-Z ends the file for good.
+// Reads DOS text lines from the source's bytes: CR or CR LF ends a line,
+// LF alone does not, NUL bytes are dropped and Ctrl-Z ends the file for good.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "scanner/source_bytes.h"
-#include "textio/text_channel.h"
 
 namespace vornalix {
 
@@ -23,6 +22,14 @@ constexpr bool IsReaderSpecial(char byte) {
   return byte == kCarriageReturn || byte == kLineFeed || byte == kNul || byte == kEndOfFileMark;
 }
 
+// The reader's state before a byte: what the byte before it was.
+enum class ReaderState : std::size_t {
+  kNormal,         // neither of the two below
+  kAfterLineFeed,  // a LF collected into the line: a CR after it stays in the line
+  kAfterLineEnd,   // a CR that ended a line: a LF after it belongs to that line end
+};
+constexpr std::size_t kReaderStates = 3;
+
 // True when the source has no byte left or its next byte is Ctrl-Z.
 bool SourceAtEnd(SourceBytes& source);
 // Reads one line into rawLine (replacing its content) and adds the number
@@ -35,16 +42,5 @@ void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& li
 // the block in hand up to the next special byte).
 void ReadSourceLine(SourceBytes& source, std::string& rawLine, std::uint64_t& lineFeeds,
                     std::size_t& tooLong);
-
-// The same on a reading channel.
-inline bool SourceAtEnd(ChannelTable& table, int channel) {
-  ChannelBytes source(table, channel);
-  return SourceAtEnd(source);
-}
-inline void ReadSourceLine(ChannelTable& table, int channel, std::string& rawLine,
-                           std::uint64_t& lineFeeds) {
-  ChannelBytes source(table, channel);
-  ReadSourceLine(source, rawLine, lineFeeds);
-}
 
 }  // namespace vornalix

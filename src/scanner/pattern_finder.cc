@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scanner/chunk_maps.h"
+#include "scanner/pattern_places.h"
 
 namespace vornalix {
 

@@ -1,5 +1,7 @@
 #include "scanner/report.h"
 
+#include <exception>
+
 #include "textio/date_time.h"
 #include "textio/items.h"
 
@@ -15,7 +17,10 @@ constexpr std::string_view kOClock = " o`clock.";
 constexpr std::string_view kColumnTitles =
     "Line  --Stub--   Source statement which may conflict...";
 constexpr std::string_view kColumnRules = "----  --------   --------------------------------------";
-constexpr std::string_view kBeforeStatement = "  ";
+
+void PutItemsOf(OutputDestination& report, const ConflictLine& line) {
+  report.PutItemLine({line.number, line.stub, kBeforeStatement, line.statement});
+}
 
 }  // namespace
 
@@ -42,17 +47,34 @@ void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
     state.lineField = CountFieldOf(state.lineCounter);
     state.lineFieldNumber = state.lineCounter;
   }
-  WriteConflictItems(state,
-                     {state.lineField.View(), stubColumnText, kBeforeStatement, workingLine});
+  PutConflictLine(state, ConflictLine{state.lineField.View(), stubColumnText, workingLine});
 }
 
-void WriteConflictItems(ScanState& state, std::initializer_list<std::string_view> items) {
-  std::size_t size = 0;
-  for (std::string_view item : items) size += item.size();
-  if (!state.report.TakesLineWithoutWriting(size)) PutPendingTurns(state);
+void PutConflictLine(ScanState& state, const ConflictLine& line) {
+  if (!state.sink.TakesWithoutWriting(line.Bytes())) PutPendingSteps(state);
   state.region = ErrorRegion::kConflictLine;
-  state.report.PutItemLine(items);
+  state.sink.PutConflictLine(state, line);
   state.region = ErrorRegion::kConflictLineReturn;
+}
+
+void ReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+  PutItemsOf(report_, line);
+}
+
+// It takes none: no room was given.
+void ReportSink::PutLaidOutLines(std::string_view lines) {
+  if (!lines.empty()) std::terminate();
+}
+
+void ChannelReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+  // A line shorter than the buffer reaches the disk in the same writes as
+  // one piece as it does as its items: only a piece of a buffer's size or
+  // more is written past the buffer.
+  if (!line.laidOut.empty() && line.laidOut.size() < kChannelBufferSize) {
+    WriteToChannel(channels_, channel_, line.laidOut);
+    return;
+  }
+  PutItemsOf(report_, line);
 }
 
 }  // namespace vornalix

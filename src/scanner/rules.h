@@ -1,16 +1,16 @@
 #pragma once
 // The stub conflict rules: one row each, applied in the order of the table
-// to every working line. A rule fires when the line holds one of its
-// patterns, byte for byte, and not its exception; it then rules out its
-// stubs, one conflict line each, in order. The list of patterns that the
-// pattern finder looks for is drawn from the table.
+// to every working line (conflicts.h). A rule fires when the line holds one
+// of its patterns, byte for byte, and not its exception; it then rules out
+// its stubs, one conflict line each, in order. The list of patterns that
+// the pattern finder looks for is drawn from the table.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "scanner/scan_state.h"
 #include "scanner/stubs.h"
 
 namespace vornalix {
@@ -69,16 +69,18 @@ constexpr std::array<std::string_view, kPatternCount> RulePatterns() {
 }
 constexpr std::array<std::string_view, kPatternCount> kPatterns = RulePatterns();
 
+// The shortest pattern: a line that holds a pattern has at least so many
+// bytes.
+constexpr std::size_t ShortestPattern() {
+  std::size_t shortest = kPatterns[0].size();
+  for (std::string_view pattern : kPatterns) shortest = std::min(shortest, pattern.size());
+  return shortest;
+}
+constexpr std::size_t kShortestPattern = ShortestPattern();
+
 // Which of the patterns a line holds: bit n for kPatterns[n].
 using FoundPatterns = std::uint32_t;
 static_assert(kPatternCount <= sizeof(FoundPatterns) * 8,
               "more patterns than FoundPatterns has bits");
-
-// Applies the rules in order to a working line whose patterns are known,
-// clearing flags and writing one conflict line per stub ruled out.
-void ApplyRules(ScanState& state, FoundPatterns found, std::string_view workingLine);
-
-// The same for a working line whose patterns are to be found.
-void CheckConflicts(ScanState& state, std::string_view workingLine);
 
 }  // namespace vornalix

@@ -2,6 +2,8 @@
 
 #include "scanner/block_pass.h"
 #include "scanner/line_reader.h"
+#include "scanner/parallel/parallel_pass.h"
+#include "scanner/scan_turn.h"
 #include "scanner/source_bytes.h"
 
 namespace vornalix {
@@ -14,11 +16,6 @@ void ScanSource(ScanState& state, const ParallelSettings& settings) {
   NoteFirstByte(state, source);
   PlainStretch stretch;
   while (!SourceAtEnd(source)) ScanNextTurn(state, source, stretch);
-}
-
-void ScanNextLine(ScanState& state) {
-  ChannelBytes source(state.channels, kSourceChannel);
-  ScanNextLine(state, source);
 }
 
 }  // namespace vornalix

@@ -2,14 +2,14 @@
 // What the scan works on. The driver owns all of it and hands it over.
 
 #include <cstdint>
-#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "scanner/conflict_sink.h"
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/items.h"
-#include "textio/output_destination.h"
 #include "textio/text_channel.h"
 
 namespace vornalix {
@@ -17,18 +17,19 @@ namespace vornalix {
 constexpr int kSourceChannel = 1;
 constexpr int kReportChannel = 2;
 
+// The most lines the counter holds: one more fails with error 6.
+constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
+
 struct ScanState {
-  ChannelTable& channels;     // the source is open for reading on channel 1
-  OutputDestination& report;  // the conflict report
+  ChannelTable& channels;  // the source is open for reading on channel 1
+  ConflictSink& sink;      // the report and the spinner
   StubFlags& flags;
   std::int32_t& lineCounter;
   ErrorRegion& region;
-  // Turns the spinner once for each of so many working lines in a row.
-  std::function<void(int turns)> turnSpinner;
   // Spinner steps counted and not yet handed on: they go before anything
-  // that may fail, so the console shows the same glyphs as with one call
-  // per line.
-  int pendingTurns = 0;
+  // that may fail, so the console shows the same glyphs as with one step
+  // per line handed on at once.
+  int pendingSteps = 0;
   // The LF bytes read into lines: every LF that is not the LF of a CR LF
   // line end.
   std::uint64_t lineFeedsInLines = 0;
@@ -43,11 +44,11 @@ struct ScanState {
   std::int32_t lineFieldNumber = -1;
 };
 
-inline void PutPendingTurns(ScanState& state) {
-  if (state.pendingTurns == 0) return;
-  int turns = state.pendingTurns;
-  state.pendingTurns = 0;
-  state.turnSpinner(turns);
+inline void PutPendingSteps(ScanState& state) {
+  if (state.pendingSteps == 0) return;
+  int steps = state.pendingSteps;
+  state.pendingSteps = 0;
+  state.sink.PutSteps(state, steps);
 }
 
 }  // namespace vornalix

@@ -1,22 +1,15 @@
 #include "scanner/scan_turn.h"
 
-#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "platform/error_numbers.h"
+#include "scanner/conflicts.h"
 #include "scanner/line_reader.h"
-#include "scanner/rules.h"
 #include "scanner/working_line.h"
 #include "textio/run_time_error.h"
 
 namespace vornalix {
-
-namespace {
-
-constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
-
-}  // namespace
 
 void CountLine(std::int32_t& lineCounter) {
   if (lineCounter == kMostLines) Fail(error_number::kOverflow);
@@ -28,7 +21,7 @@ void ScanNextLine(ScanState& state, SourceBytes& source) {
   CountLine(state.lineCounter);
   std::optional<std::string_view> workingLine = PrepareWorkingLine(state.rawLine);
   if (!workingLine) return;
-  state.turnSpinner(1);
+  state.sink.PutSteps(state, 1);
   CheckConflicts(state, *workingLine);
 }
 

@@ -13,11 +13,11 @@
 
 namespace vornalix {
 
-// Adds one line to the counter; a source of more lines than it holds
-// fails with error 6.
+// Adds one line to the counter; a source of more lines than it holds,
+// kMostLines, fails with error 6.
 void CountLine(std::int32_t& lineCounter);
 
-// The line-by-line path: reads the next line, counts it, and turns the
+// The line-by-line path: reads the next line, counts it, and steps the
 // spinner and applies the rules when it passes the pre-filter. Called only
 // when the source is not at its end.
 void ScanNextLine(ScanState& state, SourceBytes& source);

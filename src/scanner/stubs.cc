@@ -6,14 +6,14 @@ namespace vornalix {
 
 namespace {
 
-constexpr std::size_t kColumnWidth = 11;
 constexpr std::size_t kColumnIndent = 2;
 constexpr std::size_t kUsableNameWidth = 10;
 constexpr std::string_view kCanBeUsed = "can be used.";
 
 constexpr bool EveryNameFits() {
   for (std::string_view name : kStubNames) {
-    if (kColumnIndent + name.size() > kColumnWidth || name.size() >= kUsableNameWidth) return false;
+    if (kColumnIndent + name.size() > kStubColumnWidth || name.size() >= kUsableNameWidth)
+      return false;
   }
   return true;
 }
@@ -35,8 +35,8 @@ constexpr TextRows<Width> BuildTexts(std::size_t namePlace, std::size_t tailPlac
   return rows;
 }
 
-constexpr TextRows<kColumnWidth> kColumnTexts =
-    BuildTexts<kColumnWidth>(kColumnIndent, kColumnWidth, "");
+constexpr TextRows<kStubColumnWidth> kColumnTexts =
+    BuildTexts<kStubColumnWidth>(kColumnIndent, kStubColumnWidth, "");
 constexpr TextRows<kUsableNameWidth + kCanBeUsed.size()> kUsableLines =
     BuildTexts<kUsableNameWidth + kCanBeUsed.size()>(0, kUsableNameWidth, kCanBeUsed);
 

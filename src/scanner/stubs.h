@@ -44,9 +44,12 @@ struct StubFlags {
   bool operator[](StubKind kind) const { return usable[static_cast<std::size_t>(kind)]; }
 };
 
+// The width of a stub's column in a conflict line.
+constexpr std::size_t kStubColumnWidth = 11;
+
 std::string_view StubName(StubKind kind);
-// The 11 characters that name the stub in a conflict line: two blanks, the
-// name, and blanks up to the width ("  NOFLTIN  ").
+// The kStubColumnWidth characters that name the stub in a conflict line:
+// two blanks, the name, and blanks up to the width ("  NOFLTIN  ").
 std::string_view StubColumnText(StubKind kind);
 // The summary's line for a usable stub: the name in 10 columns, then
 // "can be used." ("NOFLTIN   can be used.").

@@ -6,7 +6,7 @@ namespace vornalix {
 
 namespace {
 
-constexpr char kBlank = ' ';
+using working_text::kBlank;
 
 // Whether an upper-cased line that starts with no blank is a working line:
 // it has two bytes or more and is no comment.

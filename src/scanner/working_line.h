@@ -10,6 +10,7 @@
 namespace vornalix {
 
 namespace working_text {
+constexpr char kBlank = ' ';  // trimmed from a line's start
 constexpr std::size_t kShortestWorkingLine = 2;
 constexpr char kCommentMark = '\'';
 constexpr std::string_view kRemark = "REM";

@@ -13,6 +13,11 @@ constexpr std::size_t kCountFieldWidth = 4;
 constexpr std::size_t kWidestPlainField = 8;
 constexpr std::size_t kExponentDigits = 3;
 constexpr char kOverflowMark = '%';
+// "%", the sign, the digits, "E+" and two digits of the power.
+constexpr std::size_t kExponentFieldSize = 2 + kExponentDigits + 4;
+static_assert(kLongestCountField >= 1 + kWidestPlainField &&
+                  kLongestCountField >= kExponentFieldSize,
+              "a count field is longer than CountField holds");
 
 constexpr std::size_t kMostDigits = 10;
 

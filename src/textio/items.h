@@ -17,9 +17,12 @@ std::string IntegerText(std::int32_t value);
 // too narrow, "%" and an exponent form from 9 positions on.
 std::string CountFieldText(std::int32_t value);
 
+// The longest count field: "%" and eight positions, or the exponent form.
+constexpr std::size_t kLongestCountField = 9;
+
 // The same bytes, held without allocating.
 struct CountField {
-  std::array<char, 12> text{};
+  std::array<char, kLongestCountField> text{};
   std::size_t size = 0;
   std::string_view View() const { return std::string_view(text.data(), size); }
 };

@@ -1,7 +1,6 @@
 #pragma once
 // Where output statements go: the console or a file channel.
 
-#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -23,16 +22,6 @@ class OutputDestination {
     }
     PutLineEnd();
   }
-  // Whether PutItemLine of items of so many bytes in all is sure to write
-  // nothing to the device, which is where a write can fail: true when a
-  // buffer takes the line whole.
-  virtual bool TakesLineWithoutWriting(std::size_t /*itemBytes*/) const { return false; }
-  // The bytes of whole lines, line ends included, that a buffer takes now
-  // without writing to the device; 0 when it cannot tell.
-  virtual std::size_t RoomWithoutWriting() const { return 0; }
-  // Whole lines laid out already, their line ends included, of no more
-  // bytes than RoomWithoutWriting: as PutItemLine of each would store them.
-  virtual void PutLinesWithoutWriting(std::string_view /*lines*/) {}
 };
 
 }  // namespace vornalix

@@ -566,6 +566,18 @@ void WriteOutHeldWrites(ChannelTable& table) {
   if (int number = WriteOutOthers(table, nullptr)) Fail(number);
 }
 
+std::size_t RoomWithoutWriting(const ChannelTable& table, int channel) {
+  if (!ChannelIsOpen(table, channel)) return 0;
+  const TextChannel& target = table.channels[static_cast<std::size_t>(channel - 1)];
+  return target.mode == ChannelMode::kWriting ? kChannelBufferSize - target.buffered : 0;
+}
+
+void PutWithoutWriting(ChannelTable& table, int channel, std::string_view bytes) {
+  TextChannel& target = WritingChannel(table, channel);
+  std::memcpy(target.buffer.data() + target.buffered, bytes.data(), bytes.size());
+  target.buffered += bytes.size();
+}
+
 // A read of the keyboard may wait for keys: the held writes reach their
 // files first.
 std::string_view PeekInput(ChannelTable& table, int channel) {
@@ -618,25 +630,6 @@ void ChannelDestination::PutItem(std::string_view bytes) {
 }
 
 void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
-
-bool ChannelDestination::TakesLineWithoutWriting(std::size_t itemBytes) const {
-  if (!ChannelIsOpen(table_, channel_)) return false;
-  const TextChannel& target = table_.channels[static_cast<std::size_t>(channel_ - 1)];
-  return target.mode == ChannelMode::kWriting &&
-         itemBytes + kFileLineEnd.size() <= kChannelBufferSize - target.buffered;
-}
-
-std::size_t ChannelDestination::RoomWithoutWriting() const {
-  if (!ChannelIsOpen(table_, channel_)) return 0;
-  const TextChannel& target = table_.channels[static_cast<std::size_t>(channel_ - 1)];
-  return target.mode == ChannelMode::kWriting ? kChannelBufferSize - target.buffered : 0;
-}
-
-void ChannelDestination::PutLinesWithoutWriting(std::string_view lines) {
-  TextChannel& target = WritingChannel(table_, channel_);
-  std::memcpy(target.buffer.data() + target.buffered, lines.data(), lines.size());
-  target.buffered += lines.size();
-}
 
 void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> items) {
   TextChannel& target = WritingChannel(table_, channel_);

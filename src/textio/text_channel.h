@@ -142,6 +142,13 @@ void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes);
 // it, are dropped, as they would never have been made.
 void WriteOutHeldWrites(ChannelTable& table);
 
+// The room in a writing channel's buffer before a write to the disk, where
+// a write can fail: the bytes it takes now without writing; 0 for a
+// channel that is not open for writing.
+std::size_t RoomWithoutWriting(const ChannelTable& table, int channel);
+// Puts bytes, no more than RoomWithoutWriting, into the channel's buffer.
+void PutWithoutWriting(ChannelTable& table, int channel, std::string_view bytes);
+
 // The bytes that a reading channel holds ahead of its position, reading the
 // next block from the file when none are held; empty at the end of the file.
 std::string_view PeekInput(ChannelTable& table, int channel);
@@ -163,9 +170,6 @@ class ChannelDestination : public OutputDestination {
   void PutItem(std::string_view bytes) override;
   void PutLineEnd() override;
   void PutItemLine(std::initializer_list<std::string_view> items) override;
-  bool TakesLineWithoutWriting(std::size_t itemBytes) const override;
-  std::size_t RoomWithoutWriting() const override;
-  void PutLinesWithoutWriting(std::string_view lines) override;
 
  private:
   ChannelTable& table_;

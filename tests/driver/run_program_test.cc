@@ -21,7 +21,7 @@ const std::string kBanner = expected::Banner();
 const std::string kReportHeader = expected::ReportHead("PROG.BAS", "03-07-2026", "09:05");
 const std::string kClosingNote = expected::ClosingNote();
 
-// Twelve lines; the spinner turns for lines 4, 5, 7 and 12; line 12 asks
+// Twelve lines; the spinner steps for lines 4, 5, 7 and 12; line 12 asks
 // for input.
 const std::string kTypicalSource =
     "' prog: a small program\r\nREM setup\r\n\r\nCLS\r\n  PRINT \"HI\"\r\n \r\n"

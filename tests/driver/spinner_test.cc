@@ -28,32 +28,32 @@ struct SpinnerOnOutput {
   RunState state;
 };
 
-TEST(TurnSpinner, StepsThroughTheFourGlyphsFromTheOneAfterTheIndex) {
+TEST(StepSpinner, StepsThroughTheFourGlyphsFromTheOneAfterTheIndex) {
   SpinnerOnOutput spinner(1);
-  for (int i = 0; i < 6; ++i) TurnSpinner(spinner.state, spinner.console, 1);
+  for (int i = 0; i < 6; ++i) StepSpinner(spinner.state, spinner.console, 1);
   EXPECT_EQ(spinner.output.text, "/\xC4\\|/\xC4");
   EXPECT_EQ(spinner.state.spinnerIndex, 3);
 }
 
 // Steps handed over together show the glyphs, line breaks included, and
 // leave the index as the same steps one at a time do.
-TEST(TurnSpinner, StepsTogetherEqualStepsOneAtATime) {
+TEST(StepSpinner, StepsTogetherEqualStepsOneAtATime) {
   for (std::int16_t index = 1; index <= 4; ++index) {
-    for (int turns : {1, 2, 3, 4, 5, 79, 80, 81, 255, 256, 257, 1000}) {
+    for (int steps : {1, 2, 3, 4, 5, 79, 80, 81, 255, 256, 257, 1000}) {
       SpinnerOnOutput together(index);
       SpinnerOnOutput single(index);
-      TurnSpinner(together.state, together.console, turns);
-      for (int i = 0; i < turns; ++i) TurnSpinner(single.state, single.console, 1);
-      EXPECT_EQ(together.output.text, single.output.text) << "index " << index << ", " << turns;
+      StepSpinner(together.state, together.console, steps);
+      for (int i = 0; i < steps; ++i) StepSpinner(single.state, single.console, 1);
+      EXPECT_EQ(together.output.text, single.output.text) << "index " << index << ", " << steps;
       EXPECT_EQ(together.state.spinnerIndex, single.state.spinnerIndex);
       EXPECT_EQ(together.console.CursorColumn(), single.console.CursorColumn());
     }
   }
 }
 
-TEST(TurnSpinner, NoTurnsShowNothing) {
+TEST(StepSpinner, NoStepsShowNothing) {
   SpinnerOnOutput spinner(2);
-  TurnSpinner(spinner.state, spinner.console, 0);
+  StepSpinner(spinner.state, spinner.console, 0);
   EXPECT_EQ(spinner.output.text, "");
   EXPECT_EQ(spinner.state.spinnerIndex, 2);
 }

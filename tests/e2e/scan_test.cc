@@ -30,7 +30,7 @@ struct SourceCase {
   const char* label;
   std::string source;
   long lines;
-  long turns;
+  long steps;
   Usable usable;
   std::vector<Conflict> conflicts;
   std::string note = "";  // on standard error after the run
@@ -49,7 +49,7 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
 
   // A source that is not DOS text ends with status 3, no success.
   EXPECT_TRUE(EndedWith(run, c.note.empty() ? 0 : 3, c.note));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.turns, c.lines, c.usable, "SRC"),
+  EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.steps, c.lines, c.usable, "SRC"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
                         ReportHead("SRC.BAS") + Conflicts(c.conflicts), "VORNALIX.RPT"));
@@ -164,7 +164,7 @@ TEST(E2eOddBytes, MixedSourceIsReadLineByLine) {
 struct Garbage {
   std::string source;
   long lines = 0;
-  long turns = 0;
+  long steps = 0;
   long lineFeeds = 0;  // every LF lies inside a line
 };
 
@@ -199,7 +199,7 @@ Garbage MakeGarbage(long lineCount) {
     std::string head = kept.substr(0, 3);
     for (char& byte : head)
       byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
-    if (kept.size() >= 2 && head[0] != '\'' && head != "REM") ++garbage.turns;
+    if (kept.size() >= 2 && head[0] != '\'' && head != "REM") ++garbage.steps;
   }
   return garbage;
 }
@@ -218,7 +218,7 @@ TEST(E2eOddBytes, GarbageSourceEndsNormallyWithTheRightCounts) {
                         tokenizedStart ? TokenizedNote("JUNK.BAS", "JUNK")
                                        : LineFeedNote("JUNK.BAS", garbage.lineFeeds)));
   std::string expectedStart =
-      Accepted("junk") + Spinner(garbage.turns) + std::string(kLineEnd) + Line(RuleLine()) +
+      Accepted("junk") + Spinner(garbage.steps) + std::string(kLineEnd) + Line(RuleLine()) +
       Line(std::string(kLinesIn) + " " + std::to_string(garbage.lines) + " ");
   EXPECT_TRUE(SameBytes(run.out.substr(0, expectedStart.size()), expectedStart,
                         "standard output up to the line count"));

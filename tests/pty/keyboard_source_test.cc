@@ -52,22 +52,23 @@ class KeyboardSource : public ScreenRun, public ::testing::WithParamInterface<Li
     fifo_ = -1;
   }
   // The banner, the prompt with the answer and one of the glyphs of the
-  // given turns beside it, the rule line below it, and the cursor hidden.
-  bool ShowsTheScanWaiting(std::initializer_list<int> turns) {
+  // given numbers of steps beside it, the rule line below it, and the
+  // cursor hidden.
+  bool ShowsTheScanWaiting(std::initializer_list<int> steps) {
     const EmulatedTerminal& screen = session_->Screen();
     for (int row = 1; row <= 3; ++row) {
       if (screen.RowText(row) != ShownAs(Banner().rows[static_cast<std::size_t>(row)]))
         return false;
     }
     if (screen.RowText(5) != ShownAs(kRule) || screen.CursorVisible()) return false;
-    for (int turn : turns) {
-      std::string prompt = turn == 0 ? kPrompt : PromptWithGlyph(LastGlyph(turn));
+    for (int step : steps) {
+      std::string prompt = step == 0 ? kPrompt : PromptWithGlyph(LastGlyph(step));
       if (screen.RowText(4) == ShownAs(prompt + "kybd:")) return true;
     }
     return false;
   }
-  void WaitForTheScanWaiting(std::initializer_list<int> turns, const std::string& when) {
-    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsTheScanWaiting(turns); }, 3000))
+  void WaitForTheScanWaiting(std::initializer_list<int> steps, const std::string& when) {
+    ASSERT_TRUE(session_->WaitUntil([&] { return ShowsTheScanWaiting(steps); }, 3000))
         << when << "\n"
         << ScreenDump();
   }

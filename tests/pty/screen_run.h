@@ -39,8 +39,8 @@ const std::array<std::string, 4> kGlyphs = {
 // Three lines that turn the spinner and conflict with no stub.
 const std::string kPlainSource = "CLS\r\nX = 1\r\nPRINT X\r\n";
 
-// The glyph left after a number of spinner turns.
-inline std::string LastGlyph(int turns) { return kGlyphs[static_cast<std::size_t>(turns % 4)]; }
+// The glyph left after a number of spinner steps.
+inline std::string LastGlyph(int steps) { return kGlyphs[static_cast<std::size_t>(steps % 4)]; }
 
 inline std::string PromptWithGlyph(const std::string& glyph) {
   std::string prompt = kPrompt;

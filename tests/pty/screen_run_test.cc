@@ -20,7 +20,7 @@ struct TypicalCase {
   const char* label;
   std::string source;
   int lineTotal;
-  int spinnerTurns;
+  int spinnerSteps;
   std::array<bool, 5> usable;
 };
 
@@ -37,7 +37,7 @@ TEST_P(TypicalRun, LeavesTheScreenOfTheRun) {
   ExpectEnd(kExitNormal);
 
   ExpectedScreen expected = Banner();
-  expected.Put(4, PromptWithGlyph(LastGlyph(c.spinnerTurns)) + "prog");
+  expected.Put(4, PromptWithGlyph(LastGlyph(c.spinnerSteps)) + "prog");
   expected.PutLines(5, SummaryLines(c.lineTotal, c.usable));
   ExpectScreen(expected);
   EXPECT_EQ(session_->Screen().Bells(), 0);

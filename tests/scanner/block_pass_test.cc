@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "scanner/line_reader.h"
+#include "scanner/parallel/parallel_pass.h"
 #include "scanner/scan.h"
+#include "scanner/scan_turn.h"
 #include "support/channel_scan.h"
 #include "support/failure_number.h"
 #include "support/fake_files.h"
@@ -139,7 +141,7 @@ std::string ConflictingSource() {
 // The write that empties the report's buffer fails, with the report's
 // earlier bytes putting each byte of the buffer in turn at the start of
 // the failing conflict line: the console has had every step of the lines
-// up to that one, as when the spinner turns once per line.
+// up to that one, as when the spinner steps once per line.
 TEST(BlockPassFailureTest, FailedConflictLineAtEveryByteOfTheBufferGivesTheSameSteps) {
   std::string bytes = ConflictingSource();
   for (std::size_t before = 0; before < kChannelBufferSize; ++before) {
@@ -200,7 +202,7 @@ TEST(BlockPassTest, CounterOverflowInsideABlockFailsWithSixAfterTheSpinnerSteps)
   EXPECT_EQ(fixture.spinnerCalls, std::vector<int>{1});
 }
 
-// A failing conflict line stops the scan at once: no later line turns the
+// A failing conflict line stops the scan at once: no later line steps the
 // spinner, and the region stays 300.
 TEST(BlockPassTest, FailedConflictLineStopsTheScan) {
   ScanFixture fixture;
@@ -208,7 +210,7 @@ TEST(BlockPassTest, FailedConflictLineStopsTheScan) {
   fixture.report.beforeEachWrite = [] { Fail(61); };
   EXPECT_THROW(ScanSource(fixture.state), RunTimeError);
   EXPECT_EQ(fixture.lineCounter, 2);
-  EXPECT_EQ(fixture.spinnerTurns, 2);
+  EXPECT_EQ(fixture.spinnerSteps, 2);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/channel_lines.h"
 #include "support/failure_number.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"

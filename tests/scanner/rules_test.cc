@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scanner/conflicts.h"
 #include "support/failure_number.h"
 #include "support/printable.h"
 #include "support/scan_fixture.h"

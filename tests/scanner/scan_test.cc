@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scanner/line_reader.h"
+#include "support/channel_lines.h"
 #include "support/failure_number.h"
 #include "support/scan_fixture.h"
 #include "textio/run_time_error.h"
@@ -24,12 +25,12 @@ TEST(ScanSourceTest, EmptySourceReadsNothing) {
     fixture.OpenSource(bytes);
     ScanSource(fixture.state);
     EXPECT_EQ(fixture.lineCounter, 0);
-    EXPECT_EQ(fixture.spinnerTurns, 0);
+    EXPECT_EQ(fixture.spinnerSteps, 0);
     EXPECT_EQ(fixture.report.text, "");
   }
 }
 
-TEST(ScanSourceTest, CountsEveryLineButTurnsAndChecksOnlyFilteredOnes) {
+TEST(ScanSourceTest, CountsEveryLineButStepsAndChecksOnlyFilteredOnes) {
   ScanFixture fixture;
   fixture.OpenSource(
       "10 PRINT \"HI\"\r\n"  // 1: checked
@@ -43,7 +44,7 @@ TEST(ScanSourceTest, CountsEveryLineButTurnsAndChecksOnlyFilteredOnes) {
       "\r\n\x1A");
   ScanSource(fixture.state);
   EXPECT_EQ(fixture.lineCounter, 8);
-  EXPECT_EQ(fixture.spinnerTurns, 3);
+  EXPECT_EQ(fixture.spinnerSteps, 3);
   EXPECT_EQ(fixture.report.text,
             "   7  NOFLTIN    INPUT A$  \r\n"
             "   7  NOEDIT     INPUT A$  \r\n"
@@ -64,7 +65,7 @@ TEST(ScanSourceTest, LineNumbersPastFourDigitsWidenTheField) {
   fixture.OpenSource(bytes);
   ScanSource(fixture.state);
   EXPECT_EQ(fixture.lineCounter, 10001);
-  EXPECT_EQ(fixture.spinnerTurns, 10001);
+  EXPECT_EQ(fixture.spinnerSteps, 10001);
   EXPECT_EQ(fixture.report.text, "%10001  NOLPT      LPRINT X\r\n");
 }
 

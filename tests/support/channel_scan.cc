@@ -23,7 +23,7 @@ ChannelScan::ChannelScan(const std::string& source, std::size_t readBlockSize) {
   OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
 }
 
-int ScanResult::Turns() const {
+int ScanResult::Steps() const {
   return std::accumulate(spinnerCalls.begin(), spinnerCalls.end(), 0);
 }
 
@@ -35,7 +35,7 @@ bool operator==(const ScanResult& a, const ScanResult& b) {
 }
 
 void PrintTo(const ScanResult& result, std::ostream* os) {
-  *os << result.lines << " lines, " << result.Turns() << " steps in " << result.spinnerCalls.size()
+  *os << result.lines << " lines, " << result.Steps() << " steps in " << result.spinnerCalls.size()
       << " calls, failure " << result.failure << ", region " << RegionNumber(result.region) << ", "
       << result.lineFeeds << " LFs, first byte "
       << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", long line of "
@@ -44,9 +44,9 @@ void PrintTo(const ScanResult& result, std::ostream* os) {
 }
 
 ScanResult WithStepsInOneCall(ScanResult result) {
-  int turns = result.Turns();
+  int steps = result.Steps();
   result.spinnerCalls.clear();
-  if (turns > 0) result.spinnerCalls.push_back(turns);
+  if (steps > 0) result.spinnerCalls.push_back(steps);
   return result;
 }
 

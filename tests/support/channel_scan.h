@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scanner/report.h"
 #include "scanner/scan_state.h"
 #include "support/fake_files.h"
 #include "textio/text_channel.h"
@@ -29,14 +30,18 @@ struct ChannelScan {
 
   FakeFiles files;
   ChannelTable channels;
-  ChannelDestination report{channels, kReportChannel};
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   // The steps of each call to the spinner, in order.
   std::vector<int> spinnerCalls;
-  ScanState state{channels,    report, flags,
-                  lineCounter, region, [this](int turns) { spinnerCalls.push_back(turns); }};
+  // Called at each call to the spinner, on the thread of the scan.
+  std::function<void()> onSpinner;
+  ChannelReportSink sink{channels, kReportChannel, [this](int steps) {
+                           spinnerCalls.push_back(steps);
+                           if (onSpinner) onSpinner();
+                         }};
+  ScanState state{channels, sink, flags, lineCounter, region};
 };
 
 // What a scan leaves behind; the failure number is 0 when none was raised,
@@ -55,7 +60,7 @@ struct ScanResult {
   std::optional<unsigned char> firstByte;
   std::size_t longLineBytes = 0;  // of a line too long
 
-  int Turns() const;
+  int Steps() const;
 };
 
 bool operator==(const ScanResult& a, const ScanResult& b);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/no_threads.h"
+
 namespace vornalix {
 namespace {
 
@@ -79,6 +81,9 @@ int ApplyLimits(const ChildLimits& limits, rlim_t end) {
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) return errno;
+  }
+  if (limits.refuseThreads) {
+    if (int error = RefuseThreads()) return error;
   }
   return 0;
 }

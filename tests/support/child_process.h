@@ -47,6 +47,8 @@ struct ChildLimits {
   std::optional<unsigned long long> stackSize;
   // Runs the child on one processor alone: the first one the test may use.
   bool oneProcessor = false;
+  // Runs the child so that it can start no thread (support/no_threads.h).
+  bool refuseThreads = false;
 };
 
 ChildResult RunChild(const std::string& program, const std::string& directory,

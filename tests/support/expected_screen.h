@@ -61,17 +61,17 @@ inline std::string Accepted(std::string_view entry) {
   return Banner() + Answer(entry) + Line(RuleLine());
 }
 
-// The glyphs of `turns` spinner steps appended after a line end, with a line
+// The glyphs of `steps` spinner steps appended after a line end, with a line
 // end before each glyph that would be the 81st on its line.
-inline std::string Spinner(long turns) {
+inline std::string Spinner(long steps) {
   std::string text;
   int column = 0;
-  for (long turn = 1; turn <= turns; ++turn) {
+  for (long step = 1; step <= steps; ++step) {
     if (column == 80) {
       text += kLineEnd;
       column = 0;
     }
-    text += kSpinnerGlyphs[static_cast<std::size_t>(turn % 4)];
+    text += kSpinnerGlyphs[static_cast<std::size_t>(step % 4)];
     ++column;
   }
   return text;
@@ -128,8 +128,8 @@ inline std::string ClosingNote() {
 }
 
 // Standard output from the first spinner glyph to the end of a normal run.
-inline std::string NormalEnd(long turns, long lines, Usable usable, std::string_view base) {
-  return Spinner(turns) + Summary(lines, usable) + Announcement(base) + ClosingNote();
+inline std::string NormalEnd(long steps, long lines, Usable usable, std::string_view base) {
+  return Spinner(steps) + Summary(lines, usable) + Announcement(base) + ClosingNote();
 }
 
 inline std::string StubBat(std::string_view base, Usable usable) {

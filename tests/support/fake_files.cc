@@ -113,6 +113,7 @@ std::optional<int> FakeFiles::Injected(FakeOperation operation) {
   }
   Injection injection = found->second;
   injections_.erase(found);
+  if (injection.outOfMemory && operation == FakeOperation::kReadAt) return -ENOMEM;
   if (injection.outOfMemory) throw std::bad_alloc();
   return -injection.error;
 }

@@ -60,7 +60,9 @@ class FakeFiles : public HostFiles {
   void SetFileSizeLimit(std::size_t bytes) { sizeLimit_ = bytes; }
   // The given operation fails with errno `error`, after `skip` calls succeed.
   void FailNext(FakeOperation operation, int error, int skip = 0);
-  // The given operation throws std::bad_alloc, after `skip` calls succeed.
+  // The given operation throws std::bad_alloc, after `skip` calls succeed,
+  // as an allocation in it would; a positional read, which allocates
+  // nothing on the host, fails with ENOMEM instead.
   void RunOutOfMemory(FakeOperation operation, int skip = 0);
   // Every read of the file (Read or ReadAt) whose bytes reach offset fails
   // with errno error, or returns 0, the end of the file, when error is 0.

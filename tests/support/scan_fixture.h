@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scanner/report.h"
 #include "scanner/scan_state.h"
 #include "support/capture_destination.h"
 #include "support/fake_files.h"
@@ -28,9 +29,9 @@ struct ScanFixture {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  int spinnerTurns = 0;
-  ScanState state{channels,    report, flags,
-                  lineCounter, region, [this](int turns) { spinnerTurns += turns; }};
+  int spinnerSteps = 0;
+  ReportSink sink{report, [this](int steps) { spinnerSteps += steps; }};
+  ScanState state{channels, sink, flags, lineCounter, region};
 };
 
 }  // namespace vornalix

@@ -13,15 +13,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vornalix {
+#include "scanner/line_reader.h"
 
-// The line reader's state before a byte.
-enum class ReaderEntry : std::size_t {
-  kNormal,         // the byte before was neither of the two below
-  kAfterLineFeed,  // the byte before was a LF collected into the line
-  kAfterLineEnd,   // the byte before was a CR that ended a line
-};
-constexpr std::size_t kReaderEntries = 3;
+namespace vornalix {
 
 // The line ends of the stretch for one entry state, up to a Ctrl-Z. Places
 // count from the stretch's first byte; -1 is none.
@@ -31,17 +25,17 @@ struct LineEnds {
   std::int64_t lastFollowed = -1;  // the last of them with a byte of the stretch after it
   // The state after the stretch's last byte, when it has no Ctrl-Z, and
   // whether that byte is the LF of a CR LF, so that a line starts behind it.
-  ReaderEntry exit = ReaderEntry::kNormal;
+  ReaderState exit = ReaderState::kNormal;
   bool exitAtLineStart = false;
 
   bool operator==(const LineEnds&) const = default;
 };
 
 struct StretchLineEnds {
-  std::array<LineEnds, kReaderEntries> byEntry{};
+  std::array<LineEnds, kReaderStates> byEntry{};
   std::int64_t endMark = -1;  // the place of the first Ctrl-Z
 
-  const LineEnds& For(ReaderEntry entry) const { return byEntry[static_cast<std::size_t>(entry)]; }
+  const LineEnds& For(ReaderState entry) const { return byEntry[static_cast<std::size_t>(entry)]; }
 };
 
 // Looks at the bytes 64 at a time, through the chunk maps of line ends.

@@ -1,7 +1,8 @@
-#include "scanner/rules.h"
+#include "scanner/conflicts.h"
 
 #include "scanner/pattern_finder.h"
 #include "scanner/report.h"
+#include "scanner/rules.h"
 
 namespace vornalix {
 

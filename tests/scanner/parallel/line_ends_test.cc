@@ -1,4 +1,4 @@
-#include "scanner/line_ends.h"
+#include "scanner/parallel/line_ends.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,13 @@ void PrintTo(const LineEnds& ends, std::ostream* os) {
 
 namespace {
 
-constexpr ReaderEntry kEntries[] = {ReaderEntry::kNormal, ReaderEntry::kAfterLineFeed,
-                                    ReaderEntry::kAfterLineEnd};
+constexpr ReaderState kEntries[] = {ReaderState::kNormal, ReaderState::kAfterLineFeed,
+                                    ReaderState::kAfterLineEnd};
 
 // The line reader's table, one byte at a time, from the entry state on.
-LineEnds ReadLineEnds(const std::string& bytes, ReaderEntry entry) {
+LineEnds ReadLineEnds(const std::string& bytes, ReaderState entry) {
   LineEnds ends;
-  ReaderEntry state = entry;
+  ReaderState state = entry;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     char byte = bytes[i];
     if (byte == '\x1A') {
@@ -34,18 +34,18 @@ LineEnds ReadLineEnds(const std::string& bytes, ReaderEntry entry) {
       return ends;
     }
     ends.exitAtLineStart = false;
-    if (byte == '\r' && state != ReaderEntry::kAfterLineFeed) {
+    if (byte == '\r' && state != ReaderState::kAfterLineFeed) {
       ++ends.count;
       if (ends.first < 0) ends.first = static_cast<std::int64_t>(i);
       if (i + 1 < bytes.size()) ends.lastFollowed = static_cast<std::int64_t>(i);
-      state = ReaderEntry::kAfterLineEnd;
-    } else if (byte == '\n' && state == ReaderEntry::kAfterLineEnd) {
-      state = ReaderEntry::kNormal;
+      state = ReaderState::kAfterLineEnd;
+    } else if (byte == '\n' && state == ReaderState::kAfterLineEnd) {
+      state = ReaderState::kNormal;
       ends.exitAtLineStart = true;
     } else if (byte == '\n') {
-      state = ReaderEntry::kAfterLineFeed;
+      state = ReaderState::kAfterLineFeed;
     } else {
-      state = ReaderEntry::kNormal;
+      state = ReaderState::kNormal;
     }
   }
   ends.exit = state;
@@ -57,7 +57,7 @@ void ExpectSameAsTheReader(const std::string& bytes) {
   std::size_t mark = bytes.find('\x1A');
   EXPECT_EQ(found.endMark, mark == std::string::npos ? -1 : static_cast<std::int64_t>(mark))
       << Printable(bytes);
-  for (ReaderEntry entry : kEntries) {
+  for (ReaderState entry : kEntries) {
     EXPECT_EQ(found.For(entry), ReadLineEnds(bytes, entry))
         << "entry " << static_cast<int>(entry) << ": " << Printable(bytes);
   }

@@ -1,4 +1,4 @@
-#include "scanner/line_ends.h"
+#include "scanner/parallel/line_ends.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,11 +23,11 @@ struct EndsCarry {
   std::uint64_t counted = 0;
 };
 
-EndsCarry CarryInto(ReaderEntry entry) {
+EndsCarry CarryInto(ReaderState entry) {
   switch (entry) {
-    case ReaderEntry::kAfterLineFeed: return EndsCarry{0, 1, 0};
-    case ReaderEntry::kAfterLineEnd: return EndsCarry{1, 0, 1};
-    case ReaderEntry::kNormal: break;
+    case ReaderState::kAfterLineFeed: return EndsCarry{0, 1, 0};
+    case ReaderState::kAfterLineEnd: return EndsCarry{1, 0, 1};
+    case ReaderState::kNormal: break;
   }
   return EndsCarry{};
 }
@@ -144,20 +144,20 @@ void Join(LineEnds& ends, const PartEnds& first, const PartEnds& rest) {
 
 // The state after the last byte, from what it is and whether it counted.
 void SetExit(LineEnds& ends, char last, bool counted) {
-  ends.exit = ReaderEntry::kNormal;
+  ends.exit = ReaderState::kNormal;
   ends.exitAtLineStart = false;
-  if (last == kCarriageReturn && counted) ends.exit = ReaderEntry::kAfterLineEnd;
+  if (last == kCarriageReturn && counted) ends.exit = ReaderState::kAfterLineEnd;
   if (last == kLineFeed) {
-    ends.exit = counted ? ReaderEntry::kNormal : ReaderEntry::kAfterLineFeed;
+    ends.exit = counted ? ReaderState::kNormal : ReaderState::kAfterLineFeed;
     ends.exitAtLineStart = counted;
   }
 }
 
 // Whether the entry state joins the stretch's first byte to the byte
 // before it: a CR after a collected LF, a LF after a line-ending CR.
-bool JoinsFirstByte(ReaderEntry entry, char first) {
-  return (entry == ReaderEntry::kAfterLineFeed && first == kCarriageReturn) ||
-         (entry == ReaderEntry::kAfterLineEnd && first == kLineFeed);
+bool JoinsFirstByte(ReaderState entry, char first) {
+  return (entry == ReaderState::kAfterLineFeed && first == kCarriageReturn) ||
+         (entry == ReaderState::kAfterLineEnd && first == kLineFeed);
 }
 
 }  // namespace
@@ -166,8 +166,8 @@ StretchLineEnds FindLineEnds(std::string_view bytes) {
   StretchLineEnds found;
   if (bytes.empty()) {
     // The reader's state stays as it was.
-    for (std::size_t e = 0; e < kReaderEntries; ++e)
-      found.byEntry[e].exit = static_cast<ReaderEntry>(e);
+    for (std::size_t e = 0; e < kReaderStates; ++e)
+      found.byEntry[e].exit = static_cast<ReaderState>(e);
     return found;
   }
   const void* mark = std::memchr(bytes.data(), kEndOfFileMark, bytes.size());
@@ -176,9 +176,9 @@ StretchLineEnds FindLineEnds(std::string_view bytes) {
     counted = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes.data());
     found.endMark = static_cast<std::int64_t>(counted);
   }
-  Pass normal = PassOver(bytes, counted, CarryInto(ReaderEntry::kNormal));
-  for (std::size_t e = 0; e < kReaderEntries; ++e) {
-    const ReaderEntry entry = static_cast<ReaderEntry>(e);
+  Pass normal = PassOver(bytes, counted, CarryInto(ReaderState::kNormal));
+  for (std::size_t e = 0; e < kReaderStates; ++e) {
+    const ReaderState entry = static_cast<ReaderState>(e);
     LineEnds& ends = found.byEntry[e];
     bool lastCounted = normal.lastCounted;
     if (counted > 0 && JoinsFirstByte(entry, bytes.front())) {

@@ -3,48 +3,47 @@
 // and write of the report, the flags, the counts and the failure must be
 // the same.
 
-#include "scanner/parallel_pass.h"
+#include "scanner/parallel/parallel_pass.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "scanner/line_reader.h"
+#include "scanner/report.h"
 #include "scanner/scan.h"
+#include "support/channel_lines.h"
 #include "support/channel_scan.h"
+#include "support/child_process.h"
 #include "support/failure_number.h"
+#include "support/no_threads.h"
+#include "support/parallel_probe.h"
 #include "support/printable.h"
 #include "support/scan_sources.h"
 
 namespace vornalix {
 namespace {
 
-constexpr std::int32_t kMostLines = std::numeric_limits<std::int32_t>::max();
-
 // Small blocks and segments, so that boundaries lie everywhere, and every
 // source, however small, scanned in parallel.
-struct PassShape {
+struct SmallShape {
   std::size_t blockSize;
   std::size_t segmentBlocks;
   int workers;
   std::size_t segmentsInFlight;
 };
 
-void PrintTo(const PassShape& shape, std::ostream* os) {
+void PrintTo(const SmallShape& shape, std::ostream* os) {
   *os << shape.workers << " workers, segments of " << shape.segmentBlocks << " blocks of "
       << shape.blockSize << ", " << shape.segmentsInFlight << " held";
 }
 
-ParallelSettings SettingsOf(const PassShape& shape) {
+ParallelSettings SettingsOf(const SmallShape& shape) {
   ParallelSettings settings;
   settings.workers = shape.workers;
   settings.segmentBlocks = shape.segmentBlocks;
@@ -53,24 +52,32 @@ ParallelSettings SettingsOf(const PassShape& shape) {
   return settings;
 }
 
-const std::vector<PassShape> kShapes = {
+const std::vector<SmallShape> kShapes = {
     {16, 1, 1, 1}, {16, 3, 3, 4}, {64, 1, 2, 3}, {64, 2, 4, 0}, {100, 1, 3, 2}};
 
 void ScanSequentially(ScanState& state) { ScanSource(state, ParallelSettings{}); }
 
-// The parallel pass, which must take the source.
+// The parallel pass, which must take the source; with a probe, the
+// workers' scans are the probe's.
 std::function<void(ScanState&)> ScanInParallelWith(const ParallelSettings& settings,
-                                                   ParallelCounts* counts = nullptr) {
-  return [settings, counts](ScanState& state) {
-    bool parallel = ScanInParallel(state, settings, counts);
+                                                   ParallelProbe* probe = nullptr) {
+  return [settings, probe](ScanState& state) {
+    bool parallel = probe == nullptr ? ScanInParallel(state, settings)
+                                     : ScanInParallel(state, settings, probe->Jobs());
     EXPECT_TRUE(parallel) << "the pass did not take the source";
     if (!parallel) ScanSource(state, ParallelSettings{});
   };
 }
 
+// The probe looks at the threads at each call to the spinner.
+ScanSetUp WatchedBy(ParallelProbe& probe) {
+  return
+      [&probe](ChannelScan& fixture) { fixture.onSpinner = [&probe] { probe.LookAtThreads(); }; };
+}
+
 // The run of the parallel pass over the source against the sequential
 // pass, with the same set-up; true when both gave the same.
-bool SameAsSequential(const std::string& source, const PassShape& shape,
+bool SameAsSequential(const std::string& source, const SmallShape& shape,
                       const ScanSetUp& setUp = {}, bool closeReport = true) {
   ScanRun run{source, shape.blockSize, setUp, closeReport};
   ScanResult sequential = RunScan(run, ScanSequentially);
@@ -106,7 +113,7 @@ std::string EveryLineConflicting(std::size_t lines) {
 class ParallelPassSourceTest : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(ParallelPassSourceTest, GivesWhatTheSequentialPassGives) {
-  for (const PassShape& shape : kShapes) {
+  for (const SmallShape& shape : kShapes) {
     if (!SameAsSequential(GetParam().bytes, shape)) return;
   }
 }
@@ -143,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ParallelPassBoundaryTest : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(ParallelPassBoundaryTest, GivesWhatTheSequentialPassGivesWhereverThePieceFalls) {
-  const PassShape shape{32, 1, 3, 3};
+  const SmallShape shape{32, 1, 3, 3};
   for (std::size_t shift = 0; shift < 3 * shape.blockSize; ++shift) {
     std::string source = std::string(shift, 'q') + "\r\n" + GetParam().bytes + "\r\nINPUT Z\r\n" +
                          ProgramSource(2, 200);
@@ -167,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ParallelPassBoundaryTest,
 // A read of the source fails at each place in turn, the whole read or
 // after the bytes before the place, or the file ends there.
 TEST(ParallelPassFailureTest, ReadFailingAtEveryPlaceGivesWhatTheSequentialPassGives) {
-  const PassShape shape{32, 2, 3, 3};
+  const SmallShape shape{32, 2, 3, 3};
   const std::string source = ProgramSource(11, 900);
   struct Fault {
     int error;
@@ -187,7 +194,7 @@ TEST(ParallelPassFailureTest, ReadFailingAtEveryPlaceGivesWhatTheSequentialPassG
 // The disk fills after each number of bytes of the report in turn, so
 // that a write fails at every conflict line and every byte of the buffer.
 TEST(ParallelPassFailureTest, DiskFullAfterAnyReportByteGivesWhatTheSequentialPassGives) {
-  const PassShape shape{32, 2, 4, 4};
+  const SmallShape shape{32, 2, 4, 4};
   const std::string source = EveryLineConflicting(120) + ProgramSource(12, 600);
   for (std::size_t room = 0; room < 4000; room += 13) {
     SCOPED_TRACE(testing::Message() << room << " bytes of room");
@@ -198,10 +205,35 @@ TEST(ParallelPassFailureTest, DiskFullAfterAnyReportByteGivesWhatTheSequentialPa
   }
 }
 
+// Lines that hold LFs, most of them conflicting, and a disk that fills at
+// each buffer's write in turn, with the lines pushed across the writes one
+// byte at a time: a failure at every conflict line of the played segments,
+// after which the LFs read into lines so far are counted as the
+// sequential pass counts them.
+TEST(ParallelPassFailureTest, LineFeedsAreCountedUpToAFailureAtAnyConflictLine) {
+  const SmallShape shape{64, 2, 3, 3};
+  std::string lines;
+  for (int i = 0; i < 160; ++i) {
+    lines += i % 3 == 0   ? "INPUT A\nB" + std::string(i % 5, 'x') + "\r\n"
+             : i % 3 == 1 ? "READ C" + std::string(i % 7, 'y') + "\r\n"
+                          : "VAL(D)\n\nE\r\n";
+  }
+  for (std::size_t push = 0; push < 12; ++push) {
+    const std::string source = std::string(push, 'q') + "\r\n" + lines;
+    for (std::size_t room = 0; room < 9000; room += kChannelBufferSize) {
+      SCOPED_TRACE(testing::Message() << push << " bytes pushed, " << room << " bytes of room");
+      ScanSetUp setUp = [&](ChannelScan& fixture) {
+        fixture.files.SetCapacity(source.size() + room);
+      };
+      if (!SameAsSequential(source, shape, setUp, false)) return;
+    }
+  }
+}
+
 // The counter reaches its largest value at each line in turn, across the
 // first segments and their boundaries.
 TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPassGives) {
-  const PassShape shape{32, 1, 3, 3};
+  const SmallShape shape{32, 1, 3, 3};
   const std::string source = ProgramSource(13, 1200);
   for (std::int32_t room = 0; room <= 150; ++room) {
     SCOPED_TRACE(testing::Message() << room << " lines of room");
@@ -210,24 +242,31 @@ TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPa
   }
 }
 
-// A worker whose read runs out of memory: the failure is raised where the
-// sequential pass would first have needed the segment, with every glyph
-// and conflict line before it.
+// A worker whose scan runs out of memory as it begins a segment: the
+// failure is raised where the sequential pass would first have needed the
+// segment's lines, with every glyph and conflict line before them. The
+// sequential pass meets a read failing there. The main thread writes a
+// conflict line for every line, so that the worker scans ahead of it.
 TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNeeded) {
-  const PassShape shape{32, 2, 1, 3};
-  const std::string source = EveryLineConflicting(40) + ProgramSource(14, 600);
-  const std::size_t segmentBytes = shape.blockSize * shape.segmentBlocks;
-  for (int read = 0; read < 12; ++read) {
-    SCOPED_TRACE(testing::Message() << "read " << read);
-    ScanRun run{
-        source, shape.blockSize,
-        [&](ChannelScan& fixture) { fixture.files.RunOutOfMemory(FakeOperation::kReadAt, read); },
-        false};
-    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape)));
-    // One worker reads the segments in order: read n is segment n's.
+  const SmallShape shape{32, 2, 1, 3};
+  const std::string source = EveryLineConflicting(3000);
+  int failed = 0;
+  for (int scan = 0; scan < 12; ++scan) {
+    SCOPED_TRACE(testing::Message() << "scan " << scan);
+    ParallelProbe probe;
+    probe.RunOutOfMemoryAtScan(scan);
+    ScanRun run{source, shape.blockSize, {}, false};
+    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe));
+    if (!probe.RanOutOfMemory()) {
+      // The main thread scanned the rest itself before the worker got so far.
+      EXPECT_EQ(parallel, RunScan(run, ScanSequentially));
+      continue;
+    }
+    ++failed;
     ScanRun failingRead{source, shape.blockSize,
                         [&](ChannelScan& fixture) {
-                          fixture.files.FailReadsAt(kScannedSource, read * segmentBytes, EIO);
+                          fixture.files.FailReadsAt(kScannedSource, probe.OutOfMemoryAt(), EIO,
+                                                    true);
                         },
                         false};
     ScanResult sequential = RunScan(failingRead, ScanSequentially);
@@ -235,21 +274,36 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
     sequential.failure = parallel.failure;
     EXPECT_EQ(parallel, sequential);
   }
+  EXPECT_GT(failed, 0) << "no worker scanned so many segments";
+}
+
+// Segments long enough to hold a line too long whole, with LFs in it, at
+// places across the first segments: where a worker meets it, its failure,
+// with the bytes of the line read and the LFs before it, is raised as the
+// sequential pass raises it.
+TEST(ParallelPassFailureTest, ALineTooLongInAWorkersSegmentFailsAsInTheSequentialPass) {
+  const SmallShape shape{4096, 16, 3, 0};
+  const std::string tooLong = "INPUT A\n" + std::string(kLongestLine, 'x') + "\r\n";
+  for (std::size_t before : {70000, 100000, 140000, 200000}) {
+    SCOPED_TRACE(testing::Message() << before << " bytes before the line");
+    std::string source = ProgramSource(24, before + 5000).substr(0, before);
+    source = source.substr(0, source.rfind("\r\n") + 2) + tooLong + ProgramSource(25, 60000);
+    if (!SameAsSequential(source, shape, {}, false)) return;
+  }
 }
 
 // Large segments, every line conflicting: a segment's records fill many
 // blocks, which the main thread plays while the workers write more.
 TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
   const std::string source = EveryLineConflicting(60000);
-  for (PassShape shape :
-       {PassShape{4096, 16, 2, 0}, PassShape{4096, 16, 4, 6}, PassShape{4096, 4, 3, 2}}) {
-    ParallelCounts counts;
+  for (SmallShape shape :
+       {SmallShape{4096, 16, 2, 0}, SmallShape{4096, 16, 4, 6}, SmallShape{4096, 4, 3, 2}}) {
+    ParallelProbe probe;
     ScanRun run{source, shape.blockSize, {}, true};
-    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
+    ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe));
     EXPECT_EQ(parallel, RunScan(run, ScanSequentially)) << testing::PrintToString(shape);
-    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, counts.segments)
-        << testing::PrintToString(shape);
-    EXPECT_GT(counts.segmentsPlayed, 0) << testing::PrintToString(shape);
+    EXPECT_TRUE(probe.NoSegmentScannedTwice()) << testing::PrintToString(shape);
+    EXPECT_GT(probe.SegmentsScanned().size(), 0u) << testing::PrintToString(shape);
   }
 }
 
@@ -258,16 +312,16 @@ TEST(ParallelPassTest, ManyBlocksOfRecordsGiveWhatTheSequentialPassGives) {
 // read once: each segment, the file's whole blocks, by one read, the rest
 // by the channel, whose last read finds the end.
 TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
-  const PassShape shape{64, 2, 3, 0};
+  const SmallShape shape{64, 2, 3, 0};
   for (std::size_t tail : {0, 1, 63}) {
     const std::string source = ProgramSource(15, 20000).substr(0, 200 * 64 + tail);
     ChannelScan fixture(source, shape.blockSize);
-    ParallelCounts counts;
-    ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), &counts));
-    EXPECT_EQ(counts.segments, 100);
-    EXPECT_EQ(counts.workersStarted, 3);
-    EXPECT_EQ(counts.segmentsPlayed + counts.segmentsScannedByMain, 100);
-    EXPECT_GT(counts.segmentsPlayed, 0);
+    ParallelProbe probe;
+    WatchedBy(probe)(fixture);
+    ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), probe.Jobs()));
+    EXPECT_EQ(probe.WorkersSeen(), 3);
+    EXPECT_TRUE(probe.NoSegmentScannedTwice());
+    EXPECT_GT(probe.SegmentsScanned().size(), 0u);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kRead), tail == 0 ? 1 : 2);
     EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
@@ -276,7 +330,7 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
 
 // A Ctrl-Z ends the scan where it stands: the channel holds the mark.
 TEST(ParallelPassTest, StopsAtAnEndMarkWithTheChannelThere) {
-  const PassShape shape{64, 2, 3, 0};
+  const SmallShape shape{64, 2, 3, 0};
   ChannelScan fixture(ProgramSource(16, 3000) +
                           "\x1A"
                           "INPUT X\r\n" +
@@ -316,7 +370,7 @@ void PrintTo(const StaleSizeCase& c, std::ostream* os) { *os << c.title; }
 class ParallelPassStaleSizeTest : public testing::TestWithParam<StaleSizeCase> {};
 
 TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
-  const PassShape shape{64, 1, 2, 0};
+  const SmallShape shape{64, 1, 2, 0};
   const std::string source = ProgramSource(18, 3000) + "LPRINT 1";
   ScanResult sequential = RunScan(ScanRun{source, shape.blockSize, {}, true}, ScanSequentially);
   FilesOfStaleSize files(GetParam().thirds);
@@ -326,13 +380,13 @@ TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
   files.AddFile(kScannedSource, source);
   OpenForReading(channels, kSourceChannel, "PROG.BAS");
   OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
-  ChannelDestination report(channels, kReportChannel);
   StubFlags flags;
   std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   std::vector<int> spinnerCalls;
-  ScanState state{channels,    report, flags,
-                  lineCounter, region, [&](int turns) { spinnerCalls.push_back(turns); }};
+  ChannelReportSink sink(channels, kReportChannel,
+                         [&](int steps) { spinnerCalls.push_back(steps); });
+  ScanState state{channels, sink, flags, lineCounter, region};
   ASSERT_TRUE(ScanInParallel(state, SettingsOf(shape)));
   CloseChannel(channels, kReportChannel);
   EXPECT_EQ(lineCounter, sequential.lines);
@@ -388,49 +442,44 @@ TEST(ParallelPassTest, WorkersFollowTheProcessorsUpToAFew) {
   EXPECT_LT(ParallelSettingsFor(64).workers, 64);
 }
 
-// With no thread to be had (each would need a stack larger than the
-// machine can give), the pass leaves the source to the sequential one.
-// Where no thread can be started, the main thread reads and scans every
-// segment itself.
+// Where no thread can be started (a process limit that the process
+// reaches itself), the main thread reads and scans every segment itself.
+// Run in a child of the test, which the limit binds.
 TEST(ParallelPassTest, NoThreadThatCanStartGivesWhatTheSequentialPassGives) {
-  pthread_attr_t usual;
-  ASSERT_EQ(pthread_getattr_default_np(&usual), 0);
-  pthread_attr_t huge;
-  pthread_attr_init(&huge);
-  pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
-  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
-  bool started = true;
-  try {
-    std::thread([] {}).join();
-  } catch (const std::system_error&) {
-    started = false;
-  }
-  const PassShape shape{64, 2, 3, 0};
+  enum Outcome { kSame, kRefused, kThreadsStarted, kWorkersSeen, kDifferent, kNotTaken };
+  const SmallShape shape{64, 2, 3, 0};
   const std::string source = ProgramSource(22, 5000) + "LPRINT 1\r\n";
-  ScanRun run{source, shape.blockSize, {}, true};
-  ScanResult parallel;
-  ParallelCounts counts;
-  if (!started) parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts));
-  pthread_setattr_default_np(&usual);
-  pthread_attr_destroy(&huge);
-  pthread_attr_destroy(&usual);
-  if (started) GTEST_SKIP() << "this machine gives a thread a stack of 64 TiB";
-  EXPECT_EQ(parallel, RunScan(run, ScanSequentially));
-  EXPECT_EQ(counts.workersStarted, 0);
-  EXPECT_EQ(counts.segmentsPlayed, 0);
-  EXPECT_GT(counts.segmentsScannedByMain, 0);
+  int outcome = RunInChild([&] {
+    if (RefuseThreads() != 0) return int{kRefused};
+    if (ThreadsCanStart()) return int{kThreadsStarted};
+    ScanRun run{source, shape.blockSize, {}, true};
+    ParallelProbe probe;
+    run.setUp = WatchedBy(probe);
+    bool taken = false;
+    ScanResult parallel = RunScan(run, [&](ScanState& state) {
+      taken = ScanInParallel(state, SettingsOf(shape), probe.Jobs());
+    });
+    if (!taken) return int{kNotTaken};
+    if (probe.WorkersSeen() != 0 || !probe.SegmentsScanned().empty()) return int{kWorkersSeen};
+    return int{parallel == RunScan(run, ScanSequentially) ? kSame : kDifferent};
+  });
+  if (outcome == kRefused) GTEST_SKIP() << "this machine does not let the process limit be set";
+  if (outcome == kThreadsStarted) GTEST_SKIP() << "threads start here beyond the process limit";
+  EXPECT_NE(outcome, kNotTaken) << "the pass did not take the source";
+  EXPECT_NE(outcome, kWorkersSeen) << "a worker ran";
+  EXPECT_EQ(outcome, kSame) << "the parallel pass gave other results than the sequential one";
 }
 
 // A scan that ends in the first segment starts no worker and reads no
 // segment after it.
 TEST(ParallelPassTest, ScanEndingInTheFirstSegmentStartsNoWorker) {
-  const PassShape shape{64, 2, 3, 0};
+  const SmallShape shape{64, 2, 3, 0};
   const std::string source = "INPUT A$\r\n\x1A" + ProgramSource(23, 5000);
-  ScanRun run{source, shape.blockSize, {}, true};
-  ParallelCounts counts;
-  EXPECT_EQ(RunScan(run, ScanInParallelWith(SettingsOf(shape), &counts)),
+  ParallelProbe probe;
+  ScanRun run{source, shape.blockSize, WatchedBy(probe), true};
+  EXPECT_EQ(RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe)),
             RunScan(run, ScanSequentially));
-  EXPECT_EQ(counts.workersStarted, 0);
+  EXPECT_EQ(probe.WorkersSeen(), 0);
   ChannelScan fixture(source, shape.blockSize);
   ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape)));
   EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 1);

@@ -1,0 +1,77 @@
+#pragma once
+// The vector forms of the chunk maps' kernel (chunk_kernel.h): a vector of
+// bytes and the few operations the kernel needs, for SSE2, which every
+// x86-64 has, and for AVX2, built for it and run only on machines that
+// have it.
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VORNALIX_HAS_AVX2_FORM 1
+#endif
+
+// The code between these is built for AVX2.
+#if defined(__clang__)
+#define VORNALIX_BEGIN_AVX2 \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define VORNALIX_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define VORNALIX_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define VORNALIX_END_AVX2 _Pragma("GCC pop_options")
+#endif
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time.
+namespace vornalix::sse2 {
+
+constexpr std::size_t kVectorBytes = 16;
+using Vector = __m128i;
+
+inline Vector Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+inline Vector Equal(Vector bytes, char value) {
+  return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(value));
+}
+inline Vector Folded(Vector bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
+inline Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
+inline Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+inline Vector None() { return _mm_setzero_si128(); }
+// The marks of the part-th vector of a chunk as its bits of the chunk's word.
+inline std::uint64_t Bits(Vector marks, std::size_t part) {
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marks))}
+         << (part * kVectorBytes);
+}
+
+}  // namespace vornalix::sse2
+#endif
+
+#if defined(VORNALIX_HAS_AVX2_FORM)
+// Thirty-two bytes at a time.
+VORNALIX_BEGIN_AVX2
+namespace vornalix::avx2 {
+
+constexpr std::size_t kVectorBytes = 32;
+using Vector = __m256i;
+
+inline Vector Load(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+inline Vector Equal(Vector bytes, char value) {
+  return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(value));
+}
+inline Vector Folded(Vector bytes) { return _mm256_or_si256(bytes, _mm256_set1_epi8(0x20)); }
+inline Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+inline Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+inline Vector None() { return _mm256_setzero_si256(); }
+inline std::uint64_t Bits(Vector marks, std::size_t part) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
+         << (part * kVectorBytes);
+}
+
+}  // namespace vornalix::avx2
+VORNALIX_END_AVX2
+#endif
