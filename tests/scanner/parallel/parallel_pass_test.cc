@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -317,9 +318,19 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
     const std::string source = ProgramSource(15, 20000).substr(0, 200 * 64 + tail);
     ChannelScan fixture(source, shape.blockSize);
     ParallelProbe probe;
-    WatchedBy(probe)(fixture);
+    // At its first step once the workers run, the main thread waits for
+    // one of them to take a scan, so that a worker's records are played
+    // back however the threads are scheduled.
+    bool waited = false;
+    fixture.onSpinner = [&] {
+      probe.LookAtThreads();
+      if (waited || probe.WorkersSeen() < 3) return;
+      waited = true;
+      EXPECT_TRUE(probe.AwaitAScan(std::chrono::seconds(30))) << "no worker took a scan";
+    };
     ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), probe.Jobs()));
     EXPECT_EQ(probe.WorkersSeen(), 3);
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(probe.NoSegmentScannedTwice());
     EXPECT_GT(probe.SegmentsScanned().size(), 0u);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
