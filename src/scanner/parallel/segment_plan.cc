@@ -11,7 +11,7 @@ namespace {
 
 // Segments held beyond one for each worker, so that one that falls behind
 // for a moment holds up no other.
-constexpr std::size_t kSpareSegments = 8;
+constexpr std::size_t kSpareSegments = 6;
 
 // Where the line starts that follows the line end whose CR is at cr,
 // which is -1 for the byte before the segment: behind the CR and its LF.

@@ -243,6 +243,21 @@ TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPa
   }
 }
 
+// Every line conflicting from just below each place where the count field
+// changes its form, and up to the counter's end: a worker carries the
+// field of its lines on from segment to segment, the main thread from the
+// lines it scans itself to those it plays back.
+TEST(ParallelPassTest, CountFieldsAcrossEveryChangeOfFormGiveWhatTheSequentialPassGives) {
+  const std::string source = EveryLineConflicting(90);
+  for (std::int32_t first : {0, 9950, 99950, 99999950, 999999950, kMostLines - 89}) {
+    SCOPED_TRACE(testing::Message() << "the first line counted as " << first + 1);
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = first; };
+    for (const SmallShape& shape : kShapes) {
+      if (!SameAsSequential(source, shape, setUp)) return;
+    }
+  }
+}
+
 // A worker whose scan runs out of memory as it begins a segment: the
 // failure is raised where the sequential pass would first have needed the
 // segment's lines, with every glyph and conflict line before them. The
