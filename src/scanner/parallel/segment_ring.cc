@@ -253,26 +253,29 @@ bool SegmentRing::ClaimScan(std::int64_t segment, SegmentLines& lines) {
 
 bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block, SegmentResult& result) {
   std::unique_lock<std::mutex> lock(mutex_);
-  SlotState& state = SlotOf(segment).state;
-  state.played = true;
-  SlotOf(segment).mainWakes.wait(
-      lock, [&] { return state.queuedCount > 0 || state.stage == Stage::kScanned; });
-  block = state.queued[state.firstQueued];
-  result = state.result;
-  return state.queuedCount > 0;
-}
-
-void SegmentRing::RecordsPlayed(std::int64_t segment) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Slot& slot = SlotOf(segment);
-    SlotState& state = slot.state;
+  Slot& slot = SlotOf(segment);
+  SlotState& state = slot.state;
+  if (state.played && state.blockInPlay) {
     GiveBack(slot, state.queued[state.firstQueued].bytes);
     state.firstQueued = (state.firstQueued + 1) % state.queued.size();
     --state.queuedCount;
+    state.blockInPlay = false;
     NoteWritersToWake();
+    // A worker waiting for the block goes on before this thread waits for
+    // its records.
+    if (!writersToWake_.empty()) {
+      lock.unlock();
+      WakeNotedWriters();
+      lock.lock();
+    }
   }
-  WakeNotedWriters();
+  state.played = true;
+  slot.mainWakes.wait(lock,
+                      [&] { return state.queuedCount > 0 || state.stage == Stage::kScanned; });
+  block = state.queued[state.firstQueued];
+  result = state.result;
+  state.blockInPlay = state.queuedCount > 0;
+  return state.blockInPlay;
 }
 
 void SegmentRing::Release(std::int64_t segment) {

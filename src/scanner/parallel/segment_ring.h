@@ -91,10 +91,10 @@ class SegmentRing {
   // true when the main thread scans them itself, false when it plays a
   // worker's records of them.
   bool ClaimScan(std::int64_t segment, SegmentLines& lines);
-  // The next block of the segment's records, waiting for the worker;
-  // false, with the scan's result, once every block is played.
+  // The next block of the segment's records, waiting for the worker; the
+  // block it gave before is played and goes back. False, with the scan's
+  // result, once every block is played.
   bool AwaitRecords(std::int64_t segment, RecordBlock& block, SegmentResult& result);
-  void RecordsPlayed(std::int64_t segment);
   // Frees the slot once no worker works on it; records not played are
   // dropped.
   void Release(std::int64_t segment);
@@ -116,6 +116,7 @@ class SegmentRing {
     bool ownBlockFree = true;
     bool workerWaits = false;  // for a block to write records into
     bool played = false;       // the main thread plays its records
+    bool blockInPlay = false;  // the first queued block is the main thread's
   };
 
   struct Slot {
