@@ -42,11 +42,8 @@ class SegmentRing::WorkerFace : public SegmentForWorker {
   SegmentLines Lines() const override { return slot_.state.lines; }
   bool Wanted() const override { return !ring_.stop_ && !slot_.dropped; }
 
-  char* FirstBlock() override {
-    std::lock_guard<std::mutex> lock(ring_.mutex_);
-    slot_.state.ownBlockFree = false;
-    return slot_.ownRecords;
-  }
+  // The slot's own block, taken for the scan as the worker took the job.
+  char* FirstBlock() override { return slot_.ownRecords; }
 
   char* NextBlock(const RecordBlock& full) override {
     std::unique_lock<std::mutex> lock(ring_.mutex_);
@@ -170,6 +167,7 @@ void SegmentRing::Work(SegmentJob& job) {
     if (std::int64_t segment = ScanDue(); segment >= 0) {
       Slot& slot = SlotOf(segment);
       slot.state.stage = Stage::kScanning;
+      slot.state.ownBlockFree = false;
       nextScan_ = segment + 1;
       lock.unlock();
       WorkerFace face(*this, slot);
