@@ -76,6 +76,20 @@ ScanSetUp WatchedBy(ParallelProbe& probe) {
       [&probe](ChannelScan& fixture) { fixture.onSpinner = [&probe] { probe.LookAtThreads(); }; };
 }
 
+// At its first step once the workers run, the main thread waits for one
+// of them to take a scan, so that a worker's scan is there however the
+// threads are scheduled.
+ScanSetUp WaitingForAScan(ParallelProbe& probe, int workers) {
+  return [&probe, workers](ChannelScan& fixture) {
+    fixture.onSpinner = [&probe, workers, waited = false]() mutable {
+      probe.LookAtThreads();
+      if (waited || probe.WorkersSeen() < workers) return;
+      waited = true;
+      EXPECT_TRUE(probe.AwaitAScan(std::chrono::seconds(30))) << "no worker took a scan";
+    };
+  };
+}
+
 // The run of the parallel pass over the source against the sequential
 // pass, with the same set-up; true when both gave the same.
 bool SameAsSequential(const std::string& source, const SmallShape& shape,
@@ -271,7 +285,7 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
     SCOPED_TRACE(testing::Message() << "scan " << scan);
     ParallelProbe probe;
     probe.RunOutOfMemoryAtScan(scan);
-    ScanRun run{source, shape.blockSize, {}, false};
+    ScanRun run{source, shape.blockSize, WaitingForAScan(probe, shape.workers), false};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe));
     if (!probe.RanOutOfMemory()) {
       // The main thread scanned the rest itself before the worker got so far.
@@ -333,19 +347,9 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
     const std::string source = ProgramSource(15, 20000).substr(0, 200 * 64 + tail);
     ChannelScan fixture(source, shape.blockSize);
     ParallelProbe probe;
-    // At its first step once the workers run, the main thread waits for
-    // one of them to take a scan, so that a worker's records are played
-    // back however the threads are scheduled.
-    bool waited = false;
-    fixture.onSpinner = [&] {
-      probe.LookAtThreads();
-      if (waited || probe.WorkersSeen() < 3) return;
-      waited = true;
-      EXPECT_TRUE(probe.AwaitAScan(std::chrono::seconds(30))) << "no worker took a scan";
-    };
+    WaitingForAScan(probe, shape.workers)(fixture);
     ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), probe.Jobs()));
     EXPECT_EQ(probe.WorkersSeen(), 3);
-    EXPECT_TRUE(waited);
     EXPECT_TRUE(probe.NoSegmentScannedTwice());
     EXPECT_GT(probe.SegmentsScanned().size(), 0u);
     EXPECT_EQ(fixture.files.Calls(FakeOperation::kReadAt), 100);
