@@ -293,7 +293,8 @@ void SegmentRing::Release(std::int64_t segment) {
   slot.state = SlotState{};
   mainAt_ = std::max(mainAt_, segment + 1);
   NoteWritersToWake();
-  const bool wakeReader = ReadsDue() >= std::min(kReadsPerWake, shape_.segments - nextRead_);
+  const std::int64_t due = ReadsDue();
+  const bool wakeReader = due > 0 && due >= std::min(kReadsPerWake, shape_.segments - nextRead_);
   lock.unlock();
   WakeNotedWriters();
   if (wakeReader) jobWakes_.notify_one();
