@@ -206,6 +206,7 @@ void SegmentRing::TakeRead(std::unique_lock<std::mutex>& lock) {
   StretchLineEnds ends;
   if (whole) ends = FindLineEnds(std::string_view(slot.bytes, size));
   lock.lock();
+  const std::int64_t firstPlanned = planned_;
   if (whole) {
     slot.state.ends = ends;
     slot.state.stage = Stage::kCounted;
@@ -214,7 +215,16 @@ void SegmentRing::TakeRead(std::unique_lock<std::mutex>& lock) {
     slot.state.stage = Stage::kCut;
     readCut_ = true;
   }
+  const std::int64_t endPlanned = planned_;
+  // The threads that wait for these segments are woken with the lock let
+  // go, so that they do not at once wait for it.
+  lock.unlock();
   slot.mainWakes.notify_one();
+  for (std::int64_t planned = firstPlanned; planned < endPlanned; ++planned) {
+    SlotOf(planned).mainWakes.notify_one();
+    jobWakes_.notify_one();
+  }
+  lock.lock();
 }
 
 void SegmentRing::PlanCountedSegments() {
@@ -226,8 +236,6 @@ void SegmentRing::PlanCountedSegments() {
     slot.state.stage = slot.state.lines.Empty() ? Stage::kUnscanned : Stage::kPlanned;
     nextStart_ = StartAfter(nextStart_, slot.state.ends);
     ++planned_;
-    slot.mainWakes.notify_one();
-    jobWakes_.notify_one();
   }
 }
 
