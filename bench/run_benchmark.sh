@@ -30,9 +30,9 @@
 #      bytes repeated, lone CRs, NULs, a conflict on every line, and 1 GB of
 #      LF bytes, which must fail at the line limit), with the system calls
 #      that strace counts when it is installed;
-#   5. pinned to two processors (taskset -c 0,1), vornalix against
-#      vornalix scanning sequentially on every kind of source of 100 MB, run
-#      by turns.
+#   5. pinned to two processors (the first two that the script may use),
+#      vornalix against vornalix scanning sequentially on every kind of
+#      source of 100 MB, run by turns; with --base, the base beside them.
 # The sequential runs are of vornalix_sequential, the same program linked
 # with settings that start no worker.
 # --base PROGRAM times another vornalix (an earlier build) beside this one
@@ -342,25 +342,44 @@ fi
 printf '%-12s %8s %10.4f %10s %12s  %s\n' line-feeds "$lf_size" "$t" "$peak" "-" "$notes"
 [[ $have_strace -eq 0 ]] && echo "note: strace is not installed (Debian: apt-get install strace); system calls are not counted"
 
+# The first two processors of those the script may use (taskset -c N-M
+# bench/run_benchmark.sh pins the whole run).
+pair=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c}' | head -2 | paste -sd, -)
 echo
-echo "== 5. pinned to processors 0 and 1: vornalix against vornalix scanning sequentially, $runs runs each, by turns"
-printf '%-12s %12s %14s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1"
-run_pinned() { taskset -c 0,1 "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
-run_pinned_sequential() { taskset -c 0,1 "$sequential" <answer.txt >/dev/null 2>&1 || true; }
+echo "== 5. pinned to processors $pair: vornalix against vornalix scanning sequentially, $runs runs each, by turns"
+if [[ -n $base ]]; then
+  printf '%-12s %12s %14s %8s  %-14s %10s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1" base/s "vornalix/base" "target: <= 1"
+else
+  printf '%-12s %12s %14s %8s  %s\n' kind median/s sequential/s ratio "target: <= 1"
+fi
+run_pinned() { taskset -c "$pair" "$vornalix" <answer.txt >/dev/null 2>&1 || true; }
+run_pinned_sequential() { taskset -c "$pair" "$sequential" <answer.txt >/dev/null 2>&1 || true; }
+run_pinned_base() { taskset -c "$pair" "$base" <answer.txt >/dev/null 2>&1 || true; }
 for kind in basic quiet conflicts long-lines lone-crs nuls line-feeds; do
   generate_source "$kind" 100M
   run_pinned
   parallel_times=""
   sequential_times=""
+  base_times=""
   for ((r = 0; r < runs; r++)); do
     remove_outputs
     parallel_times+="$(seconds run_pinned) "
     remove_outputs
     sequential_times+="$(seconds run_pinned_sequential) "
+    if [[ -n $base ]]; then
+      remove_outputs
+      base_times+="$(seconds run_pinned_base) "
+    fi
   done
   p=$(echo "$parallel_times" | median)
   q=$(echo "$sequential_times" | median)
-  printf '%-12s %12.4f %14.4f %8.3f  %s\n' "$kind" "$p" "$q" "$(calc "$p / $q")" "$(met "$p <= $q")"
+  printf '%-12s %12.4f %14.4f %8.3f  %-14s' "$kind" "$p" "$q" "$(calc "$p / $q")" "$(met "$p <= $q")"
+  if [[ -n $base ]]; then
+    b=$(echo "$base_times" | median)
+    printf ' %10.4f %8.3f  %s' "$b" "$(calc "$p / $b")" "$(met "$p <= $b")"
+  fi
+  printf '\n'
 done
 
 if [[ -n $base ]]; then

@@ -42,12 +42,8 @@ void WriteReportHeader(OutputDestination& report, std::string_view sourceFileNam
 
 void WriteConflictLine(ScanState& state, std::string_view stubColumnText,
                        std::string_view workingLine) {
-  // A line's conflict lines share its number, built once.
-  if (state.lineFieldNumber != state.lineCounter) {
-    state.lineField = CountFieldOf(state.lineCounter);
-    state.lineFieldNumber = state.lineCounter;
-  }
-  PutConflictLine(state, ConflictLine{state.lineField.View(), stubColumnText, workingLine});
+  PutConflictLine(state, ConflictLine{CountFieldFor(state.lineField, state.lineCounter),
+                                      stubColumnText, workingLine});
 }
 
 void PutConflictLine(ScanState& state, const ConflictLine& line) {

@@ -38,10 +38,8 @@ struct ScanState {
   // After a line too long: the bytes of it read when the scan stopped.
   std::size_t longLineBytes = 0;
   std::string rawLine{};  // reused for every line
-  // The count field of the line counter for the conflict lines, and the
-  // counter it was built for; -1 before the first.
-  CountField lineField{};
-  std::int32_t lineFieldNumber = -1;
+  // The count field of the conflict lines, carried on from line to line.
+  RunningCountField lineField{};
 };
 
 inline void PutPendingSteps(ScanState& state) {

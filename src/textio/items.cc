@@ -20,6 +20,11 @@ static_assert(kLongestCountField >= 1 + kWidestPlainField &&
               "a count field is longer than CountField holds");
 
 constexpr std::size_t kMostDigits = 10;
+// The largest value of a plain field without a sign, and the largest step
+// that is carried into the last digit of the field before it.
+constexpr std::int32_t kLargestPlainValue = 99999999;
+static_assert(kWidestPlainField == 8, "kLargestPlainValue has kWidestPlainField digits");
+constexpr std::int32_t kLargestCarriedStep = 9;
 
 // The decimal digits of a magnitude, most significant first, at the end of
 // the array: text[first] is the first digit.
@@ -88,6 +93,27 @@ CountField PlainCountField(bool negative, const Digits& digits) {
   return field;
 }
 
+// The plain field of a value a step of 1 to kLargestCarriedStep above the
+// running one, made in place by carrying the step into the last digits;
+// false where the field's digits would grow, which leaves the field to be
+// laid out afresh.
+bool CarryCountField(RunningCountField& running, std::int32_t value) {
+  if (running.value < 0 || value <= running.value || value > kLargestPlainValue ||
+      value - running.value > kLargestCarriedStep) {
+    return false;
+  }
+  char* text = running.field.text.data();
+  int carry = value - running.value;
+  for (std::size_t at = running.field.size; carry > 0; --at) {
+    if (at == 0 || text[at - 1] < '0' || text[at - 1] > '9') return false;
+    int digit = text[at - 1] - '0' + carry;
+    text[at - 1] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  running.value = value;
+  return true;
+}
+
 }  // namespace
 
 std::string IntegerText(std::int32_t value) {
@@ -106,6 +132,14 @@ CountField CountFieldOf(std::int32_t value) {
 }
 
 std::string CountFieldText(std::int32_t value) { return std::string(CountFieldOf(value).View()); }
+
+std::string_view CountFieldFor(RunningCountField& running, std::int32_t value) {
+  if (value != running.value && !CarryCountField(running, value)) {
+    running.field = CountFieldOf(value);
+    running.value = value;
+  }
+  return running.field.View();
+}
 
 void WriteTextItem(OutputDestination& destination, std::string_view text) {
   if (text.empty()) return;

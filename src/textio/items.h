@@ -28,6 +28,16 @@ struct CountField {
 };
 CountField CountFieldOf(std::int32_t value);
 
+// A count field carried on from one value to the next, as the line counter
+// goes up: the field of the lines that follow is mostly the field before
+// it with its last digits carried, not laid out afresh.
+struct RunningCountField {
+  CountField field;
+  std::int32_t value = -1;  // the value of the field; -1 before the first
+};
+// The count field of the value, the same bytes as CountFieldOf's.
+std::string_view CountFieldFor(RunningCountField& running, std::int32_t value);
+
 void WriteTextItem(OutputDestination& destination, std::string_view text);
 // IntegerText of the value and one trailing blank, as one item.
 void WriteIntegerItem(OutputDestination& destination, std::int32_t value);

@@ -88,9 +88,15 @@ bool ParallelProbe::NoSegmentScannedTwice() const {
   return std::adjacent_find(segments.begin(), segments.end()) == segments.end();
 }
 
+bool ParallelProbe::AwaitAScan(std::chrono::milliseconds most) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return scanNoted_.wait_for(lock, most, [&] { return !scanned_.empty(); });
+}
+
 bool ParallelProbe::NoteScan(std::uint64_t segment, std::uint64_t from) {
   std::lock_guard<std::mutex> lock(mutex_);
   scanned_.push_back(segment);
+  scanNoted_.notify_all();
   if (static_cast<std::int64_t>(scanned_.size()) != outOfMemoryAt_ + 1) return false;
   failed_ = true;
   failedAt_ = from;

@@ -6,6 +6,8 @@
 // also make one of the scans run out of memory as it begins.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,6 +36,9 @@ class ParallelProbe {
   // order taken.
   std::vector<std::uint64_t> SegmentsScanned() const;
   bool NoSegmentScannedTwice() const;
+  // Waits until a worker's scan has taken a segment, for at most the
+  // time given; whether one has.
+  bool AwaitAScan(std::chrono::milliseconds most) const;
   // Whether a scan ran out of memory, and the first line that starts in
   // its segment.
   bool RanOutOfMemory() const { return failed_; }
@@ -48,6 +53,7 @@ class ParallelProbe {
   int mostThreads_;
   std::int64_t outOfMemoryAt_ = -1;
   mutable std::mutex mutex_;
+  mutable std::condition_variable scanNoted_;
   std::vector<std::uint64_t> scanned_;
   std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> failedAt_{0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -57,6 +58,49 @@ INSTANTIATE_TEST_SUITE_P(Values, CountFieldTextTest,
                              NumberCase{-10000000, "%-100E+05"},
                              NumberCase{-123456789, "%-123E+06"},
                              NumberCase{kLowest, "%-215E+07"}));
+
+// A running field walked up from a start by steps that cross the places
+// where the field changes its form: every value must give CountFieldOf's
+// bytes, whether carried on or laid out afresh.
+struct CountWalk {
+  const char* title;
+  std::int32_t start;
+  std::int32_t values;  // walked through, by the steps in turn
+};
+
+void PrintTo(const CountWalk& walk, std::ostream* os) { *os << walk.title; }
+
+class RunningCountFieldTest : public testing::TestWithParam<CountWalk> {};
+
+TEST_P(RunningCountFieldTest, GivesTheFieldOfEveryValue) {
+  // Ones mostly, as lines that all conflict give, then larger steps, a
+  // repeat, and steps past what is carried.
+  constexpr std::int32_t kSteps[] = {1, 1, 1, 2, 1, 9, 1, 0, 3, 10, 1, 7, 11, 1, 5};
+  RunningCountField running;
+  std::int32_t value = GetParam().start;
+  for (std::int32_t i = 0; i < GetParam().values; ++i) {
+    ASSERT_EQ(CountFieldFor(running, value), CountFieldOf(value).View()) << "at " << value;
+    std::int32_t step = kSteps[i % std::size(kSteps)];
+    if (value > kHighest - step) break;
+    value += step;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, RunningCountFieldTest,
+                         testing::Values(CountWalk{"FromZero", 0, 30000},
+                                         CountWalk{"AcrossTenThousand", 9900, 200},
+                                         CountWalk{"AcrossAHundredThousand", 99950, 100},
+                                         CountWalk{"IntoTheExponentForm", 99999900, 200},
+                                         CountWalk{"AcrossAPowerInTheExponentForm", 999999900, 200},
+                                         CountWalk{"ToTheCountersEnd", kHighest - 300, 400},
+                                         CountWalk{"FromBelowZero", -30, 100}));
+
+TEST(RunningCountFieldTest, AValueBelowTheRunningOneIsLaidOutAfresh) {
+  RunningCountField running;
+  for (std::int32_t value : {5, 6, 10004, 10005, 10003, 4, 9999, 99999999, 3, 4, -1, 0}) {
+    ASSERT_EQ(CountFieldFor(running, value), CountFieldOf(value).View()) << "at " << value;
+  }
+}
 
 TEST(WriteItemsTest, IntegerItemIsOneItemWithTrailingBlank) {
   CaptureDestination out;

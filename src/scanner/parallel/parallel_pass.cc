@@ -123,10 +123,8 @@ class MainSide : public SourceBytes {
     Playback playback{state_.lineFeedsInLines};
     RecordBlock block;
     SegmentResult result;
-    while (ring_.AwaitRecords(segment_, block, result)) {
+    while (ring_.AwaitRecords(segment_, block, result))
       PlayRecords(state_, block, shape_.recordBlockBytes, playback);
-      ring_.RecordsPlayed(segment_);
-    }
     state_.lineCounter = result.lineCounter;
     state_.lineFeedsInLines = playback.lineFeedsBefore + result.lineFeeds;
     state_.region = result.region;

@@ -127,17 +127,20 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
       ++record;
       continue;
     }
-    // The lines that the sink takes whole go in in one copy.
+    // The lines that the sink takes whole go in in one copy, and nothing
+    // between them can fail: the state is the last one's.
     std::size_t room = state.sink.RoomForLaidOutLines();
     std::size_t run = 0;
     std::size_t next = record;
+    RecordHead last = head;
     for (; next < block.records; ++next) {
       RecordHead taken = HeadOf(block, blockBytes, next);
       if (taken.Steps() || run + taken.LineBytes() > room) break;
-      TakeState(state, taken, playback);
+      last = taken;
       run += taken.LineBytes();
     }
     if (next > record) {
+      TakeState(state, last, playback);
       state.sink.PutLaidOutLines(std::string_view(lines, run));
       lines += run;
       record = next;

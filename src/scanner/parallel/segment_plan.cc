@@ -10,8 +10,16 @@ namespace vornalix {
 namespace {
 
 // Segments held beyond one for each worker, so that one that falls behind
-// for a moment holds up no other.
+// for a moment holds up no other; fewer with many workers, so that their
+// memory stays well under the 8 MiB bound (about 7 MiB with six), but
+// always one.
 constexpr std::size_t kSpareSegments = 8;
+constexpr std::size_t kMostSegmentsHeld = 12;
+
+std::size_t SegmentsHeld(std::size_t workers) {
+  std::size_t room = kMostSegmentsHeld - std::min(kMostSegmentsHeld, workers);
+  return workers + std::max<std::size_t>(1, std::min(kSpareSegments, room));
+}
 
 // Where the line starts that follows the line end whose CR is at cr,
 // which is -1 for the byte before the segment: behind the CR and its LF.
@@ -44,7 +52,7 @@ std::optional<PassShape> PlanPass(const ParallelSettings& settings, std::int64_t
   shape.workers = static_cast<int>(std::min<std::int64_t>(settings.workers, shape.segments));
   shape.segmentsHeld = settings.segmentsInFlight > 0
                            ? settings.segmentsInFlight
-                           : static_cast<std::size_t>(settings.workers) + kSpareSegments;
+                           : SegmentsHeld(static_cast<std::size_t>(settings.workers));
   shape.recordBlockBytes = std::max(settings.recordBlockBytes, longestRecord);
   return shape;
 }

@@ -21,7 +21,7 @@ struct ParallelSettings {
   std::size_t segmentBlocks = 2;
   std::size_t leastSegments = 4;             // a smaller source is scanned sequentially
   std::size_t segmentsInFlight = 0;          // held at once; 0: a few more than the workers
-  std::size_t recordBlockBytes = 32 * 1024;  // a block of records, at least the longest
+  std::size_t recordBlockBytes = 64 * 1024;  // a block of records, at least the longest
 };
 
 struct PassShape {

@@ -9,13 +9,19 @@ namespace vornalix {
 
 namespace {
 
-// Shared blocks that only the segment the main thread is at may take; the
-// next may take the others, the ones after it none.
-constexpr std::size_t kKeptForTheFirst = 3;
-static_assert(kKeptForTheFirst <= kSharedRecordBlocks);
+// The shared blocks are kept for the segments nearest the main thread:
+// the segment it is at may take any, and each one after it so many fewer,
+// so that the next few segments' records are whole when it gets there.
+constexpr std::size_t kKeptPerPlace = 4;
+static_assert(kKeptPerPlace > 0 && kKeptPerPlace <= kSharedRecordBlocks);
 // A worker that waits for a block goes on once so many are free, or the
 // main thread is about to run out, not at every block played.
 constexpr std::size_t kBlocksPerWake = 2;
+// The main thread wakes a worker that waits for a job once so many reads
+// are due, not at every segment it releases: a wake-up costs the main
+// thread more than the scan of many lines, and the woken worker takes the
+// reads one after the other.
+constexpr std::int64_t kReadsPerWake = 4;
 
 // A worker's stack, its lowest page a guard: the scan needs a few KiB;
 // the thread sanitizer keeps data of its own for the thread on it.
@@ -36,11 +42,8 @@ class SegmentRing::WorkerFace : public SegmentForWorker {
   SegmentLines Lines() const override { return slot_.state.lines; }
   bool Wanted() const override { return !ring_.stop_ && !slot_.dropped; }
 
-  char* FirstBlock() override {
-    std::lock_guard<std::mutex> lock(ring_.mutex_);
-    slot_.state.ownBlockFree = false;
-    return slot_.ownRecords;
-  }
+  // The slot's own block, taken for the scan as the worker took the job.
+  char* FirstBlock() override { return slot_.ownRecords; }
 
   char* NextBlock(const RecordBlock& full) override {
     std::unique_lock<std::mutex> lock(ring_.mutex_);
@@ -50,20 +53,22 @@ class SegmentRing::WorkerFace : public SegmentForWorker {
       return nullptr;
     }
     Queue(state, full);
+    // The main thread is woken with the lock let go, so that it does not
+    // wait for the lock at once.
+    if (ring_.BlocksFor(slot_) > 0) {
+      char* next = TakeBlock();
+      lock.unlock();
+      slot_.mainWakes.notify_one();
+      return next;
+    }
+    lock.unlock();
     slot_.mainWakes.notify_one();
-    if (ring_.BlocksFor(slot_) == 0) {
-      state.workerWaits = true;
-      slot_.workerWakes.wait(lock, [&] { return !Wanted() || ring_.WriterMayGoOn(slot_); });
-      state.workerWaits = false;
-      if (!Wanted()) return nullptr;
-    }
-    if (state.ownBlockFree) {
-      state.ownBlockFree = false;
-      return slot_.ownRecords;
-    }
-    char* shared = ring_.freeShared_.back();
-    ring_.freeShared_.pop_back();
-    return shared;
+    lock.lock();
+    state.workerWaits = true;
+    slot_.workerWakes.wait(lock, [&] { return !Wanted() || ring_.WriterMayGoOn(slot_); });
+    state.workerWaits = false;
+    if (!Wanted()) return nullptr;
+    return TakeBlock();
   }
 
   void Finish(const RecordBlock& last, const SegmentResult& result) override {
@@ -81,6 +86,17 @@ class SegmentRing::WorkerFace : public SegmentForWorker {
   }
 
  private:
+  // Under the lock, with a block free for the slot: its own first.
+  char* TakeBlock() {
+    if (slot_.state.ownBlockFree) {
+      slot_.state.ownBlockFree = false;
+      return slot_.ownRecords;
+    }
+    char* shared = ring_.freeShared_.back();
+    ring_.freeShared_.pop_back();
+    return shared;
+  }
+
   SegmentRing& ring_;
   Slot& slot_;
 };
@@ -109,6 +125,7 @@ SegmentRing::SegmentRing(HostFiles& files, int handle, const PassShape& shape)
   for (std::size_t i = 0; i < kSharedRecordBlocks; ++i, place += shape.recordBlockBytes)
     freeShared_.push_back(place);
   workers_.reserve(static_cast<std::size_t>(shape.workers));
+  writersToWake_.reserve(slots_.size());
   nextStart_.linesBefore = shape.linesBefore;
 }
 
@@ -150,6 +167,7 @@ void SegmentRing::Work(SegmentJob& job) {
     if (std::int64_t segment = ScanDue(); segment >= 0) {
       Slot& slot = SlotOf(segment);
       slot.state.stage = Stage::kScanning;
+      slot.state.ownBlockFree = false;
       nextScan_ = segment + 1;
       lock.unlock();
       WorkerFace face(*this, slot);
@@ -161,9 +179,11 @@ void SegmentRing::Work(SegmentJob& job) {
   }
 }
 
-bool SegmentRing::ReadDue() const {
-  return !readCut_ && nextRead_ < shape_.segments &&
-         nextRead_ < mainAt_ + static_cast<std::int64_t>(slots_.size());
+bool SegmentRing::ReadDue() const { return ReadsDue() > 0; }
+
+std::int64_t SegmentRing::ReadsDue() const {
+  if (readCut_) return 0;
+  return std::min(shape_.segments, mainAt_ + static_cast<std::int64_t>(slots_.size())) - nextRead_;
 }
 
 // The scan of the segment the main thread is at is left to it.
@@ -186,6 +206,7 @@ void SegmentRing::TakeRead(std::unique_lock<std::mutex>& lock) {
   StretchLineEnds ends;
   if (whole) ends = FindLineEnds(std::string_view(slot.bytes, size));
   lock.lock();
+  const std::int64_t firstPlanned = planned_;
   if (whole) {
     slot.state.ends = ends;
     slot.state.stage = Stage::kCounted;
@@ -194,7 +215,16 @@ void SegmentRing::TakeRead(std::unique_lock<std::mutex>& lock) {
     slot.state.stage = Stage::kCut;
     readCut_ = true;
   }
+  const std::int64_t endPlanned = planned_;
+  // The threads that wait for these segments are woken with the lock let
+  // go, so that they do not at once wait for it.
+  lock.unlock();
   slot.mainWakes.notify_one();
+  for (std::int64_t planned = firstPlanned; planned < endPlanned; ++planned) {
+    SlotOf(planned).mainWakes.notify_one();
+    jobWakes_.notify_one();
+  }
+  lock.lock();
 }
 
 void SegmentRing::PlanCountedSegments() {
@@ -206,8 +236,6 @@ void SegmentRing::PlanCountedSegments() {
     slot.state.stage = slot.state.lines.Empty() ? Stage::kUnscanned : Stage::kPlanned;
     nextStart_ = StartAfter(nextStart_, slot.state.ends);
     ++planned_;
-    slot.mainWakes.notify_one();
-    jobWakes_.notify_one();
   }
 }
 
@@ -231,23 +259,29 @@ bool SegmentRing::ClaimScan(std::int64_t segment, SegmentLines& lines) {
 
 bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block, SegmentResult& result) {
   std::unique_lock<std::mutex> lock(mutex_);
-  SlotState& state = SlotOf(segment).state;
-  state.played = true;
-  SlotOf(segment).mainWakes.wait(
-      lock, [&] { return state.queuedCount > 0 || state.stage == Stage::kScanned; });
-  block = state.queued[state.firstQueued];
-  result = state.result;
-  return state.queuedCount > 0;
-}
-
-void SegmentRing::RecordsPlayed(std::int64_t segment) {
-  std::lock_guard<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(segment);
   SlotState& state = slot.state;
-  GiveBack(slot, state.queued[state.firstQueued].bytes);
-  state.firstQueued = (state.firstQueued + 1) % state.queued.size();
-  --state.queuedCount;
-  WakeWaitingWriters();
+  if (state.played && state.blockInPlay) {
+    GiveBack(slot, state.queued[state.firstQueued].bytes);
+    state.firstQueued = (state.firstQueued + 1) % state.queued.size();
+    --state.queuedCount;
+    state.blockInPlay = false;
+    NoteWritersToWake();
+    // A worker waiting for the block goes on before this thread waits for
+    // its records.
+    if (!writersToWake_.empty()) {
+      lock.unlock();
+      WakeNotedWriters();
+      lock.lock();
+    }
+  }
+  state.played = true;
+  slot.mainWakes.wait(lock,
+                      [&] { return state.queuedCount > 0 || state.stage == Stage::kScanned; });
+  block = state.queued[state.firstQueued];
+  result = state.result;
+  state.blockInPlay = state.queuedCount > 0;
+  return state.blockInPlay;
 }
 
 void SegmentRing::Release(std::int64_t segment) {
@@ -266,13 +300,17 @@ void SegmentRing::Release(std::int64_t segment) {
     GiveBack(slot, state.queued[(state.firstQueued + i) % state.queued.size()].bytes);
   slot.state = SlotState{};
   mainAt_ = std::max(mainAt_, segment + 1);
-  WakeWaitingWriters();
-  jobWakes_.notify_one();
+  NoteWritersToWake();
+  const std::int64_t due = ReadsDue();
+  const bool wakeReader = due > 0 && due >= std::min(kReadsPerWake, shape_.segments - nextRead_);
+  lock.unlock();
+  WakeNotedWriters();
+  if (wakeReader) jobWakes_.notify_one();
 }
 
 std::size_t SegmentRing::BlocksFor(const Slot& slot) const {
   std::int64_t place = slot.state.segment - mainAt_;
-  std::size_t kept = place == 0 ? 0 : place == 1 ? kKeptForTheFirst : kSharedRecordBlocks;
+  std::size_t kept = std::min(static_cast<std::size_t>(place) * kKeptPerPlace, kSharedRecordBlocks);
   std::size_t shared = freeShared_.size() > kept ? freeShared_.size() - kept : 0;
   return (slot.state.ownBlockFree ? 1 : 0) + shared;
 }
@@ -295,14 +333,20 @@ void SegmentRing::GiveBack(Slot& slot, char* block) {
   }
 }
 
-void SegmentRing::WakeWaitingWriters() {
+void SegmentRing::NoteWritersToWake() {
   const std::int64_t held = static_cast<std::int64_t>(slots_.size());
   for (std::int64_t segment = mainAt_; segment < mainAt_ + held; ++segment) {
     Slot& slot = SlotOf(segment);
     if (slot.state.segment == segment && slot.state.workerWaits && WriterMayGoOn(slot)) {
-      slot.workerWakes.notify_one();
+      writersToWake_.push_back(&slot);
     }
   }
+}
+
+// A woken worker that finds its block taken meanwhile waits on.
+void SegmentRing::WakeNotedWriters() {
+  for (Slot* slot : writersToWake_) slot->workerWakes.notify_one();
+  writersToWake_.clear();
 }
 
 }  // namespace vornalix

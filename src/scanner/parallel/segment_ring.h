@@ -58,7 +58,7 @@ class SegmentJob {
 };
 
 // Blocks of records shared by the slots, beyond one each.
-constexpr std::size_t kSharedRecordBlocks = 6;
+constexpr std::size_t kSharedRecordBlocks = 12;
 
 enum class Stage {
   kFree,
@@ -91,10 +91,10 @@ class SegmentRing {
   // true when the main thread scans them itself, false when it plays a
   // worker's records of them.
   bool ClaimScan(std::int64_t segment, SegmentLines& lines);
-  // The next block of the segment's records, waiting for the worker;
-  // false, with the scan's result, once every block is played.
+  // The next block of the segment's records, waiting for the worker; the
+  // block it gave before is played and goes back. False, with the scan's
+  // result, once every block is played.
   bool AwaitRecords(std::int64_t segment, RecordBlock& block, SegmentResult& result);
-  void RecordsPlayed(std::int64_t segment);
   // Frees the slot once no worker works on it; records not played are
   // dropped.
   void Release(std::int64_t segment);
@@ -116,6 +116,7 @@ class SegmentRing {
     bool ownBlockFree = true;
     bool workerWaits = false;  // for a block to write records into
     bool played = false;       // the main thread plays its records
+    bool blockInPlay = false;  // the first queued block is the main thread's
   };
 
   struct Slot {
@@ -144,13 +145,17 @@ class SegmentRing {
     return std::string_view(SlotOf(segment).bytes, SegmentSize(shape_, segment));
   }
   bool ReadDue() const;
+  std::int64_t ReadsDue() const;
   std::int64_t ScanDue();  // the next segment for a worker to scan, or -1
   void TakeRead(std::unique_lock<std::mutex>& lock);
   void PlanCountedSegments();
   // The blocks the slot's worker may take now; whether a waiting one goes on.
   std::size_t BlocksFor(const Slot& slot) const;
   bool WriterMayGoOn(const Slot& slot) const;
-  void WakeWaitingWriters();
+  // The main thread notes, under the lock, the waiting workers that may
+  // go on, and wakes them once it has let go of it.
+  void NoteWritersToWake();
+  void WakeNotedWriters();
   static void Queue(SlotState& state, const RecordBlock& block);
   void GiveBack(Slot& slot, char* block);
 
@@ -165,6 +170,7 @@ class SegmentRing {
   // The main thread's alone.
   std::vector<Worker> workers_;
   std::size_t joined_ = 0;  // the workers before it have ended
+  std::vector<Slot*> writersToWake_;
 
   std::mutex mutex_;
   std::condition_variable jobWakes_;  // workers wait here for a job

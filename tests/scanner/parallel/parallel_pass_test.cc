@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -73,6 +74,20 @@ std::function<void(ScanState&)> ScanInParallelWith(const ParallelSettings& setti
 ScanSetUp WatchedBy(ParallelProbe& probe) {
   return
       [&probe](ChannelScan& fixture) { fixture.onSpinner = [&probe] { probe.LookAtThreads(); }; };
+}
+
+// At its first step once the workers run, the main thread waits for one
+// of them to take a scan, so that a worker's scan is there however the
+// threads are scheduled.
+ScanSetUp WaitingForAScan(ParallelProbe& probe, int workers) {
+  return [&probe, workers](ChannelScan& fixture) {
+    fixture.onSpinner = [&probe, workers, waited = false]() mutable {
+      probe.LookAtThreads();
+      if (waited || probe.WorkersSeen() < workers) return;
+      waited = true;
+      EXPECT_TRUE(probe.AwaitAScan(std::chrono::seconds(30))) << "no worker took a scan";
+    };
+  };
 }
 
 // The run of the parallel pass over the source against the sequential
@@ -242,6 +257,21 @@ TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPa
   }
 }
 
+// Every line conflicting from just below each place where the count field
+// changes its form, and up to the counter's end: a worker carries the
+// field of its lines on from segment to segment, the main thread from the
+// lines it scans itself to those it plays back.
+TEST(ParallelPassTest, CountFieldsAcrossEveryChangeOfFormGiveWhatTheSequentialPassGives) {
+  const std::string source = EveryLineConflicting(90);
+  for (std::int32_t first : {0, 9950, 99950, 99999950, 999999950, kMostLines - 89}) {
+    SCOPED_TRACE(testing::Message() << "the first line counted as " << first + 1);
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = first; };
+    for (const SmallShape& shape : kShapes) {
+      if (!SameAsSequential(source, shape, setUp)) return;
+    }
+  }
+}
+
 // A worker whose scan runs out of memory as it begins a segment: the
 // failure is raised where the sequential pass would first have needed the
 // segment's lines, with every glyph and conflict line before them. The
@@ -255,7 +285,7 @@ TEST(ParallelPassFailureTest, WorkerOutOfMemoryIsRaisedWhereItsSegmentIsFirstNee
     SCOPED_TRACE(testing::Message() << "scan " << scan);
     ParallelProbe probe;
     probe.RunOutOfMemoryAtScan(scan);
-    ScanRun run{source, shape.blockSize, {}, false};
+    ScanRun run{source, shape.blockSize, WaitingForAScan(probe, shape.workers), false};
     ScanResult parallel = RunScan(run, ScanInParallelWith(SettingsOf(shape), &probe));
     if (!probe.RanOutOfMemory()) {
       // The main thread scanned the rest itself before the worker got so far.
@@ -317,7 +347,7 @@ TEST(ParallelPassTest, PlaysEverySegmentBackAndReadsEachOnce) {
     const std::string source = ProgramSource(15, 20000).substr(0, 200 * 64 + tail);
     ChannelScan fixture(source, shape.blockSize);
     ParallelProbe probe;
-    WatchedBy(probe)(fixture);
+    WaitingForAScan(probe, shape.workers)(fixture);
     ASSERT_TRUE(ScanInParallel(fixture.state, SettingsOf(shape), probe.Jobs()));
     EXPECT_EQ(probe.WorkersSeen(), 3);
     EXPECT_TRUE(probe.NoSegmentScannedTwice());

@@ -158,7 +158,6 @@ TEST(SegmentRingTest, AWorkersRecordsComeToTheMainThreadInOrder) {
     EXPECT_EQ(block.bytes[0], 2);
     EXPECT_EQ(block.bytes[1], played);
     ++played;
-    fixture.ring->RecordsPlayed(2);
   }
   EXPECT_EQ(played, 12);
   EXPECT_EQ(result.lineCounter, 1002);
