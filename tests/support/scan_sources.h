@@ -87,4 +87,11 @@ inline std::string WithNuls(const std::string& text) {
   return bytes;
 }
 
+// The piece so many times over.
+inline std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes += piece;
+  return bytes;
+}
+
 }  // namespace vornalix

@@ -261,7 +261,7 @@ bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block, Segment
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(segment);
   SlotState& state = slot.state;
-  if (state.played && state.blockInPlay) {
+  if (state.blockInPlay) {
     GiveBack(slot, state.queued[state.firstQueued].bytes);
     state.firstQueued = (state.firstQueued + 1) % state.queued.size();
     --state.queuedCount;

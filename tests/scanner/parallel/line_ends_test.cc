@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/printable.h"
+#include "support/scan_sources.h"
 
 namespace vornalix {
 
@@ -69,12 +70,6 @@ struct StretchCase {
 };
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.title; }
-
-std::string Repeated(const std::string& piece, std::size_t times) {
-  std::string bytes;
-  for (std::size_t i = 0; i < times; ++i) bytes += piece;
-  return bytes;
-}
 
 class LineEndsTest : public testing::TestWithParam<StretchCase> {};
 

@@ -109,12 +109,6 @@ struct SourceCase {
 
 void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.title; }
 
-std::string Repeated(const std::string& piece, std::size_t times) {
-  std::string bytes;
-  for (std::size_t i = 0; i < times; ++i) bytes += piece;
-  return bytes;
-}
-
 std::string EveryLineConflicting(std::size_t lines) {
   std::string bytes;
   for (std::size_t i = 0; i < lines; ++i) {

@@ -106,6 +106,25 @@ void PassByMain(SegmentRing& ring, std::int64_t segment) {
   ring.Release(segment);
 }
 
+// Takes the main thread through the first segment, as the pass does
+// before it starts a worker, and starts one with the job.
+void StartWorkerPastTheFirstSegment(SegmentRing& ring, std::unique_ptr<NumberedBlocks> job) {
+  PassByMain(ring, 0);
+  ASSERT_TRUE(ring.StartWorker(std::move(job)));
+}
+
+// Scans segment 1 on the main thread while the worker begins segment 2,
+// then takes segment 2 into hand, whose records are the worker's.
+void LeaveSegmentTwoToTheWorker(SegmentRing& ring, NumberedBlocks& blocks) {
+  SegmentLines lines;
+  ASSERT_FALSE(ring.ReadOrAwait(1).empty());
+  EXPECT_TRUE(ring.ClaimScan(1, lines));
+  blocks.AwaitBegun(2);
+  ring.Release(1);
+  ASSERT_FALSE(ring.ReadOrAwait(2).empty());
+  ASSERT_FALSE(ring.ClaimScan(2, lines));
+}
+
 TEST(SegmentRingTest, WithoutWorkersTheMainThreadReadsAndScansEverySegment) {
   RingFixture fixture(0);
   for (std::int64_t segment = 0; segment < kSegments; ++segment) {
@@ -140,17 +159,8 @@ TEST(SegmentRingTest, AWorkersRecordsComeToTheMainThreadInOrder) {
   RingFixture fixture(1);
   auto job = std::make_unique<NumberedBlocks>(12);
   NumberedBlocks& blocks = *job;
-  // As in the pass, the worker starts once the main thread is through the
-  // first segment.
-  PassByMain(*fixture.ring, 0);
-  ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
-  SegmentLines lines;
-  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
-  EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
-  blocks.AwaitBegun(2);
-  fixture.ring->Release(1);
-  ASSERT_FALSE(fixture.ring->ReadOrAwait(2).empty());
-  ASSERT_FALSE(fixture.ring->ClaimScan(2, lines));
+  ASSERT_NO_FATAL_FAILURE(StartWorkerPastTheFirstSegment(*fixture.ring, std::move(job)));
+  ASSERT_NO_FATAL_FAILURE(LeaveSegmentTwoToTheWorker(*fixture.ring, blocks));
   RecordBlock block;
   SegmentResult result;
   int played = 0;
@@ -171,15 +181,8 @@ TEST(SegmentRingTest, RecordsNotPlayedAreDroppedAtTheRelease) {
   RingFixture fixture(1);
   auto job = std::make_unique<NumberedBlocks>(1000);
   NumberedBlocks& blocks = *job;
-  PassByMain(*fixture.ring, 0);
-  ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
-  SegmentLines lines;
-  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
-  EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
-  blocks.AwaitBegun(2);
-  fixture.ring->Release(1);
-  ASSERT_FALSE(fixture.ring->ReadOrAwait(2).empty());
-  ASSERT_FALSE(fixture.ring->ClaimScan(2, lines));
+  ASSERT_NO_FATAL_FAILURE(StartWorkerPastTheFirstSegment(*fixture.ring, std::move(job)));
+  ASSERT_NO_FATAL_FAILURE(LeaveSegmentTwoToTheWorker(*fixture.ring, blocks));
   fixture.ring->Release(2);
   ASSERT_FALSE(blocks.Unwanted().empty());
   EXPECT_EQ(blocks.Unwanted().front(), 2);
@@ -190,8 +193,7 @@ TEST(SegmentRingTest, StopEndsAWorkersWaitForABlock) {
   RingFixture fixture(1);
   auto job = std::make_unique<NumberedBlocks>(1000);
   NumberedBlocks& blocks = *job;
-  PassByMain(*fixture.ring, 0);
-  ASSERT_TRUE(fixture.ring->StartWorker(std::move(job)));
+  ASSERT_NO_FATAL_FAILURE(StartWorkerPastTheFirstSegment(*fixture.ring, std::move(job)));
   ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
   blocks.AwaitBegun(2);
   fixture.ring->Stop();
