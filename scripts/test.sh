@@ -55,6 +55,9 @@ run_suite() {
 echo "== layout of src/ and tests/ (.clang-format)"
 step="the layout check"
 "$top/scripts/check-format.sh"
+echo "== includes of src/ (each room uses only the rooms it may)"
+step="the include check"
+"$top/scripts/check-includes.sh"
 echo "== build with -Wall -Wextra -Werror"
 step="the build with -Werror"
 run_suite "$top/build-test" "-Werror build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

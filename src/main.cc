@@ -7,10 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/after_run_lines.h"
+#include "console/make_console.h"
 #include "driver/command_line.h"
 #include "driver/failure.h"
-#include "driver/make_console.h"
 #include "driver/output_file_streams.h"
 #include "driver/run_program.h"
 #include "driver/write_batch.h"
@@ -22,6 +21,7 @@
 #include "platform/posix_files.h"
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
+#include "reasons/after_run_lines.h"
 #include "version.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "driver/output_file_streams.h"
 #include "driver/screen_texts.h"
 #include "driver/screens.h"
-#include "driver/source_notes.h"
 #include "driver/spinner.h"
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "platform/memory_reserve.h"
+#include "reasons/source_notes.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
 #include "textio/items.h"
@@ -144,9 +144,14 @@ int RunProgram(Environment& environment) {
     std::size_t before = lines.size();
     int lost = FailureOf([&] {
       ReasonLook look{environment.files, environment.facts};
-      RunKnowledge run{state.sourceFileName,   state.lineCounter,  state.scanFinished,
-                       scan.lineFeedsInLines,  scan.longLineBytes, &state.answer,
-                       console.KeyInputError()};
+      RunFacts run{.sourceName = state.sourceFileName,
+                   .lineCounter = state.lineCounter,
+                   .scanFinished = state.scanFinished,
+                   .lineFeeds = scan.lineFeedsInLines,
+                   .longLineBytes = scan.longLineBytes,
+                   .firstByte = scan.firstByte,
+                   .answer = &state.answer,
+                   .keyInputError = console.KeyInputError()};
       const FailureRecord* second =
           state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
       lineFeedsTold = AppendFailureLine(lines, state.firstFailure, second, run, look);

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/failure_reasons.h"
+#include "console/console.h"
 #include "driver/name_entry.h"
 #include "platform/clock.h"
 #include "platform/host_facts.h"
 #include "platform/host_files.h"
+#include "reasons/failure_reasons.h"
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"

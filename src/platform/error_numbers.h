@@ -40,4 +40,10 @@ int ReadErrorNumber(int error);
 int WriteErrorNumber(int error);
 int CloseErrorNumber(int error);
 
+// The error number of a key wait that found no more keys: only the real end
+// of the input is "input past end"; a read that failed is numbered as a read.
+inline int KeysEndedNumber(int inputError) {
+  return inputError == 0 ? error_number::kInputPastEnd : ReadErrorNumber(inputError);
+}
+
 }  // namespace vornalix

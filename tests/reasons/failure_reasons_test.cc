@@ -1,4 +1,4 @@
-#include "driver/failure_reasons.h"
+#include "reasons/failure_reasons.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST_P(ChannelFailureReason, SaysWhatLinuxReportedAndWhatToDo) {
   ASSERT_NE(number, 0) << "the operation did not fail";
 
   FailureRecord failure{number, GetParam().region, table.failure};
-  RunKnowledge run{"PROG.BAS"};
+  RunFacts run{"PROG.BAS"};
   ReasonLook look{files, &facts};
   std::string line;
   AppendFailureLine(line, failure, nullptr, run, look);
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Failures that no channel raised.
 
-std::string LineOf(int number, ErrorRegion region, const RunKnowledge& run,
+std::string LineOf(int number, ErrorRegion region, const RunFacts& run,
                    FakeHostFacts* facts = nullptr) {
   FakeFiles files;
   ReasonLook look{files, facts};
@@ -447,7 +447,7 @@ class AnswerEndedReason : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(AnswerEndedReason, SaysWhatTheInputWasAndHowToEndAnAnswer) {
   FakeHostFacts facts;
   facts.input = GetParam().input;
-  RunKnowledge run;
+  RunFacts run;
   run.answer = &GetParam().answer;
   EXPECT_EQ(LineOf(62, ErrorRegion::kBeforeFiles, run, &facts),
             "vornalix: error 62: " + GetParam().line + "\n");
@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FailureReason, AnUnreadableAnswerSaysWhatTheInputIsAndWhy) {
   FakeHostFacts facts;
   facts.input = StreamFacts{StreamType::kDirectory, "/home/ann"};
-  RunKnowledge run;
+  RunFacts run;
   run.keyInputError = EISDIR;
   EXPECT_EQ(LineOf(75, ErrorRegion::kBeforeFiles, run, &facts),
             "vornalix: error 75: standard input, the directory /home/ann, could not be read (Is "
@@ -549,7 +549,7 @@ TEST(FailureReason, AnUnreadableAnswerSaysWhatTheInputIsAndWhy) {
 }
 
 TEST(FailureReason, ALineTooLongSaysItsNumberAndWhatWasRead) {
-  RunKnowledge run{"PROG.BAS", 11};
+  RunFacts run{"PROG.BAS", 11};
   run.longLineBytes = 40000;
   EXPECT_EQ(LineOf(5, ErrorRegion::kScan, run),
             "vornalix: error 5: PROG.BAS: line 12 is at least 40000 bytes long, and a line holds "
@@ -565,7 +565,7 @@ TEST(FailureReason, ALineTooLongSaysItsNumberAndWhatWasRead) {
 TEST(FailureReason, ALineTooLongTellsOfTheLineFeedsSoThatTheNoteNeedNot) {
   FakeFiles files;
   ReasonLook look{files};
-  RunKnowledge run{"PROG.BAS"};
+  RunFacts run{"PROG.BAS"};
   run.longLineBytes = 32768;
   std::string line;
   EXPECT_FALSE(AppendFailureLine(line, FailureRecord{5, ErrorRegion::kScan}, nullptr, run, look));
@@ -574,7 +574,7 @@ TEST(FailureReason, ALineTooLongTellsOfTheLineFeedsSoThatTheNoteNeedNot) {
 }
 
 TEST(FailureReason, TheCountersEnd) {
-  RunKnowledge run{"BIG.BAS", 2147483647};
+  RunFacts run{"BIG.BAS", 2147483647};
   EXPECT_EQ(LineOf(6, ErrorRegion::kScan, run),
             "vornalix: error 6: BIG.BAS has more than 2147483647 lines, the most the line counter "
             "holds; split the file\n");
@@ -597,7 +597,7 @@ TEST(FailureReason, OutOfMemorySaysWhereAndTheAddressSpaceLimit) {
   };
   FakeHostFacts facts;
   for (const Case& c : cases) {
-    RunKnowledge run{"PROG.BAS", 7, c.scanFinished};
+    RunFacts run{"PROG.BAS", 7, c.scanFinished};
     facts.addressSpaceLimit = 200 * 1024 * 1024;
     EXPECT_EQ(LineOf(7, c.region, run, &facts),
               "vornalix: error 7: out of memory " + c.where +
@@ -619,7 +619,7 @@ TEST(FailureReason, ARecordOfAnotherNumberIsNotTakenForTheFailure) {
   failure.cause.number = 61;
   failure.cause.call = FailedCall::kWrite;
   failure.cause.name = "VORNALIX.RPT";
-  RunKnowledge run{"PROG.BAS", 0, true};
+  RunFacts run{"PROG.BAS", 0, true};
   std::string line;
   AppendFailureLine(line, failure, nullptr, run, look);
   EXPECT_EQ(line, "vornalix: error 57: a device I/O error after the scan\n");
@@ -634,7 +634,7 @@ TEST(FailureReason, TheLastResortReportTellsBothFailures) {
   first.cause = FailureCause{61, FailedCall::kWrite, 1, "STUB.BAT", "STUB.BAT", ENOSPC};
   FailureRecord second{61, ErrorRegion::kEndOfRun};
   second.cause = FailureCause{61, FailedCall::kWrite, 2, "VORNALIX.RPT", "VORNALIX.RPT", ENOSPC};
-  RunKnowledge run{"PROG.BAS", 1, true};
+  RunFacts run{"PROG.BAS", 1, true};
   std::string line;
   AppendFailureLine(line, first, &second, run, look);
   EXPECT_EQ(line,
@@ -657,7 +657,7 @@ TEST(FailureReason, ControlBytesFromOutsideAreShownAsQuestionMarks) {
   ReasonLook look{files};
   std::string line;
   AppendFailureLine(line, FailureRecord{number, ErrorRegion::kOpenSource, table.failure}, nullptr,
-                    RunKnowledge{"PROG.BAS"}, look);
+                    RunFacts{"PROG.BAS"}, look);
   EXPECT_EQ(line,
             "vornalix: error 53: PROG.BAS: there is no file /work/a?]0;x??b/PROG.BAS, under any "
             "case of its letters or as a DOS 8.3 name; check the name and the directory\n");

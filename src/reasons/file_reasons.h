@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/reason_texts.h"
+#include "reasons/reason_texts.h"
 #include "textio/failure_cause.h"
 
 namespace vornalix {

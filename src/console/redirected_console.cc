@@ -1,4 +1,4 @@
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 
 #include "platform/error_numbers.h"
 #include "textio/run_time_error.h"

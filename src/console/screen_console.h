@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "driver/console.h"
-#include "driver/key_source.h"
+#include "console/console.h"
+#include "console/key_source.h"
 
 namespace vornalix {
 

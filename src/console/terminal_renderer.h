@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 #include "platform/terminal.h"
 
 namespace vornalix {

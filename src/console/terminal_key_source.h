@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "driver/key_source.h"
+#include "console/key_source.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 

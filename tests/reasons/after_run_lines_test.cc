@@ -1,4 +1,4 @@
-#include "driver/after_run_lines.h"
+#include "reasons/after_run_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "driver/make_console.h"
+#include "console/make_console.h"
 
 #include <unistd.h>
 
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 #include "platform/terminal.h"
 
 namespace vornalix {

@@ -1,4 +1,4 @@
-#include "driver/source_notes.h"
+#include "reasons/source_notes.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "driver/reason_texts.h"
+#include "reasons/reason_texts.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "driver/terminal_renderer.h"
+#include "console/terminal_renderer.h"
 
 #include <algorithm>
 #include <chrono>

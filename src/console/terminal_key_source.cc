@@ -1,4 +1,4 @@
-#include "driver/terminal_key_source.h"
+#include "console/terminal_key_source.h"
 
 #include <algorithm>
 #include <cerrno>

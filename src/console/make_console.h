@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "driver/console.h"
-#include "driver/key_source.h"
-#include "driver/screen_console.h"
-#include "driver/terminal_key_source.h"
-#include "driver/terminal_renderer.h"
+#include "console/console.h"
+#include "console/key_source.h"
+#include "console/screen_console.h"
+#include "console/terminal_key_source.h"
+#include "console/terminal_renderer.h"
 #include "platform/std_streams.h"
 
 namespace vornalix {

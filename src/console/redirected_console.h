@@ -20,9 +20,9 @@
 #include <functional>
 #include <string_view>
 
-#include "driver/console.h"
-#include "driver/key_source.h"
-#include "driver/terminal_key_source.h"
+#include "console/console.h"
+#include "console/key_source.h"
+#include "console/terminal_key_source.h"
 #include "platform/std_streams.h"
 
 namespace vornalix {

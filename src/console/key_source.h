@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "platform/error_numbers.h"
 
 namespace vornalix {
@@ -33,11 +33,5 @@ class KeySource {
   // read.
   virtual bool AwaitInput() { return false; }
 };
-
-// The error number of a key wait that found no more keys: only the real end
-// of the input is "input past end"; a read that failed is numbered as a read.
-inline int KeysEndedNumber(int inputError) {
-  return inputError == 0 ? error_number::kInputPastEnd : ReadErrorNumber(inputError);
-}
 
 }  // namespace vornalix

@@ -1,7 +1,7 @@
 // The terminal key source over a scripted terminal: what it does with each
 // way a wait can end, and with keys typed ahead in line mode.
 
-#include "driver/terminal_key_source.h"
+#include "console/terminal_key_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/name_reasons.h"
+#include "reasons/name_reasons.h"
 
 #include <cctype>
 #include <cerrno>

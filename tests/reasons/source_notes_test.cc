@@ -1,7 +1,7 @@
 // The word on standard error about a source that cannot be what the user
 // meant: which one a scan's findings give, and the name it names.
 
-#include "driver/source_notes.h"
+#include "reasons/source_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 
 #include <gtest/gtest.h>
 

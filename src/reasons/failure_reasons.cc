@@ -1,13 +1,12 @@
-#include "driver/failure_reasons.h"
+#include "reasons/failure_reasons.h"
 
 #include <array>
 #include <limits>
 #include <utility>
 
-#include "driver/file_reasons.h"
-#include "driver/key_source.h"
-#include "driver/name_reasons.h"
 #include "platform/error_numbers.h"
+#include "reasons/file_reasons.h"
+#include "reasons/name_reasons.h"
 #include "scanner/line_reader.h"
 
 namespace vornalix {
@@ -137,7 +136,7 @@ std::string_view Meaning(int number) {
 
 // Where in the run a failure arose, as words. Appended piece by piece, so
 // that a run out of memory can still say it.
-void AppendPhase(std::string& out, const FailureRecord& failure, const RunKnowledge& run) {
+void AppendPhase(std::string& out, const FailureRecord& failure, const RunFacts& run) {
   switch (failure.region) {
     case ErrorRegion::kBeforeFiles: out.append(kBeforeTheSource); return;
     case ErrorRegion::kOpenSource:
@@ -196,7 +195,7 @@ void AppendRefusal(std::string& out, const AnswerFacts& answer) {
   out.append(kWasRefused).append(quoted ? kTextAfterQuote : kCommaOutsideQuotes).append(kAndThen);
 }
 
-void AppendAnswerEnded(std::string& out, const RunKnowledge& run, ReasonLook& look) {
+void AppendAnswerEnded(std::string& out, const RunFacts& run, ReasonLook& look) {
   AnswerFacts none;
   const AnswerFacts& answer = run.answer != nullptr ? *run.answer : none;
   bool refused = !answer.refusedEntry.empty();
@@ -234,7 +233,7 @@ void AppendAnswerEnded(std::string& out, const RunKnowledge& run, ReasonLook& lo
   }
 }
 
-void AppendAnswerUnreadable(std::string& out, const RunKnowledge& run, ReasonLook& look) {
+void AppendAnswerUnreadable(std::string& out, const RunFacts& run, ReasonLook& look) {
   StreamFacts input = look.facts != nullptr ? look.facts->StandardInput() : StreamFacts{};
   std::string owned;
   out.append(kStandardInputIs).append(StreamWhat(input, owned)).append(kCouldNotBeRead);
@@ -244,7 +243,7 @@ void AppendAnswerUnreadable(std::string& out, const RunKnowledge& run, ReasonLoo
 
 // A line too long: its number and what was read of it, and the line
 // feeds that show a file with Linux line ends. True when it told of them.
-bool AppendLongLine(std::string& out, const RunKnowledge& run) {
+bool AppendLongLine(std::string& out, const RunFacts& run) {
   out.append(run.sourceName).append(kLongLine);
   out.append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
   out.append(kAtLeast).append(std::to_string(run.longLineBytes)).append(kBytesLong);
@@ -259,7 +258,7 @@ bool AppendLongLine(std::string& out, const RunKnowledge& run) {
   return true;
 }
 
-void AppendOutOfMemory(std::string& out, const FailureRecord& failure, const RunKnowledge& run,
+void AppendOutOfMemory(std::string& out, const FailureRecord& failure, const RunFacts& run,
                        ReasonLook& look) {
   out.append(kOutOfMemory);
   AppendPhase(out, failure, run);
@@ -278,7 +277,7 @@ bool CauseTells(const FailureRecord& failure) {
 
 // The reason of one failure, without the line's prefix; true when it told
 // of the line feeds read into lines.
-bool AppendReason(std::string& out, const FailureRecord& failure, const RunKnowledge& run,
+bool AppendReason(std::string& out, const FailureRecord& failure, const RunFacts& run,
                   ReasonLook& look) {
   out.append(std::to_string(failure.number)).append(kAfterNumber);
   if (CauseTells(failure)) {
@@ -321,7 +320,7 @@ bool AppendReason(std::string& out, const FailureRecord& failure, const RunKnowl
 }  // namespace
 
 bool AppendFailureLine(std::string& out, const FailureRecord& first, const FailureRecord* second,
-                       const RunKnowledge& run, ReasonLook& look) {
+                       const RunFacts& run, ReasonLook& look) {
   std::size_t start = out.size();
   out.append(kLinePrefix);
   bool lineFeedsTold = AppendReason(out, first, run, look);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/reason_texts.h"
+#include "reasons/reason_texts.h"
 #include "textio/failure_cause.h"
 
 namespace vornalix {

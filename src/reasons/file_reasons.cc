@@ -1,8 +1,8 @@
-#include "driver/file_reasons.h"
+#include "reasons/file_reasons.h"
 
 #include <cerrno>
 
-#include "driver/name_reasons.h"
+#include "reasons/name_reasons.h"
 
 namespace vornalix {
 

@@ -1,4 +1,4 @@
-#include "driver/screen_console.h"
+#include "console/screen_console.h"
 
 #include <gtest/gtest.h>
 
