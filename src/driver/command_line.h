@@ -73,8 +73,4 @@ constexpr std::string_view kUsageText =
 // Followed by the version and a line end.
 constexpr std::string_view kVersionPrefix = "vornalix ";
 
-// Followed by the system's text for the error and a line end, on standard
-// error, when the usage text or the version cannot be written.
-constexpr std::string_view kCannotWriteAnswer = "vornalix: cannot write the answer: ";
-
 }  // namespace vornalix

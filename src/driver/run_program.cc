@@ -13,6 +13,7 @@
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "platform/memory_reserve.h"
+#include "reasons/program_lines.h"
 #include "reasons/source_notes.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
@@ -27,9 +28,6 @@ constexpr int kExitNormal = 0;
 constexpr int kExitAfterFailureMessage = 1;
 constexpr int kExitNotDosText = 3;
 constexpr int kExitAfterLastResort = 255;
-// In place of a reason that could not be put together.
-constexpr std::string_view kReasonLost = ": no memory was left to say more\n";
-constexpr std::string_view kReasonLinePrefix = "vornalix: error ";
 
 // Everything up to the closing note, in the order of the run. Returns early
 // when the answer is empty. The scan's state lives as long as the run, so
@@ -159,8 +157,9 @@ int RunProgram(Environment& environment) {
     // The lines' room is taken before the run, so this stays within it.
     if (lost != 0) {
       lines.resize(before);
-      lines.append(kReasonLinePrefix).append(std::to_string(state.firstFailure.number));
-      lines.append(kReasonLost);
+      Holes holes;
+      holes.number = std::to_string(state.firstFailure.number);
+      AppendProgramLine(lines, Sentence::kReasonLost, holes);
     }
   }
   std::string notes;

@@ -5,57 +5,19 @@
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
+#include "reasons/file_reasons.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kNotAValidName = " is not a valid DOS name: ";
-constexpr std::string_view kHolds = " holds ";
-constexpr std::string_view kCannotHold = ", which DOS names cannot hold";
-constexpr std::string_view kColonOnlyAfterDrive =
-    ", which a DOS name holds only after a drive letter (C:)";
-constexpr std::string_view kHasTwoDots = " has two dots, and a part of a DOS name has one at most";
-constexpr std::string_view kMoreThanEight =
-    " has more than 8 characters before its dot, so DOS cuts it to ";
-constexpr std::string_view kWhichHasTwoDots = ", which has two dots";
-constexpr std::string_view kPathTooLong = ": its full DOS path would be ";
-constexpr std::string_view kCharactersLong =
-    " characters long (C:\\, the working directory up to 64 of them, and the name), "
-    "and DOS allows 129 at most; use a shorter name, or change into the file's directory first";
-constexpr std::string_view kNoDrive =
-    " is no drive here: C: is the only one, C:\\ the Linux root "
-    "and C: alone the working directory";
-constexpr std::string_view kNoWorkingDirectory = ": the working directory cannot be read";
-constexpr std::string_view kMayBeRemoved =
-    "; it may have been removed: change into another directory";
-constexpr std::string_view kNoDirectory = ": there is no directory ";
-constexpr std::string_view kAnySpelling = ", under any case of its letters or as a DOS 8.3 name";
-constexpr std::string_view kNotADirectory = " is not a directory";
-constexpr std::string_view kCannotList = ": the directory cannot be listed: ";
-constexpr std::string_view kNoFile = ": there is no file ";
-constexpr std::string_view kCheckName = "; check the name and the directory";
-constexpr std::string_view kWithoutExtension = "; there is a file ";
-constexpr std::string_view kTypeWithDot = " without an extension: type ";
-constexpr std::string_view kToOpenIt = " (with the final dot) to open it";
-constexpr std::string_view kLongNameFile = "; the file ";
-constexpr std::string_view kLongNameDirectory = "; the directory ";
-constexpr std::string_view kInDirectory = " in ";
-constexpr std::string_view kHasNoShortName = " has no DOS 8.3 name: give it one with ln -s ";
-constexpr std::string_view kThenType = ", then type ";
-constexpr std::string_view kRenameIt =
-    " has no DOS 8.3 name: rename it, or give it a short link (ln -s)";
-constexpr std::string_view kDeviceWord = " is a DOS device";
-constexpr std::string_view kOnlyOutput = " that only takes output";
-constexpr std::string_view kCannotOpenDevice = " that cannot be opened here";
-constexpr std::string_view kNoPipeDevice = ": PIPE: is no device here";
-constexpr std::string_view kOnlyKeyboard = "; only KYBD: (standard input) can be read as a source";
+using S = Sentence;
+
 constexpr std::string_view kSourceExtension = ".BAS";
+// The part named, when it is the whole name.
 constexpr std::string_view kIt = "it";
 constexpr std::string_view kAControlCharacter = "a control character";
 constexpr std::string_view kToListTheDirectory = "list the directory";
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 
 // How a character that DOS names cannot hold is shown.
 std::string ShownCharacter(char c) {
@@ -82,8 +44,9 @@ std::string JoinedPath(const std::string& directory, const std::string& name) {
 }
 
 // A Linux entry whose long name is the typed part ignoring case, but which
-// DOS cannot reach: where it is, and a short link that would reach it.
-void AppendLongNameLook(std::string& out, const FailureCause& cause, ReasonLook& look) {
+// DOS cannot reach: where it is, and a short link that would reach it, as
+// the hint of the reason said.
+void AddLongNameHint(Said& said, const FailureCause& cause, ReasonLook& look) {
   const HostPath& problem = cause.resolution;
   std::string_view name = cause.name;
   std::string_view part = name.substr(problem.partStart, problem.partEnd - problem.partStart);
@@ -94,114 +57,124 @@ void AppendLongNameLook(std::string& out, const FailureCause& cause, ReasonLook&
   for (const std::string& entry : names) {
     if (!EqualIgnoringCase(entry, part)) continue;
     EntryStatus status = look.files.Status(JoinedPath(*directory, entry));
-    out.append(status.kind == EntryKind::kDirectory ? kLongNameDirectory : kLongNameFile);
-    out.append(entry).append(kInDirectory).append(ShownPath(look, *directory));
-    std::optional<std::string> shortName =
-        SuggestShortName(entry, names, status.kind != EntryKind::kDirectory);
+    bool isDirectory = status.kind == EntryKind::kDirectory;
+    said.holes.entry = entry;
+    said.holes.directory = ShownPath(look, *directory);
+    std::optional<std::string> shortName = SuggestShortName(entry, names, !isDirectory);
     if (!shortName) {
-      out.append(kRenameIt);
+      said.hintFrom =
+          isDirectory ? S::kRenameDirectoryWithoutShortName : S::kRenameFileWithoutShortName;
       return;
     }
-    out.append(kHasNoShortName).append(ShellQuoted(entry)).append(" ");
-    out.append(ShellWord(JoinedPath(*directory, *shortName)));
-    out.append(kThenType).append(name.substr(0, problem.partStart)).append(*shortName);
-    out.append(name.substr(problem.partEnd));
+    said.hintFrom = isDirectory ? S::kDirectoryWithoutShortName : S::kFileWithoutShortName;
+    said.holes.quoted = ShellQuoted(entry);
+    said.holes.link = ShellWord(JoinedPath(*directory, *shortName));
+    said.holes.typed = std::string(name.substr(0, problem.partStart)) + *shortName +
+                       std::string(name.substr(problem.partEnd));
     return;
   }
 }
 
-void AppendBadCharacter(std::string& out, const FailureCause& cause, ReasonLook& look) {
+// The name and the part of it that breaks a rule; the part as "it" when it
+// is the whole name.
+Said NamePartSaid(Sentence sentence, const FailureCause& cause, std::string_view part) {
+  Said said{sentence};
+  said.holes.name = cause.name;
+  said.holes.part = std::string(part == cause.name ? kIt : part);
+  return said;
+}
+
+Said BadCharacterReason(const FailureCause& cause, ReasonLook& look) {
   const HostPath& problem = cause.resolution;
   std::string_view part =
       std::string_view(cause.name).substr(problem.partStart, problem.partEnd - problem.partStart);
   std::size_t bad = FirstBadNameCharacter(part);
-  out.append(cause.name).append(kNotAValidName).append(part == cause.name ? kIt : part);
-  out.append(kHolds);
   char c = bad != std::string_view::npos ? part[bad] : '?';
-  out.append(ShownCharacter(c)).append(c == ':' ? kColonOnlyAfterDrive : kCannotHold);
-  AppendLongNameLook(out, cause, look);
+  Said said = NamePartSaid(c == ':' ? S::kColonAfterDriveOnly : S::kBadCharacter, cause, part);
+  said.holes.character = ShownCharacter(c);
+  AddLongNameHint(said, cause, look);
+  return said;
 }
 
-void AppendTwoPeriods(std::string& out, const FailureCause& cause, ReasonLook& look) {
+Said TwoPeriodsReason(const FailureCause& cause, ReasonLook& look) {
   const HostPath& problem = cause.resolution;
   std::string part(
       std::string_view(cause.name).substr(problem.partStart, problem.partEnd - problem.partStart));
-  out.append(cause.name).append(kNotAValidName);
   std::size_t firstDot = part.find('.');
-  if (firstDot != std::string::npos && part.find('.', firstDot + 1) != std::string::npos) {
-    out.append(part == cause.name ? kIt : part).append(kHasTwoDots);
-  } else {
-    std::string cut = part.substr(0, kBaseLength) + "." + part.substr(kBaseLength);
-    out.append(part == cause.name ? kIt : part).append(kMoreThanEight).append(cut);
-    out.append(kWhichHasTwoDots);
+  bool twoDots = firstDot != std::string::npos && part.find('.', firstDot + 1) != std::string::npos;
+  Said said = NamePartSaid(twoDots ? S::kTwoDots : S::kCutToTwoDots, cause, part);
+  if (!twoDots) {
+    said.holes.most = std::to_string(kDosBaseLength);
+    said.holes.cut = part.substr(0, kDosBaseLength) + "." + part.substr(kDosBaseLength);
   }
-  AppendLongNameLook(out, cause, look);
+  AddLongNameHint(said, cause, look);
+  return said;
 }
 
-void AppendDeviceReason(std::string& out, const FailureCause& cause) {
+Said DeviceReason(const FailureCause& cause) {
   std::optional<DeviceWord> word = DeviceNameWord(cause.name);
   std::string device = cause.name.substr(0, 5);
   for (char& c : device) c = UpperAscii(c);
-  out.append(cause.name).append(": ");
-  if (word == DeviceWord::kPipe) {
-    out.append(kNoPipeDevice.substr(2));
-  } else {
-    out.append(device).append(kDeviceWord);
-    bool outputOnly = word == DeviceWord::kScrn || word == DeviceWord::kCons;
-    out.append(outputOnly ? kOnlyOutput : kCannotOpenDevice);
-  }
-  out.append(kOnlyKeyboard);
+  bool outputOnly = word == DeviceWord::kScrn || word == DeviceWord::kCons;
+  Said said{word == DeviceWord::kPipe ? S::kNoPipeDevice
+            : outputOnly              ? S::kDeviceForOutputOnly
+                                      : S::kDeviceNotOpened};
+  said.holes.name = cause.name;
+  said.holes.device = device;
+  return said;
 }
 
 }  // namespace
 
-void AppendNameReason(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (cause.call == FailedCall::kDevice) {
-    AppendDeviceReason(out, cause);
-    return;
-  }
+Said NameReason(const FailureCause& cause, ReasonLook& look) {
+  if (cause.call == FailedCall::kDevice) return DeviceReason(cause);
   const HostPath& problem = cause.resolution;
+  Said said{S::kNoValidName};
+  said.holes.name = cause.name;
   switch (problem.problem) {
     case NameProblem::kOtherDrive:
-      out.append(cause.name).append(": ").append(cause.name.substr(0, 2)).append(kNoDrive);
-      return;
-    case NameProblem::kBadCharacter: AppendBadCharacter(out, cause, look); return;
-    case NameProblem::kTwoPeriods: AppendTwoPeriods(out, cause, look); return;
+      said.sentence = S::kNoSuchDrive;
+      said.holes.drive = cause.name.substr(0, 2);
+      return said;
+    case NameProblem::kBadCharacter: return BadCharacterReason(cause, look);
+    case NameProblem::kTwoPeriods: return TwoPeriodsReason(cause, look);
     case NameProblem::kPathTooLong:
-      out.append(cause.name).append(kPathTooLong).append(std::to_string(problem.fullPathLength));
-      out.append(kCharactersLong);
-      return;
+      said.sentence = S::kPathTooLong;
+      said.holes.length = std::to_string(problem.fullPathLength);
+      said.holes.most = std::to_string(kMaxCurrentDirectoryLength);
+      said.holes.limit = std::to_string(kMaxFullPathLength);
+      return said;
     case NameProblem::kNoWorkingDirectory:
-      out.append(cause.name).append(kNoWorkingDirectory);
-      AppendSystemText(out, problem.error);
-      out.append(kMayBeRemoved);
-      return;
+      said.sentence = S::kNoWorkingDirectory;
+      said.holes.system = SystemText(problem.error);
+      return said;
     case NameProblem::kMissingDirectory:
-      out.append(cause.name).append(kNoDirectory).append(ShownPath(look, problem.place));
-      out.append(kAnySpelling);
-      return;
+      said.sentence = S::kNoDirectory;
+      said.holes.path = ShownPath(look, problem.place);
+      return said;
     case NameProblem::kNotADirectory:
-      out.append(cause.name).append(": ").append(ShownPath(look, problem.place));
-      out.append(kNotADirectory);
-      return;
+      said.sentence = S::kNotADirectory;
+      said.holes.path = ShownPath(look, problem.place);
+      return said;
     case NameProblem::kUnlistedDirectory:
-      out.append(cause.name);
       if (problem.error == EMFILE || problem.error == ENFILE) {
-        AppendNoFreeHandle(out, kToListTheDirectory, ShownPath(look, problem.place), problem.error,
-                           look);
-        return;
+        return NoFreeHandleReason(cause.name, kToListTheDirectory, ShownPath(look, problem.place),
+                                  problem.error, look);
       }
-      out.append(kCannotList).append(ShownPath(look, problem.place));
-      AppendSystemText(out, problem.error);
-      return;
+      said.sentence = S::kDirectoryNotListed;
+      said.holes.path = ShownPath(look, problem.place);
+      said.holes.system = SystemText(problem.error);
+      return said;
     case NameProblem::kNone:
     case NameProblem::kEmpty: break;
   }
-  out.append(cause.name).append(kNotAValidName.substr(0, kNotAValidName.size() - 2));
+  return said;
 }
 
-void AppendMissingFileReason(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  out.append(cause.name).append(kNoFile).append(ShownPath(look, cause.path)).append(kAnySpelling);
+Said MissingFileReason(const FailureCause& cause, ReasonLook& look) {
+  Said said{S::kNoFile};
+  said.holes.name = cause.name;
+  said.holes.path = ShownPath(look, cause.path);
   std::string_view name = cause.name;
   bool completed = name.size() > kSourceExtension.size() &&
                    name.substr(name.size() - kSourceExtension.size()) == kSourceExtension;
@@ -219,12 +192,13 @@ void AppendMissingFileReason(std::string& out, const FailureCause& cause, Reason
       bool matches = EqualIgnoringCase(entry, lastBase) || (form && *form == lastBase);
       if (!matches || look.files.Status(JoinedPath(directory, entry)).kind != EntryKind::kFile)
         continue;
-      out.append(kWithoutExtension).append(entry).append(kTypeWithDot).append(base).append(".");
-      out.append(kToOpenIt);
-      return;
+      said.sentence = S::kNoFileButOneWithoutExtension;
+      said.holes.entry = entry;
+      said.holes.base = std::string(base);
+      return said;
     }
   }
-  out.append(kCheckName);
+  return said;
 }
 
 std::optional<std::string> SuggestShortName(std::string_view entry,
@@ -235,7 +209,7 @@ std::optional<std::string> SuggestShortName(std::string_view entry,
   std::string extension;
   if (dot != std::string_view::npos && dot > 0) {
     for (char c : entry.substr(dot + 1)) {
-      if (std::isalnum(static_cast<unsigned char>(c)) && extension.size() < kExtensionLength)
+      if (std::isalnum(static_cast<unsigned char>(c)) && extension.size() < kDosExtensionLength)
         extension += UpperAscii(c);
     }
   }
@@ -254,7 +228,7 @@ std::optional<std::string> SuggestShortName(std::string_view entry,
   std::string all;
   for (const std::string& each : words) all += each;
   for (std::string candidate : {words.back(), words.front(), all}) {
-    candidate.resize(std::min(candidate.size(), kBaseLength));
+    candidate.resize(std::min(candidate.size(), kDosBaseLength));
     if (!extension.empty()) candidate += "." + extension;
     bool taken = false;
     for (const std::string& other : names) {
