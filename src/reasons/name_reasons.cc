@@ -1,11 +1,11 @@
 #include "reasons/name_reasons.h"
 
-#include <cctype>
 #include <cerrno>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "reasons/file_reasons.h"
+#include "reasons/short_names.h"
 
 namespace vornalix {
 
@@ -199,45 +199,6 @@ Said MissingFileReason(const FailureCause& cause, ReasonLook& look) {
     }
   }
   return said;
-}
-
-std::optional<std::string> SuggestShortName(std::string_view entry,
-                                            const std::vector<std::string>& names,
-                                            bool withExtension) {
-  std::size_t dot = withExtension ? entry.rfind('.') : std::string_view::npos;
-  std::string_view base = dot == std::string_view::npos || dot == 0 ? entry : entry.substr(0, dot);
-  std::string extension;
-  if (dot != std::string_view::npos && dot > 0) {
-    for (char c : entry.substr(dot + 1)) {
-      if (std::isalnum(static_cast<unsigned char>(c)) && extension.size() < kDosExtensionLength)
-        extension += UpperAscii(c);
-    }
-  }
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : base) {
-    if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
-      word += UpperAscii(c);
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  if (words.empty()) return std::nullopt;
-  std::string all;
-  for (const std::string& each : words) all += each;
-  for (std::string candidate : {words.back(), words.front(), all}) {
-    candidate.resize(std::min(candidate.size(), kDosBaseLength));
-    if (!extension.empty()) candidate += "." + extension;
-    bool taken = false;
-    for (const std::string& other : names) {
-      std::optional<std::string> form = DosForm(other);
-      if (EqualIgnoringCase(other, candidate) || (form && *form == candidate)) taken = true;
-    }
-    if (!taken) return candidate;
-  }
-  return std::nullopt;
 }
 
 }  // namespace vornalix

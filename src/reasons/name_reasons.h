@@ -22,11 +22,4 @@ Said NameReason(const FailureCause& cause, ReasonLook& look);
 // file of the name without the .BAS that completion added.
 Said MissingFileReason(const FailureCause& cause, ReasonLook& look);
 
-// A DOS 8.3 name for a Linux entry that has none, taken from its words
-// (the last first) and, for a file, its extension, that no entry of the
-// directory already answers to; nothing when there is none.
-std::optional<std::string> SuggestShortName(std::string_view entry,
-                                            const std::vector<std::string>& names,
-                                            bool withExtension = true);
-
 }  // namespace vornalix

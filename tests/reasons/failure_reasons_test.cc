@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
             "characters before its dot, so DOS cuts it to ZANNICK_._CHESS.BAS, which has "
             "two dots; the file Zannick__CHESS.BAS in /work has no DOS 8.3 name: give it "
             "one with ln -s 'Zannick__CHESS.BAS' CHESS.BAS, then type CHESS.BAS"},
-        // The short name the last word gives is taken: the first word's.
+        // The short name of the program's own name is taken: it with a number.
         ChannelCase{"LongNameInADirectory",
                     [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("src/Zannick__CHESS.BAS", "x");
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "more than 8 characters before its dot, so DOS cuts it to "
                     "ZANNICK_._CHESS.BAS, which has two dots; the file Zannick__CHESS.BAS in "
                     "/work/src has no DOS 8.3 name: give it one with ln -s 'Zannick__CHESS.BAS' "
-                    "src/ZANNICK.BAS, then type SRC\\ZANNICK.BAS"},
+                    "src/CHESS2.BAS, then type SRC\\CHESS2.BAS"},
         ChannelCase{
             "LongDirectoryName",
             [](FakeFiles& files, FakeHostFacts&) { files.AddFile("My.Basic.Files/PROG.BAS", "x"); },
