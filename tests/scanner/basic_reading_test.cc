@@ -319,6 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"OPEN F$ FOR INPUT AS #1: INPUT X", "INPUT ", "NOFLTIN", "no conflict"},
         ConflictCase{"X = VAL(A$)", "VAL(", "NOEDIT", "no conflict"},
         ConflictCase{"X = VAL (A$)", "VAL(", "NOFLTIN", "no conflict"},
+        ConflictCase{R"(OPEN "LPT1:" FOR OUTPUT AS #2)", "LPT1: ", "NOLPT", "no conflict"},
         ConflictCase{"PRINT X", "READ ", "NOFLTIN", "no conflict"}));
 
 // --- Statements that the patterns do not see ---
