@@ -10,6 +10,7 @@
 #include "console/make_console.h"
 #include "driver/command_line.h"
 #include "driver/failure.h"
+#include "driver/given_name.h"
 #include "driver/output_file_streams.h"
 #include "driver/run_program.h"
 #include "driver/write_batch.h"
@@ -112,6 +113,10 @@ int main(int argc, char* argv[]) {
   PosixFiles files;
   // Before the terminal or any file is touched. The host's handles are its
   // descriptors.
+  if (commandLine.sourceName) {
+    std::string refusal = GivenNameRefusal(*commandLine.sourceName, files);
+    if (!refusal.empty()) return RefuseAtTheStart(refusal);
+  }
   std::string refusal = StreamOnOutputFileLine(
       files, {files.HandleStatus(STDOUT_FILENO), files.HandleStatus(STDERR_FILENO)});
   if (!refusal.empty()) return RefuseAtTheStart(refusal);

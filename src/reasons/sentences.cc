@@ -20,6 +20,9 @@ constexpr std::string_view kOnlyKeyboardHint =
 constexpr std::string_view kWaitOrMoveHint = "wait for it to end, or run in another directory";
 constexpr std::string_view kRemoveOrMoveHint = "remove it, or run in another directory";
 constexpr std::string_view kFreeSpaceHint = "free some space and run again";
+constexpr std::string_view kPlainBytesHint = "give the name in bytes 32 to 127";
+constexpr std::string_view kNameTheSourceHint =
+    "name the source to screen, as in vornalix prog, or run vornalix alone to be asked for it";
 
 // One row per Sentence, in its order.
 constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentences = {{
@@ -231,6 +234,34 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
     {S::kUnknownOption, "unknown option '{argument}'", kUsageHint},
     {S::kSecondName, "a second name, '{argument}', while one source is screened at a time",
      kUsageHint},
+    {S::kGivenNameTooLong,
+     "the name given is {length} characters long, and the prompt takes {limit} at most",
+     "give the file a shorter name, or a short link (ln -s), and name that"},
+    {S::kGivenNameDropsByte,
+     "the name {name} holds the byte {byte} at byte {place}[[ and {others}]], which the prompt "
+     "drops: it takes bytes 32 to 127 only",
+     kPlainBytesHint},
+    {S::kGivenNameHoldsComma,
+     "the name {name} holds a comma outside double quotes, where the prompt ends the answer and "
+     "refuses it (Redo from start)",
+     "no DOS name holds a comma, so such a file needs a short link (ln -s)"},
+    {S::kGivenNameTextAfterQuote,
+     "the name {name} has text after its closing double quote, which the prompt refuses (Redo "
+     "from start)",
+     "put all of the name inside the double quotes"},
+    {S::kGivenNameEmpty, "the name given is empty", kNameTheSourceHint},
+    {S::kGivenNameBlank, "the name given holds only blanks", kNameTheSourceHint},
+    {S::kOneMoreByte, "{count} more such byte"},
+    {S::kMoreBytes, "{count} more such bytes"},
+    {S::kGiveAShortLink, "",
+     "give the file a short link: ln -s {quoted} {link}, then run vornalix {word}"},
+    {S::kRenameTheFile, "",
+     "the file's own name holds a control byte, which a command cannot give safely: rename the "
+     "file to a name of bytes 32 to 127"},
+    {S::kNameInPlainBytes, "", kPlainBytesHint},
+    {S::kGiveTheCommaAShortLink, "",
+     "no DOS name holds a comma: give the file a short link, ln -s {quoted} {link}, then run "
+     "vornalix {word}"},
     {S::kStreamOnOutputFile, "{stream} is {output}", "redirect it to another file"},
     {S::kCannotWriteAnswer, "cannot write the answer: {system}"},
 }};
@@ -286,6 +317,9 @@ constexpr auto kHoleFields = std::to_array<std::pair<std::string_view, std::stri
     {"pid", &Holes::pid},
     {"process", &Holes::process},
     {"argument", &Holes::argument},
+    {"byte", &Holes::byte},
+    {"place", &Holes::place},
+    {"others", &Holes::others},
     {"stream", &Holes::stream},
     {"output", &Holes::output},
 });

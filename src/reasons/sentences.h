@@ -125,6 +125,18 @@ enum class Sentence {
   // Lines of a run refused at the start, and of --help and --version.
   kUnknownOption,
   kSecondName,
+  kGivenNameTooLong,
+  kGivenNameDropsByte,
+  kGivenNameHoldsComma,
+  kGivenNameTextAfterQuote,
+  kGivenNameEmpty,
+  kGivenNameBlank,
+  kOneMoreByte,
+  kMoreBytes,
+  kGiveAShortLink,
+  kRenameTheFile,
+  kNameInPlainBytes,
+  kGiveTheCommaAShortLink,
   kStreamOnOutputFile,
   kCannotWriteAnswer,
 
@@ -204,6 +216,9 @@ struct Holes {
   std::string process;
   // A run refused at the start.
   std::string argument;
+  std::string byte;
+  std::string place;
+  std::string others;
   std::string stream;
   std::string output;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iterator>
 
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
@@ -52,6 +53,12 @@ bool IsFree(const std::string& candidate, const std::vector<std::string>& names,
 std::vector<std::string> CandidateBases(std::string_view base) {
   std::string ascii = UpperCasedAscii(AsciiSpelling(base));
   std::vector<std::string> bases;
+  // The whole name without the characters a DOS name cannot take, when it
+  // fits.
+  std::string whole;
+  std::copy_if(ascii.begin(), ascii.end(), std::back_inserter(whole), IsBaseCharacter);
+  if (!whole.empty() && whole.size() <= kDosBaseLength && IsWordCharacter(whole.front()))
+    bases.push_back(whole);
   // The longest ending that starts a word and is all name characters.
   for (std::size_t start = 0; start < ascii.size(); ++start) {
     bool startsWord =

@@ -16,7 +16,9 @@ std::string AsciiSpelling(std::string_view name);
 
 // A DOS 8.3 name for a Linux entry that has none, among the entries of its
 // directory (names, the entry among them). It keeps the program's own
-// name where it can: the longest ending of the name's base that starts a
+// name where it can: the whole base without the characters a DOS name
+// cannot hold when that fits in 8 characters (a,b.bas gives AB.BAS, MENÜ.BAS
+// MENU.BAS), else the longest ending of the name's base that starts a
 // word and fits in 8 characters (Zannick__CHESS.BAS gives CHESS.BAS,
 // kevinbyrom__CNTR-ACT.BAS gives CNTR-ACT.BAS), with a number at its end
 // when that is taken, else its last word, its first or all its words; for

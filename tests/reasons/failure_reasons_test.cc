@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpensSource("MY+PROG.BAS"), kSourceRegion,
                     "64: MY+PROG.BAS is not a valid DOS name: it holds '+', which DOS names "
                     "cannot hold; the file my+prog.bas in /work has no DOS 8.3 name: give it one "
-                    "with ln -s 'my+prog.bas' PROG.BAS, then type PROG.BAS"},
+                    "with ln -s 'my+prog.bas' MYPROG.BAS, then type MYPROG.BAS"},
         ChannelCase{"BadCharacterAlone", Nothing, OpensSource("A;B.BAS"), kSourceRegion,
                     "64: A;B.BAS is not a valid DOS name: it holds ';', which DOS names cannot "
                     "hold"},

@@ -98,8 +98,8 @@ TEST(SentenceTable, EveryRowFillsWithoutMarks) {
         &holes.entry,     &holes.link,    &holes.quoted,       &holes.shortName,    &holes.base,
         &holes.target,    &holes.kind,    &holes.owner,        &holes.user,         &holes.verb,
         &holes.access,    &holes.doing,   &holes.system,       &holes.limit,        &holes.kept,
-        &holes.reserve,   &holes.pid,     &holes.process,      &holes.argument,     &holes.stream,
-        &holes.output}) {
+        &holes.reserve,   &holes.pid,     &holes.process,      &holes.argument,     &holes.byte,
+        &holes.place,     &holes.others,  &holes.stream,       &holes.output}) {
     *field = "<hole>";
   }
   for (int i = 0; i < static_cast<int>(Sentence::kCount); ++i) {
