@@ -42,6 +42,8 @@ struct RunState {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   std::string sourceFileName;
+  // The Linux path the source was opened by; empty for the keyboard.
+  std::string sourcePath;
   ChannelTable channels;
   ErrorRegion region = ErrorRegion::kBeforeFiles;
   // Whether the scan read the source to its end.

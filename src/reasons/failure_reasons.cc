@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "reasons/file_reasons.h"
+#include "reasons/line_end_advice.h"
 #include "reasons/name_reasons.h"
 #include "reasons/program_lines.h"
 #include "scanner/line_reader.h"
@@ -147,14 +149,19 @@ std::string AnswerUnreadableReason(const RunFacts& run, ReasonLook& look) {
 }
 
 // A line too long: its number and what was read of it, and the line
-// feeds that show a file with Linux line ends.
-Said LongLineReason(const RunFacts& run) {
+// feeds that show a file with Linux line ends, with the command that
+// converts it.
+Said LongLineReason(const RunFacts& run, ReasonLook& look) {
   Said said{run.lineFeeds == 0 ? S::kLongLine : S::kLongLineOfLinuxText};
   said.holes.source = std::string(run.sourceName);
   said.holes.line = std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1);
   said.holes.bytes = std::to_string(run.longLineBytes);
   said.holes.longest = std::to_string(kLongestLine);
-  if (run.lineFeeds > 0) said.holes.lineFeeds = LineFeedsPhrase(run.lineFeeds, run.scanFinished);
+  if (run.lineFeeds == 0) return said;
+  said.holes.lineFeeds = LineFeedsPhrase(run.lineFeeds, run.scanFinished);
+  LineEndAdvice advice = AdviceForLinuxLineEnds(run.sourcePath, look);
+  said.hintFrom = advice.reason;
+  said.holes.command = advice.command;
   return said;
 }
 
@@ -208,7 +215,7 @@ Reason ReasonOf(const FailureRecord& failure, const RunFacts& run, ReasonLook& l
     return SaidReason(OutOfMemoryReason(failure, run, look));
   bool inScan = failure.region == ErrorRegion::kScan && !run.scanFinished;
   if (inScan && failure.number == error_number::kArgumentOutOfRange && run.longLineBytes > 0)
-    return SaidReason(LongLineReason(run));
+    return SaidReason(LongLineReason(run, look));
   Said said{S::kFailedAt};
   if (inScan && failure.number == error_number::kOverflow) {
     said.sentence = S::kTooManyLines;
@@ -220,6 +227,25 @@ Reason ReasonOf(const FailureRecord& failure, const RunFacts& run, ReasonLook& l
   said.holes.meaning = std::string(meaning.empty() ? kAFailure : meaning);
   said.holes.phase = PhaseText(failure, run);
   return SaidReason(said);
+}
+
+// Whether this run wrote the STUB.BAT that is there: it reached the end of
+// the run, or the failure was a write of the batch file itself.
+bool WroteTheBatchFile(const FailureRecord& failure) {
+  if (failure.region == ErrorRegion::kEndOfRun) return true;
+  const FailureCause& cause = failure.cause;
+  return CauseTells(failure) && cause.name == kBatchFileName &&
+         (cause.call == FailedCall::kWrite || cause.call == FailedCall::kClose);
+}
+
+// A STUB.BAT left from an earlier run stands beside the new report; the
+// line says so.
+std::string EarlierBatchFile(const FailureRecord& failure, ReasonLook& look) {
+  if (WroteTheBatchFile(failure)) return {};
+  if (look.files.Status(std::string(kBatchFileName)).kind != EntryKind::kFile) return {};
+  std::string text;
+  AppendSentence(text, S::kBatchFromEarlierRun, {});
+  return text;
 }
 
 }  // namespace
@@ -237,6 +263,7 @@ bool AppendFailureLine(std::string& out, const FailureRecord& first, const Failu
     holes.secondReason = std::move(secondReason.text);
     lineFeedsTold = lineFeedsTold || secondReason.lineFeedsTold;
   }
+  holes.earlier = EarlierBatchFile(first, look);
   AppendProgramLine(out, second != nullptr ? S::kErrorLineThenSecond : S::kErrorLine, holes);
   return lineFeedsTold;
 }

@@ -5,6 +5,7 @@
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "reasons/file_reasons.h"
+#include "reasons/line_end_advice.h"
 #include "reasons/short_names.h"
 
 namespace vornalix {
@@ -14,6 +15,9 @@ namespace {
 using S = Sentence;
 
 constexpr std::string_view kSourceExtension = ".BAS";
+// What parts a name: the separators of DOS names, and of a drive.
+constexpr std::string_view kNameSeparators = "\\/:";
+constexpr std::string_view kPathSeparators = "\\/";
 // The part named, when it is the whole name.
 constexpr std::string_view kIt = "it";
 constexpr std::string_view kAControlCharacter = "a control character";
@@ -66,11 +70,20 @@ void AddLongNameHint(Said& said, const FailureCause& cause, ReasonLook& look) {
           isDirectory ? S::kRenameDirectoryWithoutShortName : S::kRenameFileWithoutShortName;
       return;
     }
-    said.hintFrom = isDirectory ? S::kDirectoryWithoutShortName : S::kFileWithoutShortName;
-    said.holes.quoted = ShellQuoted(entry);
-    said.holes.link = ShellWord(JoinedPath(*directory, *shortName));
+    std::string shortPath = JoinedPath(*directory, *shortName);
     said.holes.typed = std::string(name.substr(0, problem.partStart)) + *shortName +
                        std::string(name.substr(problem.partEnd));
+    // A source with Linux line ends wants a converted copy rather than a
+    // link, and one command makes it.
+    bool source = cause.channel == 1 && !cause.forWriting;
+    if (!isDirectory && source && HasLinuxLineEnds(look, JoinedPath(*directory, entry))) {
+      said.hintFrom = S::kFileWithoutShortNameOfLinuxText;
+      said.holes.command = ShortCopyCommand(JoinedPath(*directory, entry), shortPath);
+      return;
+    }
+    said.hintFrom = isDirectory ? S::kDirectoryWithoutShortName : S::kFileWithoutShortName;
+    said.holes.quoted = ShellQuoted(entry);
+    said.holes.link = ShellWord(shortPath);
     return;
   }
 }
@@ -171,19 +184,60 @@ Said NameReason(const FailureCause& cause, ReasonLook& look) {
   return said;
 }
 
+// Where the name's only dots lie in "." or ".." parts (./PROG), no .BAS
+// was added: the part with the dot, when the name with .BAS names a file.
+std::optional<std::string> DotPartKeepingExtension(std::string_view name,
+                                                   const std::string& directory,
+                                                   std::string_view lastBase, ReasonLook& look) {
+  if (lastBase.empty() || lastBase.find('.') != std::string_view::npos) return std::nullopt;
+  std::string_view parts = name.substr(0, name.size() - lastBase.size());
+  std::string dotPart;
+  for (std::size_t at = 0; at < parts.size();) {
+    std::size_t end = parts.find_first_of(kPathSeparators, at);
+    if (end == std::string_view::npos) end = parts.size();
+    std::string_view part = parts.substr(at, end - at);
+    if (part.find('.') != std::string_view::npos) {
+      if (part != "." && part != "..") return std::nullopt;
+      if (dotPart.empty()) dotPart = std::string(parts.substr(0, end + 1));
+    }
+    at = end + 1;
+  }
+  if (dotPart.empty()) return std::nullopt;
+  std::vector<std::string> names;
+  if (look.files.ListDirectory(directory, names) < 0) return std::nullopt;
+  std::string completed = std::string(lastBase) + std::string(kSourceExtension);
+  for (const std::string& entry : names) {
+    if (EqualIgnoringCase(entry, completed) &&
+        look.files.Status(JoinedPath(directory, entry)).kind == EntryKind::kFile)
+      return dotPart;
+  }
+  return std::nullopt;
+}
+
 Said MissingFileReason(const FailureCause& cause, ReasonLook& look) {
   Said said{S::kNoFile};
   said.holes.name = cause.name;
   said.holes.path = ShownPath(look, cause.path);
   std::string_view name = cause.name;
-  bool completed = name.size() > kSourceExtension.size() &&
-                   name.substr(name.size() - kSourceExtension.size()) == kSourceExtension;
   std::size_t slash = cause.path.rfind('/');
   std::string directory = slash == std::string::npos ? "." : cause.path.substr(0, slash + 1);
+  std::size_t partStart = name.find_last_of(kNameSeparators);
+  std::string_view last = partStart == std::string_view::npos ? name : name.substr(partStart + 1);
+  if (std::optional<std::string> dotPart = DotPartKeepingExtension(name, directory, last, look)) {
+    // Typed without the dot's part when that is "." alone, or with .BAS.
+    said.sentence = S::kNoFileButDotKeepsExtension;
+    said.holes.part = *dotPart;
+    std::string lower = LowerCasedAscii(name);
+    bool hereAlone = *dotPart == "./" || *dotPart == ".\\";
+    said.holes.typed = hereAlone ? lower.substr(dotPart->size()) : lower + ".bas";
+    if (hereAlone) said.holes.word = lower + ".bas";
+    return said;
+  }
+  bool completed = name.size() > kSourceExtension.size() &&
+                   name.substr(name.size() - kSourceExtension.size()) == kSourceExtension;
   std::string_view base = name.substr(0, name.size() - kSourceExtension.size());
-  std::size_t partStart = base.find_last_of("\\/:");
-  std::string_view lastBase =
-      partStart == std::string_view::npos ? base : base.substr(partStart + 1);
+  std::size_t baseStart = base.find_last_of(kNameSeparators);
+  std::string_view lastBase = baseStart == std::string_view::npos ? base : base.substr(baseStart + 1);
   std::vector<std::string> names;
   if (completed && !lastBase.empty() && lastBase.find('.') == std::string_view::npos &&
       look.files.ListDirectory(directory, names) == 0) {

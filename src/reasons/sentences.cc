@@ -20,16 +20,18 @@ constexpr std::string_view kOnlyKeyboardHint =
 constexpr std::string_view kWaitOrMoveHint = "wait for it to end, or run in another directory";
 constexpr std::string_view kRemoveOrMoveHint = "remove it, or run in another directory";
 constexpr std::string_view kFreeSpaceHint = "free some space and run again";
+constexpr std::string_view kConvertHint =
+    "convert it first, for example with unix2dos (in the Debian package dos2unix)";
 constexpr std::string_view kPlainBytesHint = "give the name in bytes 32 to 127";
 constexpr std::string_view kNameTheSourceHint =
     "name the source to screen, as in vornalix prog, or run vornalix alone to be asked for it";
 
 // One row per Sentence, in its order.
 constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentences = {{
-    {S::kErrorLine, "error {number}: {reason}"},
+    {S::kErrorLine, "error {number}: {reason}[[; {earlier}]]"},
     {S::kErrorLineThenSecond,
      "error {number}: {reason}; then, while that failure was handled, error {secondNumber}: "
-     "{secondReason}"},
+     "{secondReason}[[; {earlier}]]"},
     {S::kReasonLost, "error {number}: no memory was left to say more"},
     {S::kCannotStart,
      "error {number}: out of memory before the start: not even the {reserve} KiB the program "
@@ -82,7 +84,7 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
      "{source}: line {line} is at least {bytes} bytes long, and a line holds {longest} at most; "
      "the file holds {lineFeeds} without a carriage return, read into its lines: it has Linux "
      "line ends",
-     "convert it first, for example with unix2dos"},
+     kConvertHint},
     {S::kTooManyLines, "{source} has more than {most} lines, the most the line counter holds",
      "split the file"},
     {S::kOutOfMemoryUnderLimit, "out of memory {phase}: an allocation failed",
@@ -144,6 +146,13 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
      "the directory {entry} in {directory} has no DOS 8.3 name: rename it, or give it a short "
      "link (ln -s)"},
 
+    {S::kFileWithoutShortNameOfLinuxText, "",
+     "the file {entry} in {directory} has no DOS 8.3 name, and Linux line ends: make a short copy "
+     "with DOS line ends, {command}, then type {typed} (unix2dos is in the Debian package "
+     "dos2unix)"},
+    {S::kNoFileButDotKeepsExtension,
+     "{name}: there is no file {path}, under any case of its letters or as a DOS 8.3 name",
+     "the dot of {part} keeps .BAS from being added to the name: type {typed}[[, or {word}]]"},
     {S::kSourceIsDirectory, "{subject}: {path} is a directory, not a file", "name a file in it"},
     {S::kOutputIsDirectory, "{subject}: {path} is a directory, not a file", kRemoveOrMoveHint},
     {S::kSourceNotRegular,
@@ -226,10 +235,31 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
 
     {S::kTokenizedSource, "{source} looks like a tokenized BASIC file",
      "save it as text (SAVE \"{saveName}\",A) and scan that."},
+    {S::kProtectedSource,
+     "{source} looks like a protected BASIC file, which cannot be listed or saved as text",
+     "screen the program's text source instead."},
+    {S::kBinaryImageSource, "{source} looks like a binary image of a BASIC program, not its text",
+     "it must be saved as text where it was made; scan that."},
     {S::kLinuxLineEnds,
      "{source} has {lineFeeds} without a carriage return; it was read as DOS text, so those "
      "lines ran together.",
-     "Convert it first, for example with unix2dos.", kOwnSentence},
+     "Convert it first, for example with unix2dos (in the Debian package dos2unix).",
+     kOwnSentence},
+    {S::kConvertInPlaceNote, "",
+     "Convert it first: {command} changes the file in place (unix2dos is in the Debian package "
+     "dos2unix).",
+     kOwnSentence},
+    {S::kConvertLinkNote, "",
+     "Convert it first: {command} puts a converted copy in the place of the link (unix2dos is in "
+     "the Debian package dos2unix).",
+     kOwnSentence},
+    {S::kConvertInPlace, "",
+     "convert it first: {command} changes the file in place (unix2dos is in the Debian package "
+     "dos2unix)"},
+    {S::kConvertLink, "",
+     "convert it first: {command} puts a converted copy in the place of the link (unix2dos is in "
+     "the Debian package dos2unix)"},
+    {S::kBatchFromEarlierRun, "the STUB.BAT here is from an earlier run, not this one"},
 
     {S::kUnknownOption, "unknown option '{argument}'", kUsageHint},
     {S::kSecondName, "a second name, '{argument}', while one source is screened at a time",
@@ -316,6 +346,8 @@ constexpr auto kHoleFields = std::to_array<std::pair<std::string_view, std::stri
     {"reserve", &Holes::reserve},
     {"pid", &Holes::pid},
     {"process", &Holes::process},
+    {"command", &Holes::command},
+    {"earlier", &Holes::earlier},
     {"argument", &Holes::argument},
     {"byte", &Holes::byte},
     {"place", &Holes::place},

@@ -82,6 +82,8 @@ enum class Sentence {
   kDirectoryWithoutShortName,
   kRenameFileWithoutShortName,
   kRenameDirectoryWithoutShortName,
+  kFileWithoutShortNameOfLinuxText,
+  kNoFileButDotKeepsExtension,
 
   // What the system answered for a file.
   kSourceIsDirectory,
@@ -120,7 +122,14 @@ enum class Sentence {
 
   // Notes on the source, once the run is over.
   kTokenizedSource,
+  kProtectedSource,
+  kBinaryImageSource,
   kLinuxLineEnds,
+  kConvertInPlaceNote,
+  kConvertLinkNote,
+  kConvertInPlace,
+  kConvertLink,
+  kBatchFromEarlierRun,
 
   // Lines of a run refused at the start, and of --help and --version.
   kUnknownOption,
@@ -214,6 +223,8 @@ struct Holes {
   std::string reserve;
   std::string pid;
   std::string process;
+  std::string command;
+  std::string earlier;
   // A run refused at the start.
   std::string argument;
   std::string byte;

@@ -37,7 +37,7 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
 
   ChildResult run = RunVornalix(dir, GetParam().typed + "\r");
 
-  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason, dir)));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason + std::string(kEarlierBatch), dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
       "standard output"));
@@ -165,7 +165,8 @@ TEST_P(TooLongLine, FailsWith5AndKeepsTheReportWrittenSoFar) {
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("5: LONG.BAS: line " + std::to_string(GetParam().linesBefore + 1) +
                                " is at least 32768 bytes long, and a line holds 32767 at most; "
-                               "split the line")));
+                               "split the line" +
+                               std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(run.out, Accepted("long") + GetParam().message, "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
                         ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +

@@ -53,7 +53,9 @@ TEST_P(UntouchingAnswer, EndsTouchingNoFile) {
 
   ChildResult run = RunVornalix(dir, c.typed);
 
-  EXPECT_TRUE(EndedWith(run, c.status, c.reason.empty() ? "" : Reason(c.reason)));
+  // The earlier run's STUB.BAT stays, and a failure's reason says so.
+  EXPECT_TRUE(EndedWith(run, c.status,
+                        c.reason.empty() ? "" : Reason(c.reason + std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(run.out, c.out, "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
@@ -145,7 +147,8 @@ TEST(E2eQuotedAnswer, CommaInsideQuotesReachesTheOpen) {
 
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("64: MY,PROG.BAS is not a valid DOS name: it holds ',', which DOS "
-                               "names cannot hold")));
+                               "names cannot hold" +
+                               std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)),
                         "standard output"));
@@ -251,7 +254,8 @@ TEST(E2eUnreadableInput, ADirectoryAsStandardInputFailsAsARefusedRead) {
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("75: standard input, the directory {dir}, could not be read (Is a "
                                "directory); give the answer another way: type it, pipe it in, or "
-                               "give the name on the command line",
+                               "give the name on the command line" +
+                                   std::string(kEarlierBatch),
                                dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),

@@ -62,7 +62,8 @@ TEST(E2eShownBytes, TheSourceNoteShowsDeleteAsAQuestionMark) {
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_EQ(run.err,
             "vornalix: P?.BAS has 2 line feeds without a carriage return; it was read as DOS "
-            "text, so those lines ran together. Convert it first, for example with unix2dos.\n");
+            "text, so those lines ran together. Convert it first: unix2dos 'P?.BAS' changes the "
+            "file in place (unix2dos is in the Debian package dos2unix).\n");
 }
 
 }  // namespace

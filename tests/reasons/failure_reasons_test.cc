@@ -559,7 +559,14 @@ TEST(FailureReason, ALineTooLongSaysItsNumberAndWhatWasRead) {
             "vornalix: error 5: PROG.BAS: line 12 is at least 40000 bytes long, and a line holds "
             "32767 at most; the file holds at least 1 line feed without a carriage return, read "
             "into its lines: it has Linux line ends; convert it first, for example with "
-            "unix2dos\n");
+            "unix2dos (in the Debian package dos2unix)\n");
+  // Read by a file of its own, the file is converted in place.
+  run.sourcePath = "PROG.BAS";
+  EXPECT_EQ(LineOf(5, ErrorRegion::kScan, run),
+            "vornalix: error 5: PROG.BAS: line 12 is at least 40000 bytes long, and a line holds "
+            "32767 at most; the file holds at least 1 line feed without a carriage return, read "
+            "into its lines: it has Linux line ends; convert it first: unix2dos PROG.BAS changes "
+            "the file in place (unix2dos is in the Debian package dos2unix)\n");
 }
 
 TEST(FailureReason, ALineTooLongTellsOfTheLineFeedsSoThatTheNoteNeedNot) {

@@ -58,7 +58,8 @@ TEST(SentenceHints, FollowTheirJointOrGoWithIt) {
   note.lineFeeds = "2 line feeds";
   EXPECT_EQ(Line(Sentence::kLinuxLineEnds, note),
             "P.BAS has 2 line feeds without a carriage return; it was read as DOS text, so "
-            "those lines ran together. Convert it first, for example with unix2dos.");
+            "those lines ran together. Convert it first, for example with unix2dos (in the "
+            "Debian package dos2unix).");
 
   Holes rofs;
   rofs.subject = "VORNALIX.RPT";
@@ -98,8 +99,9 @@ TEST(SentenceTable, EveryRowFillsWithoutMarks) {
         &holes.entry,     &holes.link,    &holes.quoted,       &holes.shortName,    &holes.base,
         &holes.target,    &holes.kind,    &holes.owner,        &holes.user,         &holes.verb,
         &holes.access,    &holes.doing,   &holes.system,       &holes.limit,        &holes.kept,
-        &holes.reserve,   &holes.pid,     &holes.process,      &holes.argument,     &holes.byte,
-        &holes.place,     &holes.others,  &holes.stream,       &holes.output}) {
+        &holes.reserve,   &holes.pid,     &holes.process,      &holes.command,      &holes.earlier,
+        &holes.argument,  &holes.byte,    &holes.place,        &holes.others,       &holes.stream,
+        &holes.output}) {
     *field = "<hole>";
   }
   for (int i = 0; i < static_cast<int>(Sentence::kCount); ++i) {
