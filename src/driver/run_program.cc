@@ -144,8 +144,7 @@ bool AppendFailureLines(const RunState& state, const RunFacts& run, ReasonLook& 
   std::size_t before = lines.size();
   bool lineFeedsTold = false;
   int lost = FailureOf([&] {
-    const FailureRecord* second =
-        state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
+    const FailureRecord* second = state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
     lineFeedsTold = AppendFailureLine(lines, state.firstFailure, second, run, look);
   });
   // The lines' room is taken before the run, so this stays within it.

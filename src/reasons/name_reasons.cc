@@ -237,7 +237,8 @@ Said MissingFileReason(const FailureCause& cause, ReasonLook& look) {
                    name.substr(name.size() - kSourceExtension.size()) == kSourceExtension;
   std::string_view base = name.substr(0, name.size() - kSourceExtension.size());
   std::size_t baseStart = base.find_last_of(kNameSeparators);
-  std::string_view lastBase = baseStart == std::string_view::npos ? base : base.substr(baseStart + 1);
+  std::string_view lastBase =
+      baseStart == std::string_view::npos ? base : base.substr(baseStart + 1);
   std::vector<std::string> names;
   if (completed && !lastBase.empty() && lastBase.find('.') == std::string_view::npos &&
       look.files.ListDirectory(directory, names) == 0) {

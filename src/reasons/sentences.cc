@@ -243,8 +243,7 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
     {S::kLinuxLineEnds,
      "{source} has {lineFeeds} without a carriage return; it was read as DOS text, so those "
      "lines ran together.",
-     "Convert it first, for example with unix2dos (in the Debian package dos2unix).",
-     kOwnSentence},
+     "Convert it first, for example with unix2dos (in the Debian package dos2unix).", kOwnSentence},
     {S::kConvertInPlaceNote, "",
      "Convert it first: {command} changes the file in place (unix2dos is in the Debian package "
      "dos2unix).",

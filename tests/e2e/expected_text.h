@@ -156,7 +156,8 @@ inline std::string Reason(std::string_view body, const TempDir& dir) { return Re
 
 // What a failure's reason line adds when a STUB.BAT that the run did not
 // write stands in the directory.
-constexpr std::string_view kEarlierBatch = "; the STUB.BAT here is from an earlier run, not this one";
+constexpr std::string_view kEarlierBatch =
+    "; the STUB.BAT here is from an earlier run, not this one";
 
 inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed,
                                std::string_view subdirectory = "") {
