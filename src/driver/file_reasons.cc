@@ -1,6 +1,7 @@
 #include "driver/file_reasons.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "driver/name_reasons.h"
 
@@ -65,20 +66,11 @@ constexpr std::string_view kSameFileAsSource =
     "source";
 constexpr std::string_view kCannotFollow = ": Linux cannot follow the path to ";
 constexpr std::string_view kCouldNot = ": Linux could not ";
-constexpr std::string_view kSharedLinkOf = " is a symbolic link of user ";
-constexpr std::string_view kSharedFileOf = " is a file of user ";
-constexpr std::string_view kInDirectory = " in ";
-constexpr std::string_view kSharedDirectoryRule =
-    ", a directory that all may write, with the sticky bit: an output is written there only "
-    "through a link, or into a file, of your own or of the directory's owner; remove it, or run "
-    "in a directory of your own";
 constexpr std::string_view kToOpen = "open";
 constexpr std::string_view kSome = "some";
 constexpr std::string_view kMayNotDo = " may not ";
 constexpr std::string_view kWriteIt = "write it";
 constexpr std::string_view kReadIt = "read it";
-constexpr std::uint32_t kSticky = 01000;
-constexpr std::uint32_t kOthersMayWrite = 0002;
 
 const char* Verb(FailedCall call) {
   switch (call) {
@@ -144,28 +136,7 @@ bool AppendWhatIsThere(std::string& out, const FailureCause& cause, ReasonLook& 
   return true;
 }
 
-// In a directory that all may write, with the sticky bit (as /tmp), an
-// output is refused through a link, or into a file, of another user than
-// this one and the directory's owner; true when that was the refusal.
-bool AppendSharedDirectoryRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (cause.call != FailedCall::kOpenForWriting || look.facts == nullptr) return false;
-  std::string directory = ShownDirectoryOf(look, cause.path);
-  EntryStatus holder = look.files.Status(directory);
-  if (holder.error != 0 || (holder.permissions & kSticky) == 0 ||
-      (holder.permissions & kOthersMayWrite) == 0) {
-    return false;
-  }
-  std::optional<std::uint32_t> owner = look.facts->EntryOwner(cause.path);
-  if (!owner || *owner == look.facts->UserId() || *owner == holder.owner) return false;
-  bool link = look.facts->LinkTarget(cause.path).has_value();
-  out.append(": ").append(ShownPath(look, cause.path));
-  out.append(link ? kSharedLinkOf : kSharedFileOf).append(look.facts->UserName(*owner));
-  out.append(kInDirectory).append(directory).append(kSharedDirectoryRule);
-  return true;
-}
-
 void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (AppendSharedDirectoryRefusal(out, cause, look)) return;
   EntryStatus status = look.files.Status(cause.path);
   std::string shown = ShownPath(look, cause.path);
   if (cause.call == FailedCall::kCreate) {
@@ -196,6 +167,74 @@ void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look
   } else {
     out.append(kOnItsPath).append(CurrentUser(look));
   }
+}
+
+// The refusals by a rule of the host files (platform/host_files.h): an
+// output in a directory that others may write, a source on a pseudo file
+// system. Whole sentences, in which {path}, {directory}, {user} and {type}
+// stand for the path, its directory, the owner of the link or file and the
+// file system's type.
+constexpr std::string_view kLinkOfAnotherUserSentence =
+    "{path} is a symbolic link of user {user} in {directory}, a directory that others may "
+    "write, so it is not followed; remove it, or run in a directory of your own";
+constexpr std::string_view kLinkToFileOfAnotherUserSentence =
+    "{path} is a symbolic link to a file of user {user}, in {directory}, a directory that "
+    "others may write, so it is not followed; remove it, or run in a directory of your own";
+constexpr std::string_view kFileOfAnotherUserSentence =
+    "{path} is a file of user {user} in {directory}, a directory that others may write, so "
+    "nothing is written into it; remove it, or run in a directory of your own";
+constexpr std::string_view kLinkToFileWithMoreNamesSentence =
+    "{path} is a symbolic link to a file with more than one name (hard links), in {directory}, "
+    "a directory that others may write, so it is not followed; remove it, or run in a directory "
+    "of your own";
+constexpr std::string_view kFileWithMoreNamesSentence =
+    "{path} is a file with more than one name (hard links) in {directory}, a directory that "
+    "others may write, where another user may have linked it, so nothing is written into it; "
+    "remove it, or run in a directory of your own";
+constexpr std::string_view kPseudoFileSentence =
+    "{path} is a file of the kernel's {type} file system, which may never end or may wait for "
+    "more, so it is not read; copy what you need of it into a regular file first";
+
+// The sentence of the rule that refused the open, its holes filled; false
+// when no rule refused it.
+bool AppendRuleRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
+  const RuleRefusal& refusal = cause.refusal;
+  std::string_view sentence;
+  switch (refusal.rule) {
+    case OpenRule::kNone: return false;
+    case OpenRule::kLinkOfAnotherUser: sentence = kLinkOfAnotherUserSentence; break;
+    case OpenRule::kFileOfAnotherUser:
+      sentence =
+          refusal.throughLink ? kLinkToFileOfAnotherUserSentence : kFileOfAnotherUserSentence;
+      break;
+    case OpenRule::kMoreThanOneName:
+      sentence =
+          refusal.throughLink ? kLinkToFileWithMoreNamesSentence : kFileWithMoreNamesSentence;
+      break;
+    case OpenRule::kPseudoFileSystem: sentence = kPseudoFileSentence; break;
+  }
+  std::string user =
+      look.facts != nullptr ? look.facts->UserName(refusal.owner) : std::to_string(refusal.owner);
+  const std::pair<std::string_view, std::string> holes[] = {
+      {"{path}", ShownPath(look, cause.path)},
+      {"{directory}", ShownDirectoryOf(look, cause.path)},
+      {"{user}", user},
+      {"{type}", refusal.fileSystem != nullptr ? refusal.fileSystem : ""},
+  };
+  out.append(": ");
+  std::size_t at = 0;
+  while (at < sentence.size()) {
+    bool filled = false;
+    for (const auto& [hole, text] : holes) {
+      if (sentence.substr(at, hole.size()) != hole) continue;
+      out.append(text);
+      at += hole.size();
+      filled = true;
+      break;
+    }
+    if (!filled) out += sentence[at++];
+  }
+  return true;
 }
 
 void AppendLocked(std::string& out, const FailureCause& cause, ReasonLook& look) {
@@ -273,6 +312,7 @@ void AppendFileReason(std::string& out, const FailureCause& cause, ReasonLook& l
     return;
   }
   AppendSubject(out, cause);
+  if (AppendRuleRefusal(out, cause, look)) return;
   std::string shown =
       cause.path.empty() ? std::string(kStandardInput) : ShownPath(look, cause.path);
   if (cause.call == FailedCall::kLocked) {
