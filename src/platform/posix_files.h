@@ -7,15 +7,16 @@
 
 namespace vornalix {
 
-// The open of an entry relative to a directory, as openat(2) with a mode:
-// a handle, or -1 with errno set.
+// The open of an existing file, an entry relative to a directory, as
+// openat(2) with a mode: a handle, or -1 with errno set.
 using OpenAtCall = int (*)(int directory, const char* name, int flags, mode_t mode);
 
 class PosixFiles : public HostFiles {
  public:
   PosixFiles();
-  // With another open of an existing output's entry: a test's, which can
-  // change the directory between the checks of the entry and its open.
+  // With another open of the existing files that OpenForReading and
+  // OpenExistingForWriting open: a test's, which can change the directory
+  // between the checks of an entry and its open.
   explicit PosixFiles(OpenAtCall openAt) : openAt_(openAt) {}
 
   int OpenForReading(const std::string& path) override;
