@@ -238,11 +238,15 @@ bool WroteTheBatchFile(const FailureRecord& failure) {
          (cause.call == FailedCall::kWrite || cause.call == FailedCall::kClose);
 }
 
-// A STUB.BAT left from an earlier run stands beside the new report; the
-// line says so.
+// A STUB.BAT file left from an earlier run stands beside the new report;
+// the line says so, unless the failure itself is about STUB.BAT, or that is
+// a link.
 std::string EarlierBatchFile(const FailureRecord& failure, ReasonLook& look) {
   if (WroteTheBatchFile(failure)) return {};
-  if (look.files.Status(std::string(kBatchFileName)).kind != EntryKind::kFile) return {};
+  if (CauseTells(failure) && failure.cause.name == kBatchFileName) return {};
+  std::string batch(kBatchFileName);
+  if (look.files.Status(batch).kind != EntryKind::kFile) return {};
+  if (look.facts != nullptr && look.facts->LinkTarget(batch)) return {};
   std::string text;
   AppendSentence(text, S::kBatchFromEarlierRun, {});
   return text;

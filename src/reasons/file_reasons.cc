@@ -17,8 +17,6 @@ constexpr std::string_view kWrite = "write";
 constexpr std::string_view kRead = "read";
 // The file-size limit when the system does not tell it.
 constexpr std::string_view kSomeLimit = "some";
-constexpr std::uint32_t kSticky = 01000;
-constexpr std::uint32_t kOthersMayWrite = 0002;
 constexpr std::uint32_t kOwnerMayWrite = 0200;
 
 const char* Verb(FailedCall call) {
@@ -82,29 +80,32 @@ std::optional<Said> WhatIsThereReason(const FailureCause& cause, ReasonLook& loo
   return said;
 }
 
-// In a directory that all may write, with the sticky bit (as /tmp), an
-// output is refused through a link, or into a file, of another user than
-// this one and the directory's owner.
-std::optional<Said> SharedDirectoryReason(const FailureCause& cause, ReasonLook& look) {
-  if (cause.call != FailedCall::kOpenForWriting || look.facts == nullptr) return std::nullopt;
-  std::string directory = ShownDirectoryOf(look, cause.path);
-  EntryStatus holder = look.files.Status(directory);
-  if (holder.error != 0 || (holder.permissions & kSticky) == 0 ||
-      (holder.permissions & kOthersMayWrite) == 0) {
-    return std::nullopt;
+// The refusals by a rule of the host files: an output in a directory that
+// others may write, a source on a pseudo file system.
+std::optional<Said> RuleRefusalReason(const FailureCause& cause, ReasonLook& look) {
+  const RuleRefusal& refusal = cause.refusal;
+  Sentence sentence = S::kCount;
+  switch (refusal.rule) {
+    case OpenRule::kNone: return std::nullopt;
+    case OpenRule::kLinkOfAnotherUser: sentence = S::kLinkOfAnotherUser; break;
+    case OpenRule::kFileOfAnotherUser:
+      sentence = refusal.throughLink ? S::kLinkToFileOfAnotherUser : S::kFileOfAnotherUser;
+      break;
+    case OpenRule::kMoreThanOneName:
+      sentence = refusal.throughLink ? S::kLinkToFileWithMoreNames : S::kFileWithMoreNames;
+      break;
+    case OpenRule::kPseudoFileSystem: sentence = S::kPseudoFile; break;
   }
-  std::optional<std::uint32_t> owner = look.facts->EntryOwner(cause.path);
-  if (!owner || *owner == look.facts->UserId() || *owner == holder.owner) return std::nullopt;
-  bool link = look.facts->LinkTarget(cause.path).has_value();
-  Said said = FileSaid(link ? S::kSharedDirectoryLink : S::kSharedDirectoryFile, cause, look);
-  said.holes.owner = look.facts->UserName(*owner);
-  said.holes.directory = directory;
+  Said said = FileSaid(sentence, cause, look);
+  said.holes.owner =
+      look.facts != nullptr ? look.facts->UserName(refusal.owner) : std::to_string(refusal.owner);
+  said.holes.directory = ShownDirectoryOf(look, cause.path);
+  if (refusal.fileSystem != nullptr) said.holes.fileSystem = refusal.fileSystem;
   return said;
 }
 
 // The system refused access to the file, or to create it.
 Said RefusalReason(const FailureCause& cause, ReasonLook& look) {
-  if (std::optional<Said> shared = SharedDirectoryReason(cause, look)) return *shared;
   EntryStatus status = look.files.Status(cause.path);
   if (cause.call == FailedCall::kCreate) {
     std::string directory = ShownDirectoryOf(look, cause.path);
@@ -207,6 +208,7 @@ Said NoFreeHandleReason(std::string_view subject, std::string_view doing, std::s
 Said FileReason(const FailureCause& cause, ReasonLook& look) {
   if (cause.call == FailedCall::kOpenForReading && cause.error == ENOENT && !cause.path.empty())
     return MissingFileReason(cause, look);
+  if (std::optional<Said> rule = RuleRefusalReason(cause, look)) return *rule;
   if (cause.call == FailedCall::kLocked) return LockedReason(cause, look);
   if (cause.call == FailedCall::kHeldByChannel) return HeldReason(cause, look);
   if (cause.call == FailedCall::kWrite && cause.error == 0) return FullReason(cause, look);

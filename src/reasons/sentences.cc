@@ -20,6 +20,7 @@ constexpr std::string_view kOnlyKeyboardHint =
 constexpr std::string_view kWaitOrMoveHint = "wait for it to end, or run in another directory";
 constexpr std::string_view kRemoveOrMoveHint = "remove it, or run in another directory";
 constexpr std::string_view kFreeSpaceHint = "free some space and run again";
+constexpr std::string_view kOwnDirectoryHint = "remove it, or run in a directory of your own";
 constexpr std::string_view kConvertHint =
     "convert it first, for example with unix2dos (in the Debian package dos2unix)";
 constexpr std::string_view kPlainBytesHint = "give the name in bytes 32 to 127";
@@ -161,16 +162,31 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
     {S::kOutputNotRegular,
      "{subject}: {path} is {kind}, not a regular file; only regular files are written",
      kRemoveOrMoveHint},
-    {S::kSharedDirectoryLink,
-     "{subject}: {path} is a symbolic link of user {owner} in {directory}, a directory that all "
-     "may write, with the sticky bit: an output is written there only through a link, or into a "
-     "file, of your own or of the directory's owner",
-     "remove it, or run in a directory of your own"},
-    {S::kSharedDirectoryFile,
-     "{subject}: {path} is a file of user {owner} in {directory}, a directory that all may "
-     "write, with the sticky bit: an output is written there only through a link, or into a "
-     "file, of your own or of the directory's owner",
-     "remove it, or run in a directory of your own"},
+    {S::kLinkOfAnotherUser,
+     "{subject}: {path} is a symbolic link of user {owner} in {directory}, a directory that "
+     "others may write, so it is not followed",
+     kOwnDirectoryHint},
+    {S::kLinkToFileOfAnotherUser,
+     "{subject}: {path} is a symbolic link to a file of user {owner}, in {directory}, a "
+     "directory that others may write, so it is not followed",
+     kOwnDirectoryHint},
+    {S::kFileOfAnotherUser,
+     "{subject}: {path} is a file of user {owner} in {directory}, a directory that others may "
+     "write, so nothing is written into it",
+     kOwnDirectoryHint},
+    {S::kLinkToFileWithMoreNames,
+     "{subject}: {path} is a symbolic link to a file with more than one name (hard links), in "
+     "{directory}, a directory that others may write, so it is not followed",
+     kOwnDirectoryHint},
+    {S::kFileWithMoreNames,
+     "{subject}: {path} is a file with more than one name (hard links) in {directory}, a "
+     "directory that others may write, where another user may have linked it, so nothing is "
+     "written into it",
+     kOwnDirectoryHint},
+    {S::kPseudoFile,
+     "{subject}: {path} is a file of the kernel's {fileSystem} file system, which may never end "
+     "or may wait for more, so it is not read",
+     "copy what you need of it into a regular file first"},
     {S::kCannotCreate, "{subject}: cannot create {path} ({system})"},
     {S::kCannotCreateInDirectory,
      "{subject}: cannot create {path} ({system}); the directory {directory} belongs to {owner}, "
@@ -334,6 +350,7 @@ constexpr auto kHoleFields = std::to_array<std::pair<std::string_view, std::stri
     {"base", &Holes::base},
     {"target", &Holes::target},
     {"kind", &Holes::kind},
+    {"fileSystem", &Holes::fileSystem},
     {"owner", &Holes::owner},
     {"user", &Holes::user},
     {"verb", &Holes::verb},

@@ -90,8 +90,12 @@ enum class Sentence {
   kOutputIsDirectory,
   kSourceNotRegular,
   kOutputNotRegular,
-  kSharedDirectoryLink,
-  kSharedDirectoryFile,
+  kLinkOfAnotherUser,
+  kLinkToFileOfAnotherUser,
+  kFileOfAnotherUser,
+  kLinkToFileWithMoreNames,
+  kFileWithMoreNames,
+  kPseudoFile,
   kCannotCreate,
   kCannotCreateInDirectory,
   kReadOnlyFile,
@@ -211,6 +215,7 @@ struct Holes {
   std::string base;
   std::string target;
   std::string kind;
+  std::string fileSystem;
   std::string owner;
   std::string user;
   std::string verb;

@@ -190,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "68: PROG.BAS: /work/PROG.BAS is a named pipe (FIFO), not a regular file; "
                     "only regular files are read: save what it gives in a file first, or type "
                     "KYBD: and pipe it in"},
+        // A file of a pseudo file system is refused as a device is.
+        ChannelCase{"PseudoFile",
+                    [](FakeFiles& files, FakeHostFacts&) {
+                      files.AddFile("PAGE.BAS", "");
+                      files.RefuseOpen("PAGE.BAS", {OpenRule::kPseudoFileSystem, 0, false, "proc"});
+                    },
+                    OpensSource("PAGE.BAS"), kSourceRegion,
+                    "68: PAGE.BAS: /work/PAGE.BAS is a file of the kernel's proc file system, "
+                    "which may never end or may wait for more, so it is not read; copy what you "
+                    "need of it into a regular file first"},
         ChannelCase{"RefusedToRead",
                     [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("PROG.BAS", "x");
@@ -284,43 +294,71 @@ INSTANTIATE_TEST_SUITE_P(
                     "75: VORNALIX.RPT: cannot create /work/VORNALIX.RPT (Permission denied); the "
                     "directory /work belongs to root (rwxr-xr-x), and user ann may not write in "
                     "it: run vornalix in a directory you may write to"},
-        // In a directory that all may write, with the sticky bit, another
-        // user's entry is not written through.
+        // A rule of the host files refused the open: the line says which,
+        // and whose link or file it is.
         ChannelCase{"AnotherUsersLinkInASharedDirectory",
                     [](FakeFiles& files, FakeHostFacts& facts) {
                       files.AddFile("VORNALIX.RPT", "x");
-                      files.SetOwnership("/work", 0, 01777);
-                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                      files.RefuseOpen("VORNALIX.RPT",
+                                       {OpenRule::kLinkOfAnotherUser, 2000, false, nullptr});
                       facts.userNames[2000] = "bob";
-                      facts.links["VORNALIX.RPT"] = "/home/ann/thesis.tex";
                     },
                     OpensReport, kReportRegion,
                     "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link of user bob in /work, "
-                    "a directory that all may write, with the sticky bit: an output is written "
-                    "there only through a link, or into a file, of your own or of the directory's "
-                    "owner; remove it, or run in a directory of your own"},
+                    "a directory that others may write, so it is not followed; remove it, or run "
+                    "in a directory of your own"},
+        ChannelCase{
+            "AnotherUsersFileBehindALinkInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts& facts) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kFileOfAnotherUser, 2000, true, nullptr});
+              facts.userNames[2000] = "bob";
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link to a file of user "
+            "bob, in /work, a directory that others may write, so it is not followed; "
+            "remove it, or run in a directory of your own"},
+        // Without the facts, the user is told by number.
         ChannelCase{"AnotherUsersFileInASharedDirectory",
-                    [](FakeFiles& files, FakeHostFacts& facts) {
+                    [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("VORNALIX.RPT", "x");
-                      files.SetOwnership("/work", 0, 01777);
-                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                      files.RefuseOpen("VORNALIX.RPT",
+                                       {OpenRule::kFileOfAnotherUser, 2000, false, nullptr});
                     },
                     OpensReport, kReportRegion,
                     "75: VORNALIX.RPT: /work/VORNALIX.RPT is a file of user 2000 in /work, a "
-                    "directory that all may write, with the sticky bit: an output is written there "
-                    "only through a link, or into a file, of your own or of the directory's owner; "
-                    "remove it, or run in a directory of your own"},
-        // The directory's owner's entry is no such refusal.
+                    "directory that others may write, so nothing is written into it; remove it, "
+                    "or run in a directory of your own"},
         ChannelCase{
-            "TheDirectoryOwnersFileInASharedDirectory",
+            "AFileWithMoreNamesInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts&) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kMoreThanOneName, 1000, false, nullptr});
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a file with more than one name (hard "
+            "links) in /work, a directory that others may write, where another user may "
+            "have linked it, so nothing is written into it; remove it, or run in a "
+            "directory of your own"},
+        ChannelCase{
+            "ALinkToAFileWithMoreNamesInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts&) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kMoreThanOneName, 1000, true, nullptr});
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link to a file with more "
+            "than one name (hard links), in /work, a directory that others may write, so "
+            "it is not followed; remove it, or run in a directory of your own"},
+        // A refusal of the system's own, in a shared directory too, is told
+        // as the system's.
+        ChannelCase{
+            "TheSystemsRefusalInASharedDirectory",
             [](FakeFiles& files, FakeHostFacts& facts) {
               files.AddFile("VORNALIX.RPT", "x");
               files.SetOwnership("/work", 2000, 01777);
               files.SetOwnership("VORNALIX.RPT", 2000, 0600);
               files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-              facts.entryOwners["VORNALIX.RPT"] = 2000;
               facts.userNames[2000] = "bob";
             },
             OpensReport, kReportRegion,
