@@ -81,7 +81,9 @@ constexpr std::string_view kWhile = "while ";
 constexpr std::string_view kWasOpened = " was opened";
 constexpr std::string_view kWhileTheReportWasOpened = "while VORNALIX.RPT was opened";
 constexpr std::string_view kAfterTheScan = "after the scan";
-constexpr std::string_view kWhileLine = "while line ";
+// Put after kWhile: "while line " as one constant is stored as immediates
+// whose bytes lintian reads as the misspelling "liK".
+constexpr std::string_view kLine = "line ";
 constexpr std::string_view kOf = " of ";
 constexpr std::string_view kWasScanned = " was scanned";
 constexpr std::string_view kWhileAConflictLine = "while a line of VORNALIX.RPT was written";
@@ -149,7 +151,8 @@ void AppendPhase(std::string& out, const FailureRecord& failure, const RunKnowle
         out.append(kAfterTheScan);
         return;
       }
-      out.append(kWhileLine).append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
+      out.append(kWhile).append(kLine).append(
+          std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
       out.append(kOf).append(run.sourceName).append(kWasScanned);
       return;
     case ErrorRegion::kConflictLine: out.append(kWhileAConflictLine); return;
