@@ -66,7 +66,7 @@ constexpr std::string_view kUsageText =
     "\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the version and exit\n"
-    "  --             end of the options: vornalix -- -odd names -odd\n"
+    "  --             end of the options: vornalix -- -odd screens -ODD.BAS\n"
     "\n"
     "More in the manual page: man vornalix\n";
 
