@@ -135,7 +135,7 @@ int main(int argc, char* argv[]) {
   bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
   ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal,
                                    echoOnErrorOutput ? &errorOutput : nullptr,
-                                   TerminalDrawsScreen(std::getenv("TERM")));
+                                   !commandLine.plain && TerminalDrawsScreen(std::getenv("TERM")));
   Environment environment{files,          clock,
                           *parts.console, inputIsTerminal && outputIsTerminal,
                           &afterRun,      commandLine.sourceName,

@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kPlainOption = "--plain";
 constexpr std::string_view kEndOfOptions = "--";
 
 bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
@@ -37,6 +38,10 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]) {
       if (argument == kVersionOption) {
         line.request = CommandLineRequest::kShowVersion;
         return line;
+      }
+      if (argument == kPlainOption) {
+        line.plain = true;
+        continue;
       }
       if (argument == kEndOfOptions) {
         optionsEnded = true;

@@ -14,7 +14,7 @@ constexpr Joint kColon = Joint::kColon;
 constexpr Joint kOwnSentence = Joint::kSentence;
 
 constexpr std::string_view kUsageHint =
-    "usage: vornalix [--] [NAME], vornalix --help or vornalix --version";
+    "usage: vornalix [--plain] [--] [NAME], vornalix --help or vornalix --version";
 constexpr std::string_view kOnlyKeyboardHint =
     "only KYBD: (standard input) can be read as a source";
 constexpr std::string_view kWaitOrMoveHint = "wait for it to end, or run in another directory";

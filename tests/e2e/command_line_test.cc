@@ -15,7 +15,7 @@
 namespace vornalix::e2e {
 namespace {
 
-constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--] [NAME]";
+constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--plain] [--] [NAME]";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
 
 ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
@@ -186,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenNameCase{"BlanksAroundIt", {"  prog  "}, "  prog  \r", 0},
                       GivenNameCase{"InQuotes", {"\"prog\""}, "\"prog\"\r", 0},
                       GivenNameCase{"NoSuchFile", {"other"}, "other\r", 1},
+                      // Lines to a file or a pipe are plain already.
+                      GivenNameCase{
+                          "PlainChangesNothingRedirected", {"--plain", "prog"}, "prog\r", 0},
                       GivenNameCase{"DeleteInside", {"prog\x7F"}, "prog\x7F\r", 1},
                       GivenNameCase{"CommaInQuotes", {"\"a,b\""}, "\"a,b\"\r", 1},
                       GivenNameCase{"KeyboardReadsTheWholeInput",
@@ -222,7 +225,7 @@ void PrintTo(const UsageErrorCase& c, std::ostream* os) { *os << c.label; }
 class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
 
 constexpr std::string_view kUsageTail =
-    "; usage: vornalix [--] [NAME], vornalix --help or vornalix --version\n";
+    "; usage: vornalix [--plain] [--] [NAME], vornalix --help or vornalix --version\n";
 
 // One line on standard error and status 2; the screen, standard output and
 // every file are left alone.
