@@ -13,6 +13,7 @@
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "platform/memory_reserve.h"
+#include "reasons/failure_reasons.h"
 #include "reasons/program_lines.h"
 #include "reasons/source_notes.h"
 #include "scanner/report.h"

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/host_facts.h"
 #include "platform/host_files.h"
-#include "reasons/failure_reasons.h"
+#include "reasons/run_facts.h"
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"
