@@ -45,6 +45,25 @@ ChildResult RunInShell(const TempDir& dir, const std::string& command) {
   return RunChildWithArguments(kShell, {"-c", command}, dir.Path(), "");
 }
 
+// The short link for a long name that holds a single quote and blanks, run
+// as the line gives it: the shell must take the quoting back to the name.
+TEST(E2eAdviceQuoting, ALinkForANameWithAQuoteWorksAsGiven) {
+  TempDir dir;
+  const std::string name = "Joe's old  game__CHESS.BAS";
+  const std::string program = "10 INPUT \"MOVE\"; M$\r\n20 PRINT M$\r\n";
+  dir.WriteFile(name, program);
+
+  ChildResult refused = RunVornalixWith(dir, {name});
+  ASSERT_EQ(refused.exitStatus, 1) << refused.err;
+  std::string command = CommandIn(refused.err, "ln -s ", ", then type");
+  EXPECT_EQ(command, "ln -s 'Joe'\\''s old  game__CHESS.BAS' CHESS.BAS") << refused.err;
+
+  ChildResult linked = RunInShell(dir, command);
+  ASSERT_EQ(linked.exitStatus, 0) << linked.err;
+  EXPECT_TRUE(EndedWith(RunVornalixWith(dir, {"CHESS.BAS"}), 0));
+  EXPECT_EQ(dir.ReadFile(name), program);
+}
+
 class E2eAdvice : public ::testing::Test {
  protected:
   void SetUp() override {
