@@ -54,6 +54,7 @@ struct WriteFailure {
 };
 
 struct HeldWrites {
+  // The file's handle, which its channel opened and closes.
   HostFiles* files = nullptr;
   int handle = -1;
   // The most bytes of one batch, up to kWriteBatchSize; kChannelBufferSize

@@ -2,8 +2,9 @@
 // Numbered text channels over host files. A writing channel keeps a
 // 512-byte buffer; the old content of a file opened for writing is cut
 // away at the first write to the disk, or at the close when nothing was
-// written. The disk writes of the buffer are gathered into batches, each
-// made in one call. A reading channel reads the file in large blocks.
+// written. The disk writes of the buffer go to the held writes beneath it
+// (held_writes.h), which gather them into batches, each made in one call. A
+// reading channel reads the file in large blocks.
 
 #include <array>
 #include <cstddef>
@@ -37,8 +38,8 @@ struct TextChannel {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 
-  // Writing: the buffer is the held writes' write space, and these are
-  // its bytes.
+  // Writing: the disk writes beneath the buffer, whose write space is the
+  // buffer, and the bytes in the buffer.
   HeldWrites writes;
   std::size_t buffered = 0;
 
