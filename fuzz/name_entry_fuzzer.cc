@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/redirected_console.h"
 #include "driver/name_entry.h"
-#include "driver/redirected_console.h"
 #include "fuzz/require.h"
 #include "linkbatch/link_batch.h"
 #include "support/byte_streams.h"

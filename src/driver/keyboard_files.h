@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "platform/forwarding_files.h"
 #include "platform/host_files.h"
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/console.h"
+#include "console/console.h"
+#include "reasons/run_facts.h"
 
 namespace vornalix {
 
@@ -16,15 +17,6 @@ constexpr std::size_t kLongestEntry = 255;
 std::optional<std::string> TakeValueOut(std::string_view entryLine);
 // Upper-cases a to z and appends ".BAS" when the name holds no dot.
 std::string CompleteSourceFileName(std::string_view name);
-// What the name entry knew when the input ended before an answer was
-// accepted, for the reason the driver gives.
-struct AnswerFacts {
-  std::string entryLine;            // the answer typed so far
-  bool answerStarted = false;       // a key of it came from the console
-  bool lineFeedLast = false;        // the last key was a line feed
-  std::string refusedEntry;         // the last answer met with "Redo from start"
-  bool givenAnswerRefused = false;  // the name given on the command line was one
-};
 
 // Prompts until an answer is accepted; the value may be empty. A given
 // answer is the first one, typed key by key as if by hand up to a carriage

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/failure_reasons.h"
+#include "console/console.h"
 #include "driver/name_entry.h"
 #include "platform/clock.h"
 #include "platform/host_facts.h"
 #include "platform/host_files.h"
+#include "reasons/run_facts.h"
 #include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"
@@ -42,6 +42,8 @@ struct RunState {
   StubFlags flags;
   std::int32_t lineCounter = 0;
   std::string sourceFileName;
+  // The Linux path the source was opened by; empty for the keyboard.
+  std::string sourcePath;
   ChannelTable channels;
   ErrorRegion region = ErrorRegion::kBeforeFiles;
   // Whether the scan read the source to its end.

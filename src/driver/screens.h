@@ -2,7 +2,7 @@
 // The screens of the run: the start-up screen with its banner, and after
 // the scan the summary and the closing note.
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "driver/run_state.h"
 
 namespace vornalix {

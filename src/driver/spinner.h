@@ -1,7 +1,7 @@
 #pragma once
 // The progress spinner beside the prompt.
 
-#include "driver/console.h"
+#include "console/console.h"
 #include "driver/run_state.h"
 
 namespace vornalix {

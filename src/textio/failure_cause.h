@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_names.h"
+#include "platform/host_files.h"
 #include "textio/error_region.h"
 
 namespace vornalix {
@@ -38,6 +39,7 @@ struct FailureCause {
   int lockHolder = 0;       // the process that holds the lock, when the system tells it
   bool forWriting = false;  // the file was being opened for writing
   HostPath resolution{};    // for kResolveName: why the name could not be used
+  RuleRefusal refusal{};    // for a refused open: the host files' rule that refused it, if any
   // For a disk write: the run's region it was handed on in. A write held
   // for a batch fails after the run has moved on.
   std::optional<ErrorRegion> region = std::nullopt;

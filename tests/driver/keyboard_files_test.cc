@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 #include "support/byte_streams.h"
 #include "support/fake_files.h"
 

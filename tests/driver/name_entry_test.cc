@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 #include "support/byte_streams.h"
 #include "support/failure_number.h"
 #include "textio/items.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 #include "support/byte_streams.h"
 
 namespace vornalix {

@@ -2,7 +2,7 @@
 // lone Esc, typed-ahead keys thrown away, a terminal that hangs up, and a
 // wait that a change of the window's size ends.
 
-#include "driver/terminal_key_source.h"
+#include "console/terminal_key_source.h"
 
 #include <fcntl.h>
 #include <pty.h>

@@ -1,7 +1,7 @@
 // The renderer drawing the screen model into a terminal emulator, in
 // process: what the emulator shows must equal the model.
 
-#include "driver/terminal_renderer.h"
+#include "console/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/redirected_console.h"
+#include "console/redirected_console.h"
 #include "driver/run_program.h"
 #include "support/byte_streams.h"
 #include "support/fake_files.h"
