@@ -34,7 +34,6 @@ constexpr int kExitAfterLastResort = 255;
 // when the answer is empty. The scan's state lives as long as the run, so
 // that what the scan learned of the source is known on every way out.
 void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
-  ChannelDestination report(state.channels, kReportChannel);
   Console& console = environment.console;
   ShowStartScreen(console);
   SetUpSpinner(state, console);
@@ -54,6 +53,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   OpenForWriting(state.channels, kReportChannel, std::string(kReportFileName));
 
   state.region = ErrorRegion::kScan;
+  ChannelDestination report(state.channels, kReportChannel, state.region);
   WriteReportHeader(report, state.sourceFileName, environment.clock);
   ScanSource(scan);
   // The report's disk writes come before the summary shows, and a failure
@@ -62,7 +62,8 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   state.scanFinished = true;
   ShowSummary(state, console);
   std::string linkList = BuildLinkList(state.flags);
-  if (!linkList.empty()) WriteLinkBatch(state.channels, console, state.sourceFileName, linkList);
+  if (!linkList.empty())
+    WriteLinkBatch(state.channels, console, state.sourceFileName, linkList, state.region);
   ShowClosingNote(console);
 }
 
@@ -91,9 +92,12 @@ void CloseChannelsQuietly(RunState& state) {
 }
 
 // What is known of a failure just caught: its number, the region it arose
-// in and the channels' record. The record is cleared, so that a later
-// failure elsewhere does not take it for its own.
+// in and the channels' record. A held disk write's failure comes from the
+// region the write was made in, which the record tells; the run goes back
+// to it. The record is cleared, so that a later failure elsewhere does not
+// take it for its own.
 FailureRecord Caught(RunState& state, int number) {
+  state.region = RegionOfFailure(state.channels.failure, number, state.region);
   FailureRecord record{number, state.region, std::move(state.channels.failure)};
   state.channels.failure = FailureCause{};
   return record;
@@ -166,7 +170,6 @@ int RunProgram(Environment& environment) {
   KeyboardFiles files(environment.files, console);
   state.channels.files = &files;
   state.channels.writeBatchSize = environment.writeBatchSize;
-  state.channels.region = &state.region;
   ChannelReportSink sink(state.channels, kReportChannel,
                          [&state, &console](int steps) { StepSpinner(state, console, steps); });
   ScanState scan{state.channels, sink, state.flags, state.lineCounter, state.region};

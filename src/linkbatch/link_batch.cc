@@ -58,11 +58,11 @@ std::string DeriveObjectBaseName(std::string_view completedName) {
 }
 
 void WriteLinkBatch(ChannelTable& channels, OutputDestination& console,
-                    std::string_view completedName, std::string_view linkList) {
+                    std::string_view completedName, std::string_view linkList, ErrorRegion region) {
   std::string baseName = DeriveObjectBaseName(completedName);
   CloseChannel(channels, kBatchChannel);
   OpenForWriting(channels, kBatchChannel, std::string(kBatchFileName));
-  ChannelDestination batch(channels, kBatchChannel);
+  ChannelDestination batch(channels, kBatchChannel, region);
   WriteBatchLines(batch, baseName, linkList);
   CloseChannel(channels, kBatchChannel);
   WriteTextItem(console, kAnnouncement);

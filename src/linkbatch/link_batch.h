@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "scanner/stubs.h"
+#include "textio/error_region.h"
 #include "textio/output_destination.h"
 #include "textio/text_channel.h"
 
@@ -16,9 +17,9 @@ constexpr std::string_view kBatchFileName = "STUB.BAT";
 std::string BuildLinkList(const StubFlags& flags);
 // What follows the last "\", "/" or ":" of the name, cut at its first ".".
 std::string DeriveObjectBaseName(std::string_view completedName);
-// Closes the source on channel 1, writes STUB.BAT through it, closes it and
-// announces it on the console.
+// Closes the source on channel 1, writes STUB.BAT through it in the run's
+// region, closes it and announces it on the console.
 void WriteLinkBatch(ChannelTable& channels, OutputDestination& console,
-                    std::string_view completedName, std::string_view linkList);
+                    std::string_view completedName, std::string_view linkList, ErrorRegion region);
 
 }  // namespace vornalix

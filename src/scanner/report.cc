@@ -62,15 +62,16 @@ void ReportSink::PutLaidOutLines(std::string_view lines) {
   if (!lines.empty()) std::terminate();
 }
 
-void ChannelReportSink::PutConflictLine(const ScanState&, const ConflictLine& line) {
+void ChannelReportSink::PutConflictLine(const ScanState& state, const ConflictLine& line) {
   // A line shorter than the buffer reaches the disk in the same writes as
   // one piece as it does as its items: only a piece of a buffer's size or
   // more is written past the buffer.
   if (!line.laidOut.empty() && line.laidOut.size() < kChannelBufferSize) {
-    WriteToChannel(channels_, channel_, line.laidOut);
+    WriteToChannel(channels_, channel_, line.laidOut, state.region);
     return;
   }
-  PutItemsOf(report_, line);
+  ChannelDestination report(channels_, channel_, state.region);
+  PutItemsOf(report, line);
 }
 
 }  // namespace vornalix

@@ -47,14 +47,12 @@ class ReportSink : public ConflictSink {
 };
 
 // The report on a writing channel: a line that the channel's buffer takes
-// whole makes no write to the disk.
+// whole makes no write to the disk. A line's disk writes are made in the
+// scan's region of the moment.
 class ChannelReportSink : public ConflictSink {
  public:
   ChannelReportSink(ChannelTable& channels, int channel, SpinnerSteps spinner)
-      : channels_(channels),
-        channel_(channel),
-        report_(channels, channel),
-        spinner_(std::move(spinner)) {}
+      : channels_(channels), channel_(channel), spinner_(std::move(spinner)) {}
   void PutSteps(const ScanState&, int steps) override { spinner_(steps); }
   bool TakesWithoutWriting(std::size_t lineBytes) const override {
     return lineBytes <= RoomWithoutWriting(channels_, channel_);
@@ -70,7 +68,6 @@ class ChannelReportSink : public ConflictSink {
  private:
   ChannelTable& channels_;
   int channel_;
-  ChannelDestination report_;
   SpinnerSteps spinner_;
 };
 

@@ -5,10 +5,12 @@
 // stays behind in the channel table, so that once the run has ended the
 // driver can say in words what happened and what to do.
 
+#include <optional>
 #include <string>
 
 #include "platform/dos_names.h"
 #include "platform/host_files.h"
+#include "textio/error_region.h"
 
 namespace vornalix {
 
@@ -38,6 +40,15 @@ struct FailureCause {
   bool forWriting = false;  // the file was being opened for writing
   HostPath resolution{};    // for kResolveName: why the name could not be used
   RuleRefusal refusal{};    // for a refused open: the host files' rule that refused it, if any
+  // For a disk write: the run's region it was handed on in. A write held
+  // for a batch fails after the run has moved on.
+  std::optional<ErrorRegion> region = std::nullopt;
 };
+
+// The region a failure of this number arose in: its write's, when the
+// cause is this failure's and tells one, else the run's present one.
+inline ErrorRegion RegionOfFailure(const FailureCause& cause, int number, ErrorRegion present) {
+  return cause.number == number && cause.region ? *cause.region : present;
+}
 
 }  // namespace vornalix

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -28,6 +27,7 @@ int Noted(ChannelTable& table, int number, FailedCall call, int channel, std::st
   cause.forWriting = false;
   cause.resolution = HostPath{};
   cause.refusal = RuleRefusal{};
+  cause.region.reset();
   try {
     cause.name.assign(name);
     cause.path.assign(path);
@@ -213,25 +213,13 @@ void TakeHandle(ChannelTable& table, TextChannel& channel, ChannelMode mode,
   channel.device = status.error == 0 ? status.device : 0;
   channel.inode = status.error == 0 ? status.inode : 0;
   channel.buffered = 0;
-  channel.pendingCut = mode == ChannelMode::kWriting;
+  if (mode == ChannelMode::kWriting) {
+    StartHeldWrites(channel.writes, *table.files, handle, table.writeBatchSize,
+                    table.freeSpaceMargin);
+  }
   channel.inputStart = 0;
   channel.inputEnd = 0;
   channel.inputExhausted = false;
-}
-
-void DropHeldWrites(TextChannel& channel) {
-  channel.buffer.held = 0;
-  channel.buffer.writes = 0;
-}
-
-// After the held writes are made, the buffer's bytes move to the front.
-void EndHeldWrites(TextChannel& channel) {
-  ChannelBuffer& batch = channel.buffer;
-  if (channel.buffered > 0) {
-    char* front = batch.storage->bytes.data();
-    std::memmove(front, front + batch.held, channel.buffered);
-  }
-  DropHeldWrites(channel);
 }
 
 // The input block keeps its storage for the next file read on the channel.
@@ -243,10 +231,7 @@ void ForgetHandle(TextChannel& channel) {
   channel.device = 0;
   channel.inode = 0;
   channel.buffered = 0;
-  channel.pendingCut = false;
-  DropHeldWrites(channel);
-  channel.written = 0;
-  channel.singleWritesUntil = 0;
+  ForgetHeldWrites(channel.writes);
   channel.keyboard = false;
   channel.inputStart = 0;
   channel.inputEnd = 0;
@@ -267,129 +252,17 @@ int ReleaseHandle(ChannelTable& table, TextChannel& channel, bool noteRefusal = 
   return number;
 }
 
-int CutIfPending(ChannelTable& table, TextChannel& channel) {
-  if (!channel.pendingCut) return 0;
-  channel.pendingCut = false;
-  int result = table.files->Truncate(channel.handle);
-  return result < 0
-             ? NotedOn(table, channel, WriteErrorNumber(-result), FailedCall::kWrite, -result)
-             : 0;
-}
-
-// Writes bytes behind what the channel has written so far in one call.
-// Returns the error number or 0; the bytes of a failed write are lost, and
-// a full disk closes the channel.
-int WriteNow(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size) {
-  long written = table.files->Write(channel.handle, data, size);
-  int number = 0;
-  if (written < 0) {
-    int error = static_cast<int>(-written);
-    number = NotedOn(table, channel, WriteErrorNumber(error), FailedCall::kWrite, error);
-  } else if (static_cast<std::size_t>(written) < size) {
-    // The system took only part: it gives no reason for the rest.
-    number = NotedOn(table, channel, error_number::kDiskFull, FailedCall::kWrite);
-  } else {
-    channel.written += size;
-  }
-  if (number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
-  return number;
-}
-
-// The size of the channel's batches: at most what a batch's storage holds.
-std::size_t BatchSize(const ChannelTable& table) {
-  return std::min(table.writeBatchSize, kWriteBatchSize);
-}
-
-// A held write's failure: the run's region goes back to the one the write
-// was made in, where it would have failed had it been made at once, and
-// what was held behind it is dropped with the buffer. A full disk closes
-// the channel. Returns the number.
-int HeldWriteFailure(ChannelTable& table, TextChannel& channel, std::size_t write, int number) {
-  if (table.region != nullptr) *table.region = channel.buffer.storage->regions[write];
-  DropHeldWrites(channel);
+// The number of what the channel's held writes gave back, 0 when nothing
+// failed. A failed disk write is noted with its region; the buffer goes
+// with it, since single writes would never have filled it, and a full disk
+// closes the channel.
+int FailureNumberOf(ChannelTable& table, TextChannel& channel, const WriteFailure& failure) {
+  if (failure.number == 0) return 0;
   channel.buffered = 0;
-  if (number == error_number::kDiskFull && channel.mode != ChannelMode::kClosed)
-    ReleaseHandle(table, channel, false);
-  return number;
-}
-
-// Makes the held writes in one call. When the call stops short or fails,
-// the file is cut back to the start of the write that holds the stop and
-// the writes from there are made one by one, so that the file ends as
-// those writes alone leave it and a failure is the one they meet: a file
-// system may stop a large write before the place where small writes stop.
-// The batch's length after such a stop goes out one write at a time too.
-// Returns the error number or 0.
-int WriteOutHeld(ChannelTable& table, TextChannel& channel) {
-  ChannelBuffer& batch = channel.buffer;
-  if (batch.writes == 0) return 0;
-  const char* bytes = batch.storage->bytes.data();
-  const std::array<std::size_t, kMostHeldWrites>& ends = batch.storage->ends;
-  long result = table.files->Write(channel.handle, bytes, batch.held);
-  std::size_t done = result > 0 ? static_cast<std::size_t>(result) : 0;
-  if (done == batch.held) {
-    channel.written += batch.held;
-    EndHeldWrites(channel);
-    return 0;
-  }
-  std::size_t first = 0;
-  while (ends[first] <= done) ++first;
-  std::size_t start = first == 0 ? 0 : ends[first - 1];
-  // A failed call may have moved the position by bytes it does not count.
-  if (result < 0 || done > start) {
-    if (int cut = table.files->CutBackTo(channel.handle, channel.written + start); cut < 0) {
-      int number = NotedOn(table, channel, WriteErrorNumber(-cut), FailedCall::kWrite, -cut);
-      return HeldWriteFailure(table, channel, first, number);
-    }
-  }
-  channel.written += start;
-  for (std::size_t write = first; write < batch.writes; ++write) {
-    std::size_t end = ends[write];
-    if (int number = WriteNow(table, channel, bytes + start, end - start)) {
-      return HeldWriteFailure(table, channel, write, number);
-    }
-    start = end;
-  }
-  EndHeldWrites(channel);
-  channel.singleWritesUntil = channel.written + BatchSize(table);
-  return 0;
-}
-
-// Whether a batch that starts at the file's present end fits on its disk
-// and below the file-size limit, with the margin that the file system
-// takes for itself. Where the host cannot tell, it does not.
-bool BatchFits(ChannelTable& table, const TextChannel& channel) {
-  WriteRoom room = table.files->RoomToGrow(channel.handle);
-  if (room.error != 0) return false;
-  std::uint64_t batch = BatchSize(table);
-  return room.freeBytes >= batch + table.freeSpaceMargin && room.sizeLimit >= channel.written &&
-         room.sizeLimit - channel.written >= batch;
-}
-
-// The batch's storage, taken once, with malloc, which leaves the memory
-// reserve for failures alone: where memory is short, the writes go out
-// one by one instead.
-bool TakeBatchStorage(ChannelBuffer& buffer) {
-  if (buffer.storage) return true;
-  void* memory = std::malloc(sizeof(BatchStorage));
-  if (memory == nullptr) return false;
-  buffer.storage.reset(new (memory) BatchStorage);
-  return true;
-}
-
-// Whether the next disk write is held for a batch rather than made at
-// once. A batch is begun only when it fits; otherwise the writes of a
-// batch's length go out one by one, so that a full disk or the file-size
-// limit stops the same write as without batches, with the same glyphs
-// before it.
-bool HoldsWrite(ChannelTable& table, TextChannel& channel, std::size_t size) {
-  std::size_t batch = BatchSize(table);
-  if (batch <= kChannelBufferSize || channel.buffer.held + size > batch) return false;
-  if (channel.buffer.writes > 0) return true;
-  if (channel.written < channel.singleWritesUntil) return false;
-  if (BatchFits(table, channel) && TakeBatchStorage(channel.buffer)) return true;
-  channel.singleWritesUntil = channel.written + batch;
-  return false;
+  NotedOn(table, channel, failure.number, FailedCall::kWrite, failure.error);
+  table.failure.region = failure.region;
+  if (failure.number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
+  return failure.number;
 }
 
 // Makes the writes that the channels other than this one hold, so that
@@ -399,52 +272,31 @@ bool HoldsWrite(ChannelTable& table, TextChannel& channel, std::size_t size) {
 int WriteOutOthers(ChannelTable& table, const TextChannel* channel) {
   for (TextChannel& other : table.channels) {
     if (&other == channel || other.mode != ChannelMode::kWriting) continue;
-    if (int number = WriteOutHeld(table, other)) return number;
+    if (int number = FailureNumberOf(table, other, WriteOutHeld(other.writes, other.buffered)))
+      return number;
   }
   return 0;
 }
 
-// One disk write of the channel, behind what it has written so far,
-// cutting the old content first when that is still pending: held for the
-// batch, or made at once. data is the buffer or a long item's own bytes;
-// last marks the write of the close, after which none follows. Returns
-// the error number or 0; the bytes of a failed write are lost, and a full
-// disk closes the channel.
+// One disk write of the channel, handed on to its held writes once the
+// other channels' are made. data is the buffer or a long item's own bytes;
+// last marks the write of the close. Returns the error number or 0.
 int WriteToDisk(ChannelTable& table, TextChannel& channel, const char* data, std::size_t size,
-                bool last = false) {
+                std::optional<ErrorRegion> region, bool last = false) {
   if (int number = WriteOutOthers(table, &channel)) return number;
-  if (int number = CutIfPending(table, channel)) {
-    if (number == error_number::kDiskFull) ReleaseHandle(table, channel, false);
-    return number;
-  }
-  ChannelBuffer& batch = channel.buffer;
-  if (batch.held + size > BatchSize(table)) {
-    if (int number = WriteOutHeld(table, channel)) return number;
-  }
-  if ((last && batch.writes == 0) || !HoldsWrite(table, channel, size)) {
-    return WriteNow(table, channel, data, size);
-  }
-  if (data != batch.data()) std::memmove(batch.data(), data, size);
-  batch.held += size;
-  batch.storage->ends[batch.writes] = batch.held;
-  batch.storage->regions[batch.writes] = table.region != nullptr ? *table.region : ErrorRegion{};
-  ++batch.writes;
-  // Behind the held writes stays room for a full buffer.
-  if (last || batch.held + kChannelBufferSize > BatchSize(table))
-    return WriteOutHeld(table, channel);
-  return 0;
+  return FailureNumberOf(table, channel, HandOnWrite(channel.writes, data, size, region, last));
 }
 
-int FlushBuffer(ChannelTable& table, TextChannel& channel, bool last = false) {
+int FlushBuffer(ChannelTable& table, TextChannel& channel, std::optional<ErrorRegion> region,
+                bool last = false) {
   std::size_t size = channel.buffered;
   channel.buffered = 0;
-  return WriteToDisk(table, channel, channel.buffer.data(), size, last);
+  return WriteToDisk(table, channel, WriteSpace(channel.writes), size, region, last);
 }
 
 int CloseWritingChannel(ChannelTable& table, TextChannel& channel) {
-  int number =
-      channel.buffered > 0 ? FlushBuffer(table, channel, true) : CutIfPending(table, channel);
-  if (number == 0) number = WriteOutHeld(table, channel);
+  int number = channel.buffered > 0 ? FlushBuffer(table, channel, std::nullopt, true) : 0;
+  if (number == 0) number = FailureNumberOf(table, channel, WriteOutAtClose(channel.writes));
   if (channel.mode == ChannelMode::kClosed) return number;
   int closeNumber = ReleaseHandle(table, channel, number == 0);
   return number != 0 ? number : closeNumber;
@@ -464,8 +316,6 @@ int CloseChannelNumber(ChannelTable& table, int channel) {
 }
 
 }  // namespace
-
-void BatchStorageRelease::operator()(BatchStorage* storage) const { std::free(storage); }
 
 // A device name is told apart before the name could be taken as a file
 // name; whatever follows its colon does not matter.
@@ -549,20 +399,21 @@ bool ChannelIsOpen(const ChannelTable& table, int channel) {
   return table.channels[static_cast<std::size_t>(channel - 1)].mode != ChannelMode::kClosed;
 }
 
-void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes) {
+void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes, ErrorRegion region) {
   TextChannel& target = WritingChannel(table, channel);
   std::size_t position = 0;
   while (position < bytes.size()) {
     if (target.buffered == kChannelBufferSize) {
-      if (int number = FlushBuffer(table, target)) Fail(number);
+      if (int number = FlushBuffer(table, target, region)) Fail(number);
       std::size_t rest = bytes.size() - position;
       if (rest >= kChannelBufferSize) {
-        if (int number = WriteToDisk(table, target, bytes.data() + position, rest)) Fail(number);
+        int number = WriteToDisk(table, target, bytes.data() + position, rest, region);
+        if (number != 0) Fail(number);
         return;
       }
     }
     std::size_t count = std::min(kChannelBufferSize - target.buffered, bytes.size() - position);
-    std::memcpy(target.buffer.data() + target.buffered, bytes.data() + position, count);
+    std::memcpy(WriteSpace(target.writes) + target.buffered, bytes.data() + position, count);
     target.buffered += count;
     position += count;
   }
@@ -580,7 +431,7 @@ std::size_t RoomWithoutWriting(const ChannelTable& table, int channel) {
 
 void PutWithoutWriting(ChannelTable& table, int channel, std::string_view bytes) {
   TextChannel& target = WritingChannel(table, channel);
-  std::memcpy(target.buffer.data() + target.buffered, bytes.data(), bytes.size());
+  std::memcpy(WriteSpace(target.writes) + target.buffered, bytes.data(), bytes.size());
   target.buffered += bytes.size();
 }
 
@@ -632,10 +483,10 @@ void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::
 }
 
 void ChannelDestination::PutItem(std::string_view bytes) {
-  WriteToChannel(table_, channel_, bytes);
+  WriteToChannel(table_, channel_, bytes, region_);
 }
 
-void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd); }
+void ChannelDestination::PutLineEnd() { WriteToChannel(table_, channel_, kFileLineEnd, region_); }
 
 void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> items) {
   TextChannel& target = WritingChannel(table_, channel_);
@@ -648,7 +499,7 @@ void ChannelDestination::PutItemLine(std::initializer_list<std::string_view> ite
     return;
   }
   // A line that fits in the buffer's room makes no write to the disk.
-  char* next = target.buffer.data() + target.buffered;
+  char* next = WriteSpace(target.writes) + target.buffered;
   for (std::string_view item : items) {
     if (item.empty()) continue;
     std::memcpy(next, item.data(), item.size());

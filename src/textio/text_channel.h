@@ -2,13 +2,13 @@
 // Numbered text channels over host files. A writing channel keeps a
 // 512-byte buffer; the old content of a file opened for writing is cut
 // away at the first write to the disk, or at the close when nothing was
-// written. The disk writes of the buffer are gathered into batches, each
-// made in one call. A reading channel reads the file in large blocks.
+// written. The disk writes of the buffer go to the held writes beneath it
+// (held_writes.h), which gather them into batches, each made in one call. A
+// reading channel reads the file in large blocks.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +16,11 @@
 #include "platform/host_files.h"
 #include "textio/error_region.h"
 #include "textio/failure_cause.h"
+#include "textio/held_writes.h"
 #include "textio/output_destination.h"
 
 namespace vornalix {
 
-constexpr std::size_t kChannelBufferSize = 512;
 constexpr int kChannelCount = 2;
 // The reading block: large, so that the line reader can search it with
 // memchr and the file is read in few calls.
@@ -28,46 +28,7 @@ constexpr std::size_t kReadBlockSize = 64 * 1024;
 // What ends a line in a file.
 constexpr std::string_view kFileLineEnd = "\r\n";
 
-// The most bytes of disk writes gathered into one call; a batch of this
-// size is the channel's default.
-constexpr std::size_t kWriteBatchSize = 64 * 1024;
-// Each disk write of the buffer is at least a full buffer, except the last
-// one at the close.
-constexpr std::size_t kMostHeldWrites = kWriteBatchSize / kChannelBufferSize;
-// Free space that a file system must have beyond a batch before the batch
-// is gathered: room for what the file system itself takes as the file
-// grows (its records of where the bytes lie, space set aside ahead).
-constexpr std::uint64_t kFreeSpaceMargin = 1024 * 1024;
-
 enum class ChannelMode { kClosed, kReading, kWriting };
-
-// The storage of a batch of disk writes: their bytes one after the other,
-// and each write's end in bytes and the region it was made in.
-struct BatchStorage {
-  std::array<char, kWriteBatchSize> bytes;
-  std::array<std::size_t, kMostHeldWrites> ends;
-  std::array<ErrorRegion, kMostHeldWrites> regions;
-};
-
-struct BatchStorageRelease {
-  void operator()(BatchStorage* storage) const;
-};
-
-// The 512-byte buffer of a writing channel. Once the channel begins a
-// batch, the buffer lies in the batch's storage, behind the disk writes
-// handed on and held for the batch, so that the batch goes to the disk
-// from where the buffer was filled. data() is where the buffer's bytes lie.
-struct ChannelBuffer {
-  std::array<char, kChannelBufferSize> own{};
-  // Taken when the first batch is begun, and kept with the table.
-  std::unique_ptr<BatchStorage, BatchStorageRelease> storage;
-  // The held writes and their bytes, in front of the buffer.
-  std::size_t writes = 0;
-  std::size_t held = 0;
-
-  char* data() { return storage ? storage->bytes.data() + held : own.data(); }
-  const char* data() const { return storage ? storage->bytes.data() + held : own.data(); }
-};
 
 struct TextChannel {
   ChannelMode mode = ChannelMode::kClosed;
@@ -77,15 +38,10 @@ struct TextChannel {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 
-  // Writing.
-  ChannelBuffer buffer;
+  // Writing: the disk writes beneath the buffer, whose write space is the
+  // buffer, and the bytes in the buffer.
+  HeldWrites writes;
   std::size_t buffered = 0;
-  bool pendingCut = false;
-  // The bytes that reached the file since the cut.
-  std::uint64_t written = 0;
-  // Up to this length of the file every disk write is made at once, since
-  // a batch might not fit on the disk or below the file-size limit.
-  std::uint64_t singleWritesUntil = 0;
 
   // Reading.
   bool keyboard = false;  // whose reads may wait for keys
@@ -101,14 +57,12 @@ struct ChannelTable {
   // The size of a reading channel's blocks; tests make it small.
   std::size_t readBlockSize = kReadBlockSize;
   // The most bytes of one batch of disk writes, up to kWriteBatchSize;
-  // kChannelBufferSize makes every disk write a call of its own.
+  // kChannelBufferSize makes every disk write a call of its own. A channel
+  // takes it, and the margin, when it opens a file for writing.
   std::size_t writeBatchSize = kWriteBatchSize;
   // The free space beyond a batch that its file system must have; tests
   // make it small.
   std::uint64_t freeSpaceMargin = kFreeSpaceMargin;
-  // The run's error region, when it keeps one: a held disk write that
-  // fails gives it back the region the write was made in.
-  ErrorRegion* region = nullptr;
   // What the last failure that a channel operation raised was, for the
   // reason given once the run is over; its number tells it apart from a
   // failure raised elsewhere. CloseAllChannels keeps the first.
@@ -128,18 +82,23 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name);
 void OpenForWriting(ChannelTable& table, int channel, const std::string& name);
 // Writes out a writing channel's buffer, then closes it. A closed channel is
 // left alone. On any failure the channel is closed before the error is raised.
+// The close's own disk writes go out before it returns, so they come with no
+// region: a failure among them is the close's.
 void CloseChannel(ChannelTable& table, int channel);
 void CloseAllChannels(ChannelTable& table);
 bool ChannelIsOpen(const ChannelTable& table, int channel);
 
-// Appends bytes to a writing channel through its buffer.
-void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes);
+// Appends bytes to a writing channel through its buffer; region is the
+// run's region the bytes are written in. A disk write held for a batch that
+// fails later fails in that region: the record of the failure says it.
+void WriteToChannel(ChannelTable& table, int channel, std::string_view bytes, ErrorRegion region);
 
 // Makes the disk writes that the writing channels hold, before something
 // that can be seen from outside the run happens (text on the console, the
-// end of a failed run). A write that fails raises its number in the region
-// it was made in; every later write of the batch, and the buffer behind
-// it, are dropped, as they would never have been made.
+// end of a failed run). A write that fails raises its number, and the
+// record of the failure keeps the region the write was made in; every later
+// write of the batch, and the buffer behind it, are dropped, as they would
+// never have been made.
 void WriteOutHeldWrites(ChannelTable& table);
 
 // The room in a writing channel's buffer before a write to the disk, where
@@ -163,10 +122,11 @@ int UnreadInputHandle(const ChannelTable& table, int channel);
 // block in hand, and the next read starts behind it.
 void ResumeInputAt(ChannelTable& table, int channel, std::uint64_t offset, std::string_view held);
 
-// A writing channel as the target of output statements.
+// A writing channel as the target of output statements made in one region.
 class ChannelDestination : public OutputDestination {
  public:
-  ChannelDestination(ChannelTable& table, int channel) : table_(table), channel_(channel) {}
+  ChannelDestination(ChannelTable& table, int channel, ErrorRegion region)
+      : table_(table), channel_(channel), region_(region) {}
   void PutItem(std::string_view bytes) override;
   void PutLineEnd() override;
   void PutItemLine(std::initializer_list<std::string_view> items) override;
@@ -174,6 +134,7 @@ class ChannelDestination : public OutputDestination {
  private:
   ChannelTable& table_;
   int channel_;
+  ErrorRegion region_;
 };
 
 }  // namespace vornalix

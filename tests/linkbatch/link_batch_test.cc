@@ -81,7 +81,8 @@ class WriteLinkBatchTest : public testing::Test {
 };
 
 TEST_F(WriteLinkBatchTest, ThreeLinesAndTheAnnouncement) {
-  WriteLinkBatch(channels, console, "PROG.BAS", "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR");
+  WriteLinkBatch(channels, console, "PROG.BAS", "+NOFLTIN+NOEDIT+NOCOM+NOLPT+SMALLERR",
+                 ErrorRegion::kScan);
   EXPECT_EQ(files.Content("STUB.BAT"),
             "  @Echo OFF\r\n"
             "  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
@@ -95,7 +96,7 @@ TEST_F(WriteLinkBatchTest, ThreeLinesAndTheAnnouncement) {
 }
 
 TEST_F(WriteLinkBatchTest, EmptyBaseNameLeavesOnlyTheFixedParts) {
-  WriteLinkBatch(channels, console, ".BAS", "+SMALLERR");
+  WriteLinkBatch(channels, console, ".BAS", "+SMALLERR", ErrorRegion::kScan);
   EXPECT_EQ(files.Content("STUB.BAT"),
             "  @Echo OFF\r\n"
             "  Rem STUB.BAT for .OBJ screened by VORNALIX.EXE\r\n"
@@ -105,7 +106,7 @@ TEST_F(WriteLinkBatchTest, EmptyBaseNameLeavesOnlyTheFixedParts) {
 
 TEST_F(WriteLinkBatchTest, LongerOldBatchFileIsReplacedWhole) {
   files.AddFile("/work/stub.bat", std::string(3000, 'o'));
-  WriteLinkBatch(channels, console, "C:\\SRC\\PROG.BAS", "+SMALLERR");
+  WriteLinkBatch(channels, console, "C:\\SRC\\PROG.BAS", "+SMALLERR", ErrorRegion::kScan);
   EXPECT_EQ(files.Content("stub.bat"),
             "  @Echo OFF\r\n"
             "  Rem STUB.BAT for PROG.OBJ screened by VORNALIX.EXE\r\n"
@@ -117,7 +118,7 @@ TEST_F(WriteLinkBatchTest, SourceNamedStubBatIsClosedThenReplaced) {
   CloseChannel(channels, 1);
   files.AddFile("/work/STUB.BAT", "10 PRINT\r\n");
   OpenForReading(channels, 1, "STUB.BAT");
-  WriteLinkBatch(channels, console, "STUB.BAT", "+SMALLERR");
+  WriteLinkBatch(channels, console, "STUB.BAT", "+SMALLERR", ErrorRegion::kScan);
   EXPECT_EQ(files.Content("STUB.BAT"),
             "  @Echo OFF\r\n"
             "  Rem STUB.BAT for STUB.OBJ screened by VORNALIX.EXE\r\n"
@@ -126,7 +127,10 @@ TEST_F(WriteLinkBatchTest, SourceNamedStubBatIsClosedThenReplaced) {
 
 TEST_F(WriteLinkBatchTest, ReadOnlyBatchFileFailsBeforeTheAnnouncement) {
   files.AddFile("/work/STUB.BAT", "old", false);
-  EXPECT_EQ(FailureNumber([&] { WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR"); }), 75);
+  EXPECT_EQ(FailureNumber([&] {
+              WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR", ErrorRegion::kScan);
+            }),
+            75);
   EXPECT_EQ(files.Content("STUB.BAT"), "old");
   EXPECT_EQ(console.text, "");
   EXPECT_FALSE(ChannelIsOpen(channels, 1));
@@ -134,7 +138,10 @@ TEST_F(WriteLinkBatchTest, ReadOnlyBatchFileFailsBeforeTheAnnouncement) {
 
 TEST_F(WriteLinkBatchTest, FullDiskAtTheCloseFailsWith61AndClosesTheChannel) {
   files.SetCapacity(files.Content("PROG.BAS").size() + 20);
-  EXPECT_EQ(FailureNumber([&] { WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR"); }), 61);
+  EXPECT_EQ(FailureNumber([&] {
+              WriteLinkBatch(channels, console, "PROG.BAS", "+SMALLERR", ErrorRegion::kScan);
+            }),
+            61);
   EXPECT_FALSE(ChannelIsOpen(channels, 1));
   EXPECT_EQ(files.Content("STUB.BAT"), std::string("  @Echo OFF\r\n  Rem S"));
   EXPECT_EQ(console.text, "");

@@ -32,7 +32,7 @@ void OpensReport(ChannelTable& table) { OpenForWriting(table, 2, "VORNALIX.RPT")
 Operation WritesReport(std::size_t bytes) {
   return [bytes](ChannelTable& table) {
     OpensReport(table);
-    WriteToChannel(table, 2, std::string(bytes, 'x'));
+    WriteToChannel(table, 2, std::string(bytes, 'x'), ErrorRegion::kScan);
     CloseChannel(table, 2);
   };
 }

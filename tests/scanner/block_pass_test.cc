@@ -149,9 +149,13 @@ TEST(BlockPassFailureTest, FailedConflictLineAtEveryByteOfTheBufferGivesTheSameS
       SCOPED_TRACE(testing::Message() << before << " bytes before, write " << write);
       ScanSetUp setUp = [&](ChannelScan& fixture) {
         // Each disk write a call of its own, so that the injection meets
-        // the write of one buffer.
+        // the write of one buffer; a channel takes its batch size when it
+        // opens the file.
         fixture.channels.writeBatchSize = kChannelBufferSize;
-        WriteToChannel(fixture.channels, kReportChannel, std::string(before, '-'));
+        CloseChannel(fixture.channels, kReportChannel);
+        OpenForWriting(fixture.channels, kReportChannel, "VORNALIX.RPT");
+        WriteToChannel(fixture.channels, kReportChannel, std::string(before, '-'),
+                       ErrorRegion::kScan);
         fixture.files.FailNext(FakeOperation::kWrite, ENOSPC, write);
       };
       ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);

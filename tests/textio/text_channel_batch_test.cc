@@ -36,7 +36,8 @@ ChannelTable BatchedTable(FakeFiles& files, std::size_t batchSize, std::uint64_t
 // Writes count bytes in items of at most 100, which only fill the buffer.
 void WriteShortItems(ChannelTable& table, std::size_t count, char byte) {
   for (std::size_t done = 0; done < count; done += 100)
-    WriteToChannel(table, 2, std::string(std::min<std::size_t>(100, count - done), byte));
+    WriteToChannel(table, 2, std::string(std::min<std::size_t>(100, count - done), byte),
+                   ErrorRegion::kScan);
 }
 
 // Each batch asks once how far the file can grow; the writes of a batch
@@ -87,9 +88,9 @@ TEST(WriteBatchTest, OldContentIsCutAtTheFirstWriteHandedOn) {
   files.AddFile(kReport, kOldReport);
   ChannelTable table = BatchedTable(files, 2048);
   OpenForWriting(table, 2, "VORNALIX.RPT");
-  WriteToChannel(table, 2, std::string(512, 'x'));
+  WriteToChannel(table, 2, std::string(512, 'x'), ErrorRegion::kScan);
   EXPECT_EQ(files.Content(kReport), kOldReport);
-  WriteToChannel(table, 2, "y");
+  WriteToChannel(table, 2, "y", ErrorRegion::kScan);
   EXPECT_EQ(files.Calls(FakeOperation::kTruncate), 1);
   EXPECT_EQ(files.Content(kReport), "");
   CloseChannel(table, 2);
@@ -101,15 +102,20 @@ TEST(WriteBatchTest, OldContentIsCutAtTheFirstWriteHandedOn) {
 class HeldWritesTest : public testing::Test {
  protected:
   HeldWritesTest() : table(BatchedTable(files, kWriteBatchSize)) {
-    table.region = &region;
     OpenForWriting(table, 2, "VORNALIX.RPT");
     region = ErrorRegion::kConflictLine;
-    WriteToChannel(table, 2, std::string(1000, 'r'));
+    WriteToChannel(table, 2, std::string(1000, 'r'), region);
     region = ErrorRegion::kScan;
   }
   // The report's 512 bytes held for the batch: the next write of them
   // fails with a quota, which no question foresees.
   void FailTheHeldWrite() { files.SetQuota(100); }
+  // The number of the failure, with the region taken as the run takes it.
+  int Caught(const std::function<void()>& operation) {
+    int number = FailureNumber(operation);
+    region = RegionOfFailure(table.failure, number, region);
+    return number;
+  }
 
   FakeFiles files;
   ChannelTable table;
@@ -122,7 +128,7 @@ TEST_F(HeldWritesTest, ReachTheDiskBeforeAnotherFileIsCreatedOrClosed) {
   EXPECT_EQ(files.Content(kReport), "");
   CloseChannel(table, 1);
   EXPECT_EQ(files.Content(kReport), std::string(512, 'r'));
-  WriteToChannel(table, 2, std::string(600, 's'));
+  WriteToChannel(table, 2, std::string(600, 's'), region);
   OpenForWriting(table, 1, "STUB.BAT");
   EXPECT_EQ(files.Content(kReport), std::string(1000, 'r') + std::string(600, 's'));
   EXPECT_EQ(files.Content("STUB.BAT"), "");
@@ -130,7 +136,7 @@ TEST_F(HeldWritesTest, ReachTheDiskBeforeAnotherFileIsCreatedOrClosed) {
 
 TEST_F(HeldWritesTest, ThatFailStopTheCreationAndComeFromTheirRegion) {
   FailTheHeldWrite();
-  EXPECT_EQ(FailureNumber([&] { OpenForWriting(table, 1, "STUB.BAT"); }), 61);
+  EXPECT_EQ(Caught([&] { OpenForWriting(table, 1, "STUB.BAT"); }), 61);
   EXPECT_FALSE(files.Exists("STUB.BAT"));
   EXPECT_EQ(region, ErrorRegion::kConflictLine);
   EXPECT_FALSE(ChannelIsOpen(table, 2));
@@ -141,9 +147,9 @@ TEST_F(HeldWritesTest, ThatFailBeforeAnotherChannelClosesLeaveItOpen) {
   files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
   OpenForReading(table, 1, "PROG.BAS");
   FailTheHeldWrite();
-  EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 1); }), 61);
+  EXPECT_EQ(Caught([&] { CloseChannel(table, 1); }), 61);
   EXPECT_TRUE(ChannelIsOpen(table, 1));
-  EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 0);
+  EXPECT_EQ(Caught([&] { CloseAllChannels(table); }), 0);
   EXPECT_EQ(files.OpenHandles(), 0u);
 }
 
@@ -151,7 +157,7 @@ TEST_F(HeldWritesTest, ReachTheDiskBeforeTheKeyboardIsRead) {
   files.SetKeyboardInput("INPUT A$\r\n");
   OpenForReading(table, 1, "KYBD:");
   FailTheHeldWrite();
-  EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 61);
+  EXPECT_EQ(Caught([&] { PeekInput(table, 1); }), 61);
   EXPECT_EQ(files.Calls(FakeOperation::kRead), 0);
   EXPECT_EQ(PeekInput(table, 1), "INPUT A$\r\n");
 }
@@ -168,7 +174,7 @@ TEST_F(HeldWritesTest, StayHeldWhileAFileIsRead) {
 // nothing.
 TEST_F(HeldWritesTest, ThatFailOnTheDiskDropTheBufferBehindThem) {
   files.FailWritesAt(kReport, 0, EIO);
-  EXPECT_EQ(FailureNumber([&] { WriteOutHeldWrites(table); }), 57);
+  EXPECT_EQ(Caught([&] { WriteOutHeldWrites(table); }), 57);
   EXPECT_EQ(region, ErrorRegion::kConflictLine);
   EXPECT_TRUE(ChannelIsOpen(table, 2));
   files.FailWritesAt(kReport, 1 << 20, EIO);
@@ -179,7 +185,7 @@ TEST_F(HeldWritesTest, ThatFailOnTheDiskDropTheBufferBehindThem) {
 TEST_F(HeldWritesTest, ThatAreOutLeaveTheBufferToTheClose) {
   WriteOutHeldWrites(table);
   EXPECT_EQ(files.Content(kReport), std::string(512, 'r'));
-  WriteToChannel(table, 2, "s");
+  WriteToChannel(table, 2, "s", region);
   CloseChannel(table, 2);
   EXPECT_EQ(files.Content(kReport), std::string(1000, 'r') + "s");
 }
@@ -241,13 +247,12 @@ void PrintTo(const RunOutcome& outcome, std::ostream* os) {
 RunOutcome RunStatements(const std::vector<Statement>& statements, FakeFiles& files,
                          ChannelTable& table) {
   ErrorRegion region = ErrorRegion::kScan;
-  table.region = &region;
   RunOutcome outcome;
   OpenForWriting(table, 2, "VORNALIX.RPT");
   outcome.failure = FailureNumber([&] {
     for (const Statement& statement : statements) {
       region = statement.region;
-      WriteToChannel(table, 2, statement.bytes);
+      WriteToChannel(table, 2, statement.bytes, region);
       if (region == ErrorRegion::kConflictLine) region = ErrorRegion::kConflictLineReturn;
       region = ErrorRegion::kScan;
       ++outcome.stepsDone;
@@ -259,7 +264,7 @@ RunOutcome RunStatements(const std::vector<Statement>& statements, FakeFiles& fi
   });
   if (outcome.failure != 0) {
     if (int held = FailureNumber([&] { WriteOutHeldWrites(table); })) outcome.failure = held;
-    outcome.region = region;
+    outcome.region = RegionOfFailure(table.failure, outcome.failure, region);
     outcome.closing = FailureNumber([&] { CloseAllChannels(table); });
   }
   outcome.file = files.Content(kReport);

@@ -89,13 +89,17 @@ TEST_F(ChannelFailureTest, TheOtherChannelHoldingTheFileIsKept) {
 TEST_F(ChannelFailureTest, WritesKeepTheErrnoOrNone) {
   OpenForWriting(table, 2, "VORNALIX.RPT");
   files.SetCapacity(600);
-  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 2, std::string(1100, 'x')); }), 61);
+  EXPECT_EQ(
+      FailureNumber([&] { WriteToChannel(table, 2, std::string(1100, 'x'), ErrorRegion::kScan); }),
+      61);
   ExpectNoted(61, FailedCall::kWrite, 2, "VORNALIX.RPT", "VORNALIX.RPT", 0);
   EXPECT_FALSE(ChannelIsOpen(table, 2));
 
   OpenForWriting(table, 1, "STUB.BAT");
   files.FailNext(FakeOperation::kWrite, EIO);
-  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, std::string(1100, 'x')); }), 57);
+  EXPECT_EQ(
+      FailureNumber([&] { WriteToChannel(table, 1, std::string(1100, 'x'), ErrorRegion::kScan); }),
+      57);
   ExpectNoted(57, FailedCall::kWrite, 1, "STUB.BAT", "STUB.BAT", EIO);
 }
 
@@ -120,8 +124,8 @@ TEST_F(ChannelFailureTest, ReadsClosesAndSeeksKeepTheErrno) {
 TEST_F(ChannelFailureTest, CloseAllChannelsKeepsTheFirstFailure) {
   OpenForWriting(table, 1, "STUB.BAT");
   OpenForWriting(table, 2, "VORNALIX.RPT");
-  WriteToChannel(table, 1, "a");
-  WriteToChannel(table, 2, "b");
+  WriteToChannel(table, 1, "a", ErrorRegion::kScan);
+  WriteToChannel(table, 2, "b", ErrorRegion::kScan);
   files.SetCapacity(0);
   EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 61);
   ExpectNoted(61, FailedCall::kWrite, 1, "STUB.BAT", "STUB.BAT", ENOSPC);
@@ -131,7 +135,7 @@ TEST_F(ChannelFailureTest, CloseAllChannelsKeepsTheFirstFailure) {
 // the write's record.
 TEST_F(ChannelFailureTest, AFailedCloseAfterAFailedWriteKeepsTheWrite) {
   OpenForWriting(table, 2, "VORNALIX.RPT");
-  WriteToChannel(table, 2, "b");
+  WriteToChannel(table, 2, "b", ErrorRegion::kScan);
   files.FailNext(FakeOperation::kWrite, EIO);
   files.FailNext(FakeOperation::kClose, EBADF);
   EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 57);

@@ -193,7 +193,7 @@ TEST_F(ChannelOpenTest, OutputFilesAreFoundByTheirWholeNameOnly) {
   files.AddFile("STUB.BATCH", "alias of the batch file");
   for (const char* name : {"VORNALIX.RPT", "STUB.BAT"}) {
     OpenForWriting(table, 1, name);
-    WriteToChannel(table, 1, "new");
+    WriteToChannel(table, 1, "new", ErrorRegion::kScan);
     CloseChannel(table, 1);
     EXPECT_EQ(files.Content(name), "new");
   }
@@ -267,10 +267,10 @@ TEST_F(TwoRunsTest, SecondRunMeets70BeforeItWritesOrCuts) {
 
 TEST_F(TwoRunsTest, TheLockGoesWithTheClose) {
   OpenForWriting(table, 2, "VORNALIX.RPT");
-  WriteToChannel(table, 2, "first");
+  WriteToChannel(table, 2, "first", ErrorRegion::kScan);
   CloseChannel(table, 2);
   OpenForWriting(other, 2, "VORNALIX.RPT");
-  WriteToChannel(other, 2, "second");
+  WriteToChannel(other, 2, "second", ErrorRegion::kScan);
   CloseAllChannels(other);
   EXPECT_EQ(files.Content("VORNALIX.RPT"), "second");
 }

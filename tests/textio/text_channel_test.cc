@@ -26,7 +26,7 @@ class TextChannelTest : public testing::Test {
   }
 
   void Write(int channel, std::size_t count, char byte = 'x') {
-    WriteToChannel(table, channel, std::string(count, byte));
+    WriteToChannel(table, channel, std::string(count, byte), ErrorRegion::kScan);
   }
 
   FakeFiles files;
@@ -107,8 +107,8 @@ TEST(ChannelItemLine, SameWritesAsItemByItem) {
         ChannelTable table;
         table.files = &files;
         OpenForWriting(table, 2, "OUT.TXT");
-        WriteToChannel(table, 2, std::string(before, 'b'));
-        ChannelDestination report(table, 2);
+        WriteToChannel(table, 2, std::string(before, 'b'), ErrorRegion::kScan);
+        ChannelDestination report(table, 2, ErrorRegion::kScan);
         for (int line = 0; line < 3; ++line) {
           if (inOneGo) {
             report.PutItemLine({count, "  NOCOM    ", "", "  ", text});
@@ -129,14 +129,14 @@ TEST_F(TextChannelTest, EveryByteValueIsStoredUnchanged) {
   std::string all;
   for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
   OpenForWriting(table, 1, "BYTES.BIN");
-  WriteToChannel(table, 1, all);
+  WriteToChannel(table, 1, all, ErrorRegion::kScan);
   CloseChannel(table, 1);
   EXPECT_EQ(files.Content("BYTES.BIN"), all);
 }
 
 TEST_F(TextChannelTest, StatementBytesEndWithCarriageReturnLineFeedAndNothingMore) {
   OpenForWriting(table, 2, "OUT.TXT");
-  ChannelDestination out(table, 2);
+  ChannelDestination out(table, 2, ErrorRegion::kScan);
   WriteTextItem(out, "A");
   WriteTextItem(out, "B");
   WriteTextItem(out, "C");
@@ -150,7 +150,7 @@ TEST_F(TextChannelTest, StatementBytesEndWithCarriageReturnLineFeedAndNothingMor
 TEST_F(TextChannelTest, LongerOldFileIsReplacedWhole) {
   files.AddFile("/work/OUT.TXT", std::string(10000, 'o'));
   OpenForWriting(table, 2, "OUT.TXT");
-  WriteToChannel(table, 2, "NEW\r\n");
+  WriteToChannel(table, 2, "NEW\r\n", ErrorRegion::kScan);
   CloseChannel(table, 2);
   EXPECT_EQ(files.Content("OUT.TXT"), "NEW\r\n");
 }
@@ -218,14 +218,14 @@ TEST_F(TextChannelTest, RefusedWriteLosesItsBytesAndLeavesTheChannelOpen) {
   files.FailNext(FakeOperation::kWrite, EIO);
   EXPECT_EQ(FailureNumber([&] { Write(2, 1, 'b'); }), 57);
   EXPECT_TRUE(ChannelIsOpen(table, 2));
-  WriteToChannel(table, 2, "c");
+  WriteToChannel(table, 2, "c", ErrorRegion::kScan);
   CloseChannel(table, 2);
   EXPECT_EQ(files.Content("OUT.TXT"), "c");
 }
 
 TEST_F(TextChannelTest, FailedCloseStillClosesTheChannel) {
   OpenForWriting(table, 2, "OUT.TXT");
-  WriteToChannel(table, 2, "text");
+  WriteToChannel(table, 2, "text", ErrorRegion::kScan);
   files.FailNext(FakeOperation::kClose, EIO);
   EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 2); }), 57);
   EXPECT_FALSE(ChannelIsOpen(table, 2));
@@ -237,7 +237,7 @@ TEST_F(TextChannelTest, CloseAllClosesEveryChannelAndRaisesTheFirstFailure) {
   files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
   OpenForReading(table, 1, "PROG.BAS");
   OpenForWriting(table, 2, "OUT.TXT");
-  WriteToChannel(table, 2, "report");
+  WriteToChannel(table, 2, "report", ErrorRegion::kScan);
   files.FailNext(FakeOperation::kClose, EIO);
   EXPECT_EQ(FailureNumber([&] { CloseAllChannels(table); }), 57);
   EXPECT_FALSE(ChannelIsOpen(table, 1));
@@ -250,12 +250,12 @@ TEST_F(TextChannelTest, CloseAllClosesEveryChannelAndRaisesTheFirstFailure) {
 
 TEST_F(TextChannelTest, UseOfClosedOrWrongModeChannels) {
   files.AddFile("/work/PROG.BAS", "10 PRINT\r\n");
-  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x"); }), 52);
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x", ErrorRegion::kScan); }), 52);
   EXPECT_EQ(FailureNumber([&] { PeekInput(table, 1); }), 52);
-  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 3, "x"); }), 52);
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 3, "x", ErrorRegion::kScan); }), 52);
   OpenForReading(table, 1, "PROG.BAS");
   OpenForWriting(table, 2, "OUT.TXT");
-  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x"); }), 54);
+  EXPECT_EQ(FailureNumber([&] { WriteToChannel(table, 1, "x", ErrorRegion::kScan); }), 54);
   EXPECT_EQ(FailureNumber([&] { PeekInput(table, 2); }), 54);
   EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 1); }), 0);
   EXPECT_EQ(FailureNumber([&] { CloseChannel(table, 1); }), 0);
