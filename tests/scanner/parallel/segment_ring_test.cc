@@ -251,8 +251,9 @@ TEST(SegmentRingTest, AWorkerWithOneBlockHandedOverGoesOnWithOneFree) {
   ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
   SegmentLines lines;
   EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
-  ASSERT_TRUE(blocks.AwaitFinished(2, std::chrono::minutes(1)));
-  ASSERT_TRUE(blocks.AwaitHanded(3, 1, std::chrono::minutes(1)));
+  // The worker needs a few microseconds for each.
+  ASSERT_TRUE(blocks.AwaitFinished(2, std::chrono::seconds(10)));
+  ASSERT_TRUE(blocks.AwaitHanded(3, 1, std::chrono::seconds(10)));
   // Time for the worker to wait, as it does with no block for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(blocks.AwaitTaken(3, 1, std::chrono::milliseconds(0)))
