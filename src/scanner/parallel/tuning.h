@@ -34,9 +34,10 @@ constexpr std::size_t kMostSegmentsHeld = 12;
 // fit in one, so each slot has one of its own.
 constexpr std::size_t kRecordBlockBytes = 64 * 1024;
 // Blocks of records shared by the slots beyond their own. A source whose
-// every line conflicts makes about 2.2 bytes of records for each byte, so
-// a segment's records fill about five blocks; with these the next two
-// segments' records can be whole when the main thread gets there.
+// every line conflicts makes about 2.7 bytes of records for each byte
+// (the benchmark's), so a segment's records fill five or six blocks; with
+// these the next segment may hold nine and the one after it five, so that
+// their records are mostly whole when the main thread gets there.
 constexpr std::size_t kSharedRecordBlocks = 12;
 // The shared blocks are kept by place: the segment the main thread is at
 // may take any, and each one after it so many fewer (the next may take 8,
