@@ -94,7 +94,8 @@ class RecordSink : public ConflictSink {
  private:
   // Room for one more record of so many bytes before the heads.
   bool MakeRoom(std::size_t bytes);
-  // A tally record first where the tally changed in more than the heads say.
+  // Puts a tally record where the tally changed in more than the heads
+  // say; false once records are not wanted.
   bool PutTallyWhereChanged(const ScanTally& tally);
   void PutHead(const RecordHead& head);
 
