@@ -6,8 +6,8 @@
 #
 #   fuzz/run_fuzzers.sh [seconds per target, default 30] [target ...]
 #
-# Targets: scan_source name_entry dos_names key_decoder (default: all, one
-# after the other). VORNALIX_FUZZ_BUILD sets the build directory (default
+# Targets: scan_source name_entry dos_names key_decoder basic_reading
+# (default: all, one after the other). VORNALIX_FUZZ_BUILD sets the build directory (default
 # build-fuzz); VORNALIX_FUZZ_JOBS runs that many fuzzing processes per
 # target (libFuzzer's fork mode; default 1, a single process); VORNALIX_JOBS
 # caps the parallel build jobs. New inputs found are kept in <build>/fuzz-corpus, so a
@@ -17,7 +17,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(scan_source name_entry dos_names key_decoder)
+[ ${#targets[@]} -gt 0 ] || targets=(scan_source name_entry dos_names key_decoder basic_reading)
 build=${VORNALIX_FUZZ_BUILD:-$top/build-fuzz}
 jobs=${VORNALIX_FUZZ_JOBS:-1}
 

@@ -4,13 +4,14 @@
 # UndefinedBehaviorSanitizer; then the scanner's tests, which run the
 # parallel pass's threads, under ThreadSanitizer; then runs each fuzz target
 # for a short while. The last line says how each step ended: the tests
-# passed in each build, the scanner's run under ThreadSanitizer, the
-# fuzzers' findings; or the step that failed.
+# passed and skipped in each build (the skips grouped by their reasons),
+# the scanner's run under ThreadSanitizer, the fuzzers' findings; or the
+# step that failed.
 # VORNALIX_JOBS caps the parallel build and test jobs (default: all
 # processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db lintian clang-format e2fsprogs xfsprogs
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db mandoc lintian dos2unix clang-format e2fsprogs xfsprogs
 jobs=${VORNALIX_JOBS:-$(nproc)}
 export VORNALIX_JOBS=$jobs
 fuzz_seconds=30
@@ -27,7 +28,7 @@ summary() {
     echo "== result: all passed: $text"
   else
     # What the failing step got to: its tests' count, or the fuzzers' findings.
-    [ -f "$logs/ctest.log" ] && detail=$(ctest_count "$logs/ctest.log" || true)
+    [ -f "$logs/ctest.log" ] && detail=$(ctest_count "$logs/ctest.log" "$logs/junit.xml" || true)
     [ -f "$logs/fuzz.log" ] && detail=$(sed -n 's/^fuzzing failed: /findings in /p' "$logs/fuzz.log" || true)
     echo "== result: FAILED in $step${detail:+, $detail}${text:+ (before it: $text)}"
   fi
@@ -35,21 +36,30 @@ summary() {
 }
 trap summary EXIT
 
-# "N of T tests passed" from ctest's own count line in the log.
+# "N of T tests passed" from ctest's own count line in the log, which
+# counts a skipped test as passed; then how many were skipped and why, from
+# its JUnit file when it got to write one.
 ctest_count() {
-  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of ([0-9]+)$/\2 \1/p' "$1" |
-    tail -n 1 | { read -r total failed && echo "$((total - failed)) of $total tests passed"; }
+  local log=$1 junit=$2 skipped="" count total failed
+  [ -f "$junit" ] && skipped=$("$top/scripts/skipped-tests.sh" junit "$junit")
+  count=${skipped%% *}
+  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of ([0-9]+)$/\2 \1/p' "$log" |
+    tail -n 1 | {
+    read -r total failed || return 1
+    echo "$((total - failed - ${count:-0})) of $total tests passed${skipped:+, $skipped}"
+  }
 }
 
 run_suite() {
   local dir=$1 label=$2
   shift 2
-  rm -f "$logs/ctest.log"
+  rm -f "$logs/ctest.log" "$logs/junit.xml"
   cmake -S "$top" -B "$dir" -DVORNALIX_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 | tee "$logs/ctest.log"
-  results+=("$label: $(ctest_count "$logs/ctest.log")")
-  rm -f "$logs/ctest.log"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 600 --output-junit "$logs/junit.xml" |
+    tee "$logs/ctest.log"
+  results+=("$label: $(ctest_count "$logs/ctest.log" "$logs/junit.xml")")
+  rm -f "$logs/ctest.log" "$logs/junit.xml"
 }
 
 echo "== layout of src/ and tests/ (.clang-format)"
@@ -72,7 +82,8 @@ cmake -S "$top" -B "$top/build-tsan" -DVORNALIX_WERROR=ON -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$top/build-tsan" -j"$jobs" --target scanner_tests
 TSAN_OPTIONS=halt_on_error=1 "$top/build-tsan/tests/scanner_tests" | tee "$logs/tsan.log"
 passed=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\.$/\1/p' "$logs/tsan.log" | tail -n 1)
-results+=("scanner tests under ThreadSanitizer: ${passed:-0} passed")
+skipped=$("$top/scripts/skipped-tests.sh" gtest "$logs/tsan.log")
+results+=("scanner tests under ThreadSanitizer: ${passed:-0} passed${skipped:+, $skipped}")
 echo "== fuzz targets, $fuzz_seconds seconds each, under address and undefined-behaviour sanitizers"
 step="the fuzzers"
 "$top/fuzz/run_fuzzers.sh" "$fuzz_seconds" 2>&1 | tee "$logs/fuzz.log"

@@ -10,11 +10,13 @@
 #include "console/make_console.h"
 #include "driver/command_line.h"
 #include "driver/failure.h"
+#include "driver/given_name.h"
 #include "driver/output_file_streams.h"
 #include "driver/run_program.h"
 #include "driver/write_batch.h"
 #include "platform/break_keys.h"
 #include "platform/clock.h"
+#include "platform/error_numbers.h"
 #include "platform/fd_io.h"
 #include "platform/host_facts.h"
 #include "platform/memory_reserve.h"
@@ -22,6 +24,7 @@
 #include "platform/std_streams.h"
 #include "platform/terminal.h"
 #include "reasons/after_run_lines.h"
+#include "reasons/program_lines.h"
 #include "version.h"
 
 namespace {
@@ -35,8 +38,14 @@ namespace {
   if (vornalix::TakeMemoryReserve()) return;
   std::string_view line = vornalix::kCannotStartLine;
   (void)!::write(STDOUT_FILENO, line.data(), line.size());
-  std::string_view reason = vornalix::kCannotStartReason;
-  (void)!::write(STDERR_FILENO, reason.data(), reason.size());
+  // Its reason, built where nothing may be allocated.
+  vornalix::Holes holes;
+  holes.number = std::to_string(vornalix::error_number::kOutOfMemory);
+  holes.reserve = std::to_string(vornalix::kMemoryReserveSize / 1024);
+  char reason[512];
+  std::size_t length =
+      vornalix::ProgramLineInto(reason, sizeof reason, vornalix::Sentence::kCannotStart, holes);
+  (void)!::write(STDERR_FILENO, reason, length);
   ::_exit(1);
 }
 
@@ -59,7 +68,10 @@ int Answer(std::string_view text) {
   if (outcome.written == text.size()) return kExitAnswered;
   // A write that took nothing without saying why leaves no error of its own.
   int error = outcome.error != 0 ? outcome.error : EIO;
-  std::string line = std::string(kCannotWriteAnswer) + std::strerror(error) + "\n";
+  Holes holes;
+  holes.system = std::strerror(error);
+  std::string line;
+  AppendProgramLine(line, Sentence::kCannotWriteAnswer, holes);
   WriteAll(STDERR_FILENO, line.data(), line.size());
   return kExitAnswerNotWritten;
 }
@@ -101,6 +113,10 @@ int main(int argc, char* argv[]) {
   PosixFiles files;
   // Before the terminal or any file is touched. The host's handles are its
   // descriptors.
+  if (commandLine.sourceName) {
+    std::string refusal = GivenNameRefusal(*commandLine.sourceName, files);
+    if (!refusal.empty()) return RefuseAtTheStart(refusal);
+  }
   std::string refusal = StreamOnOutputFileLine(
       files, {files.HandleStatus(STDOUT_FILENO), files.HandleStatus(STDERR_FILENO)});
   if (!refusal.empty()) return RefuseAtTheStart(refusal);
@@ -119,7 +135,7 @@ int main(int argc, char* argv[]) {
   bool echoOnErrorOutput = inputIsTerminal && !outputIsTerminal && IsTerminal(STDERR_FILENO);
   ConsoleParts parts = MakeConsole(input, output, inputIsTerminal, outputIsTerminal,
                                    echoOnErrorOutput ? &errorOutput : nullptr,
-                                   TerminalDrawsScreen(std::getenv("TERM")));
+                                   !commandLine.plain && TerminalDrawsScreen(std::getenv("TERM")));
   Environment environment{files,          clock,
                           *parts.console, inputIsTerminal && outputIsTerminal,
                           &afterRun,      commandLine.sourceName,

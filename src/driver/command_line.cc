@@ -1,5 +1,7 @@
 #include "driver/command_line.h"
 
+#include "reasons/program_lines.h"
+
 namespace vornalix {
 
 namespace {
@@ -7,30 +9,17 @@ namespace {
 constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
+constexpr std::string_view kPlainOption = "--plain";
 constexpr std::string_view kEndOfOptions = "--";
-constexpr std::string_view kUnknownOption = "vornalix: unknown option '";
-constexpr std::string_view kSecondName = "vornalix: a second name, '";
-constexpr std::string_view kOneSourceAtATime = "', while one source is screened at a time";
-constexpr std::string_view kUsageLineTail =
-    "; usage: vornalix [--] [NAME], vornalix --help or vornalix --version\n";
-// Stands for a control byte of an argument, so that the usage error stays
-// one line.
-constexpr char kShownForControlByte = '?';
 
 bool IsOption(std::string_view argument) { return argument.size() > 1 && argument[0] == '-'; }
 
-std::string Shown(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = kShownForControlByte;
-  }
-  return shown;
-}
-
-CommandLine UsageError(std::string_view start, std::string_view argument, std::string_view end) {
+CommandLine UsageError(Sentence sentence, std::string_view argument) {
   CommandLine line;
   line.request = CommandLineRequest::kUsageError;
-  line.usageError.append(start).append(Shown(argument)).append(end).append(kUsageLineTail);
+  Holes holes;
+  holes.argument = std::string(argument);
+  AppendProgramLine(line.usageError, sentence, holes);
   return line;
 }
 
@@ -50,13 +39,17 @@ CommandLine ReadCommandLine(int argc, const char* const argv[]) {
         line.request = CommandLineRequest::kShowVersion;
         return line;
       }
+      if (argument == kPlainOption) {
+        line.plain = true;
+        continue;
+      }
       if (argument == kEndOfOptions) {
         optionsEnded = true;
         continue;
       }
-      return UsageError(kUnknownOption, argument, "'");
+      return UsageError(Sentence::kUnknownOption, argument);
     }
-    if (line.sourceName) return UsageError(kSecondName, argument, kOneSourceAtATime);
+    if (line.sourceName) return UsageError(Sentence::kSecondName, argument);
     line.sourceName = std::string(argument);
   }
   return line;

@@ -18,17 +18,20 @@ struct CommandLine {
   std::optional<std::string> sourceName;
   // For kUsageError: the line for standard error, with its line end.
   std::string usageError;
+  // --plain: the lines of a redirected run on a terminal too, in place of
+  // the 80x25 screen.
+  bool plain = false;
 };
 
-// The arguments in order: --help (or -h) and --version are answered as
-// they come, so "--help x" shows the usage and "--version --help" the
+// The arguments in order: --plain asks for plain lines; --help (or -h)
+// and --version are answered as they come, so "--help x" shows the usage and "--version --help" the
 // version; "--" ends the options, so that a name may begin with "-"; a
 // lone "-" is a name. An unknown option, or a second name, is a usage
 // error.
 CommandLine ReadCommandLine(int argc, const char* const argv[]);
 
 constexpr std::string_view kUsageText =
-    "Usage: vornalix [--] [NAME]\n"
+    "Usage: vornalix [--plain] [--] [NAME]\n"
     "       vornalix --help | --version\n"
     "\n"
     "Tells which of the stub object files NOFLTIN, NOEDIT, NOCOM, NOLPT and\n"
@@ -64,17 +67,15 @@ constexpr std::string_view kUsageText =
     "       a tokenized file): STUB.BAT may link stubs the program conflicts with\n"
     "  255  a second failure arose while the first was handled\n"
     "\n"
+    "      --plain    plain lines, as to a file or a pipe, in place of the 80x25\n"
+    "                 screen: a build log on a terminal is not cleared\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the version and exit\n"
-    "  --             end of the options: vornalix -- -odd names -odd\n"
+    "  --             end of the options: vornalix -- -odd screens -ODD.BAS\n"
     "\n"
     "More in the manual page: man vornalix\n";
 
 // Followed by the version and a line end.
 constexpr std::string_view kVersionPrefix = "vornalix ";
-
-// Followed by the system's text for the error and a line end, on standard
-// error, when the usage text or the version cannot be written.
-constexpr std::string_view kCannotWriteAnswer = "vornalix: cannot write the answer: ";
 
 }  // namespace vornalix

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/error_numbers.h"
 #include "textio/items.h"
 
 namespace vornalix {
@@ -21,11 +22,6 @@ constexpr std::string_view kUnprintableError = "Unprintable error";
 constexpr std::string_view kLastResortLocation = " in line 301 of module VORNALIX at address ";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(500);
-
-// The numbers that have a text of their own in the last-resort report.
-constexpr std::array<int, 43> kPrintableErrors = {
-    2,  3,  4,  5,  6,  7,  9,  10, 11, 13, 14, 16, 19, 20, 24, 25, 27, 40, 50, 51, 52, 53,
-    54, 55, 56, 57, 58, 59, 61, 62, 63, 64, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 80};
 
 }  // namespace
 
@@ -51,10 +47,7 @@ void FailureHandler(RunState& state, Environment& environment, int errorNumber) 
 }
 
 std::string LastResortText(int errorNumber) {
-  if (std::find(kPrintableErrors.begin(), kPrintableErrors.end(), errorNumber) ==
-      kPrintableErrors.end()) {
-    return std::string(kUnprintableError);
-  }
+  if (!LastResortPrints(errorNumber)) return std::string(kUnprintableError);
   char text[32];
   std::snprintf(text, sizeof text, "Error %02d occurred", errorNumber);
   return text;

@@ -13,10 +13,6 @@ namespace vornalix {
 // to standard output before anything else is set up.
 inline constexpr std::string_view kCannotStartLine =
     "Untrapped error  7  in VORNALIX.EXE.  Sorry.\r\n";
-// Its reason, on standard error.
-inline constexpr std::string_view kCannotStartReason =
-    "vornalix: error 7: out of memory before the start: not even the 64 KiB the program keeps "
-    "in reserve could be had; raise the address-space limit (ulimit -v)\n";
 
 // Closes every channel; a failure here is raised like any other.
 void EndRun(RunState& state);

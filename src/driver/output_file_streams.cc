@@ -4,16 +4,14 @@
 
 #include "linkbatch/link_batch.h"
 #include "platform/dos_names.h"
+#include "reasons/program_lines.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kLineStart = "vornalix: ";
 constexpr std::string_view kStandardOutput = "standard output";
 constexpr std::string_view kStandardError = "standard error";
-constexpr std::string_view kIs = " is ";
-constexpr std::string_view kRedirectElsewhere = "; redirect it to another file\n";
 
 // A terminal, a pipe or /dev/null is never one of the outputs, which are
 // regular files only.
@@ -31,11 +29,11 @@ EntryStatus OutputFileStatus(HostFiles& files, std::string_view name) {
 }
 
 std::string LineFor(std::string_view stream, std::string_view output) {
-  std::string line(kLineStart);
-  line += stream;
-  line += kIs;
-  line += output;
-  line += kRedirectElsewhere;
+  Holes holes;
+  holes.stream = std::string(stream);
+  holes.output = std::string(output);
+  std::string line;
+  AppendProgramLine(line, Sentence::kStreamOnOutputFile, holes);
   return line;
 }
 

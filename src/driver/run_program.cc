@@ -13,6 +13,8 @@
 #include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "platform/memory_reserve.h"
+#include "reasons/failure_reasons.h"
+#include "reasons/program_lines.h"
 #include "reasons/source_notes.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
@@ -27,9 +29,6 @@ constexpr int kExitNormal = 0;
 constexpr int kExitAfterFailureMessage = 1;
 constexpr int kExitNotDosText = 3;
 constexpr int kExitAfterLastResort = 255;
-// In place of a reason that could not be put together.
-constexpr std::string_view kReasonLost = ": no memory was left to say more\n";
-constexpr std::string_view kReasonLinePrefix = "vornalix: error ";
 
 // Everything up to the closing note, in the order of the run. Returns early
 // when the answer is empty. The scan's state lives as long as the run, so
@@ -48,6 +47,7 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   state.region = ErrorRegion::kOpenSource;
   CloseChannel(state.channels, kSourceChannel);
   OpenForReading(state.channels, kSourceChannel, state.sourceFileName);
+  state.sourcePath = state.channels.channels[kSourceChannel - 1].path;
 
   state.region = ErrorRegion::kOpenReport;
   CloseChannel(state.channels, kReportChannel);
@@ -124,6 +124,40 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
   return kExitAfterLastResort;
 }
 
+// What the run knew when it ended, for the lines after it.
+RunFacts FactsOf(const RunState& state, const ScanState& scan, const Console& console) {
+  return RunFacts{.sourceName = state.sourceFileName,
+                  .lineCounter = scan.lineCounter,
+                  .scanFinished = state.scanFinished,
+                  .lineFeeds = scan.lineFeedsInLines,
+                  .longLineBytes = scan.longLineBytes,
+                  .firstByte = scan.firstByte,
+                  .answer = &state.answer,
+                  .keyInputError = console.KeyInputError(),
+                  .sourcePath = state.sourcePath};
+}
+
+// Why the run failed, below its last screen; returns whether the line told
+// of the line feeds read into lines, which the source note then need not.
+bool AppendFailureLines(const RunState& state, const RunFacts& run, ReasonLook& look,
+                        std::string& lines) {
+  if (state.firstFailure.number == 0) return false;
+  std::size_t before = lines.size();
+  bool lineFeedsTold = false;
+  int lost = FailureOf([&] {
+    const FailureRecord* second = state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
+    lineFeedsTold = AppendFailureLine(lines, state.firstFailure, second, run, look);
+  });
+  // The lines' room is taken before the run, so this stays within it.
+  if (lost != 0) {
+    lines.resize(before);
+    Holes holes;
+    holes.number = std::to_string(state.firstFailure.number);
+    AppendProgramLine(lines, Sentence::kReasonLost, holes);
+  }
+  return lineFeedsTold;
+}
+
 }  // namespace
 
 int RunProgram(Environment& environment) {
@@ -138,37 +172,15 @@ int RunProgram(Environment& environment) {
   ScanState scan{state.channels, sink, state.region};
   int status = RunToItsEnd(state, environment, scan);
   // Below the last screen: why the run failed, then what the scan found.
-  bool lineFeedsTold = false;
-  if (state.firstFailure.number != 0 && environment.afterRunNotes != nullptr) {
-    std::string& lines = *environment.afterRunNotes;
-    std::size_t before = lines.size();
-    int lost = FailureOf([&] {
-      ReasonLook look{environment.files, environment.facts};
-      RunFacts run{.sourceName = state.sourceFileName,
-                   .lineCounter = scan.lineCounter,
-                   .scanFinished = state.scanFinished,
-                   .lineFeeds = scan.lineFeedsInLines,
-                   .longLineBytes = scan.longLineBytes,
-                   .firstByte = scan.firstByte,
-                   .answer = &state.answer,
-                   .keyInputError = console.KeyInputError()};
-      const FailureRecord* second =
-          state.secondFailure.number != 0 ? &state.secondFailure : nullptr;
-      lineFeedsTold = AppendFailureLine(lines, state.firstFailure, second, run, look);
-    });
-    // The lines' room is taken before the run, so this stays within it.
-    if (lost != 0) {
-      lines.resize(before);
-      lines.append(kReasonLinePrefix).append(std::to_string(state.firstFailure.number));
-      lines.append(kReasonLost);
-    }
-  }
+  ReasonLook look{environment.files, environment.facts};
+  RunFacts run = FactsOf(state, scan, console);
+  std::string discarded;
+  std::string& lines =
+      environment.afterRunNotes != nullptr ? *environment.afterRunNotes : discarded;
+  if (AppendFailureLines(state, run, look, lines)) run.lineFeeds = 0;
   std::string notes;
-  FailureOf([&] {
-    notes = SourceNote(state.sourceFileName, lineFeedsTold ? 0 : scan.lineFeedsInLines,
-                       scan.firstByte, state.scanFinished);
-    if (environment.afterRunNotes != nullptr) *environment.afterRunNotes += notes;
-  });
+  FailureOf([&] { notes = SourceNote(run, look); });
+  lines += notes;
   // A normal end over a source that is not DOS text is no success.
   if (status == kExitNormal && !notes.empty()) return kExitNotDosText;
   return status;

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/host_facts.h"
 #include "platform/host_files.h"
-#include "reasons/failure_reasons.h"
+#include "reasons/run_facts.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"
 
@@ -41,6 +41,8 @@ struct Environment {
 // the line counter and the stubs' flags.
 struct RunState {
   std::string sourceFileName;
+  // The Linux path the source was opened by; empty for the keyboard.
+  std::string sourcePath;
   ChannelTable channels;
   ErrorRegion region = ErrorRegion::kBeforeFiles;
   // Whether the scan read the source to its end.

@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::string_view kBadNameCharacters = "\"+,:;<=>[]|*?";
 constexpr std::string_view kDriveRoot = "C:\\";
-constexpr std::size_t kBaseLength = 8;
-constexpr std::size_t kExtensionLength = 3;
 constexpr std::size_t kDeviceNameColumn = 4;
 
 // A DOS name taken apart: the drive is gone, the parts are in typed order.
@@ -53,14 +51,14 @@ EightThree SplitEightThree(std::string_view part) {
   std::string base(part.substr(0, period));
   bool hasPeriod = period != std::string_view::npos;
   std::string extension = hasPeriod ? std::string(part.substr(period + 1)) : std::string();
-  if (base.size() > kBaseLength) {
-    extension = base.substr(kBaseLength) + (hasPeriod ? "." + extension : "");
-    base.resize(kBaseLength);
+  if (base.size() > kDosBaseLength) {
+    extension = base.substr(kDosBaseLength) + (hasPeriod ? "." + extension : "");
+    base.resize(kDosBaseLength);
     hasPeriod = true;
   }
   EightThree cut;
   cut.secondPeriod = extension.find('.') != std::string::npos;
-  if (extension.size() > kExtensionLength) extension.resize(kExtensionLength);
+  if (extension.size() > kDosExtensionLength) extension.resize(kDosExtensionLength);
   cut.text = hasPeriod ? base + "." + extension : base;
   return cut;
 }

@@ -80,6 +80,9 @@ std::optional<DeviceWord> DeviceNameWord(std::string_view name);
 
 // The longest full DOS path ("C:\" and the parts) that a name may build.
 constexpr std::size_t kMaxFullPathLength = 129;
+// The most characters of a name part before its dot, and after it.
+constexpr std::size_t kDosBaseLength = 8;
+constexpr std::size_t kDosExtensionLength = 3;
 // The most that the working directory counts in that length after "C:\":
 // under DOS a current directory is never longer, so a deep Linux working
 // directory does not shorten the names that may be typed in it.

@@ -20,6 +20,7 @@ class ForwardingFiles : public HostFiles {
   int OpenExistingForWriting(const std::string& path) override {
     return files_.OpenExistingForWriting(path);
   }
+  RuleRefusal LastRuleRefusal() override { return files_.LastRuleRefusal(); }
   int CreateForWriting(const std::string& path) override { return files_.CreateForWriting(path); }
   int OpenKeyboard() override { return files_.OpenKeyboard(); }
   long Read(int handle, char* buffer, std::size_t size) override {

@@ -91,10 +91,4 @@ std::optional<std::string> PosixHostFacts::LinkTarget(const std::string& path) {
   return ReadLink(path.c_str());
 }
 
-std::optional<std::uint32_t> PosixHostFacts::EntryOwner(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return info.st_uid;
-}
-
 }  // namespace vornalix

@@ -40,9 +40,6 @@ class HostFacts {
   virtual std::string ProcessName(int pid) = 0;
   // Where a symbolic link at path leads; nothing when path is no link.
   virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
-  // The owner of the entry at path itself, a link not followed; nothing
-  // when there is none.
-  virtual std::optional<std::uint32_t> EntryOwner(const std::string& path) = 0;
 };
 
 class PosixHostFacts : public HostFacts {
@@ -56,7 +53,6 @@ class PosixHostFacts : public HostFacts {
   std::string UserName(std::uint32_t user) override;
   std::string ProcessName(int pid) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
-  std::optional<std::uint32_t> EntryOwner(const std::string& path) override;
 };
 
 }  // namespace vornalix

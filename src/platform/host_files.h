@@ -36,6 +36,33 @@ struct WriteRoom {
 
 constexpr std::uint64_t kNoSizeLimit = UINT64_MAX;
 
+// The rules by which these host files refuse an open that the system
+// itself would make.
+enum class OpenRule {
+  kNone,
+  // In a directory that others may write (its group or all may write it),
+  // a symbolic link of neither this user nor the directory's owner, which
+  // is not followed.
+  kLinkOfAnotherUser,
+  // There, a file that belongs to another user than this one (or, in a
+  // sticky directory, the directory's owner), which is not written.
+  kFileOfAnotherUser,
+  // There, a file of this user's with other names besides the entry (hard
+  // links), which another user may have made, and which is not written.
+  kMoreThanOneName,
+  // A file of a pseudo file system of the kernel (proc, sysfs, ...), which
+  // may never end or may wait for more, and which is not read.
+  kPseudoFileSystem,
+};
+
+// Which rule refused an open, and the facts that the rule went by.
+struct RuleRefusal {
+  OpenRule rule = OpenRule::kNone;
+  std::uint32_t owner = 0;           // the user whose link or file it is
+  bool throughLink = false;          // the file is the one that a link of the entry leads to
+  const char* fileSystem = nullptr;  // for kPseudoFileSystem: the type's name, as "proc"
+};
+
 class HostFiles {
  public:
   virtual ~HostFiles() = default;
@@ -43,17 +70,23 @@ class HostFiles {
   // Open an existing regular file (a link to one is followed); the result
   // is a handle >= 0 or -errno. Nothing else is opened for long, and no
   // open waits: a directory is refused with -EISDIR, a FIFO, a socket or a
-  // device with -ENODEV.
+  // device with -ENODEV, and so is a file of a pseudo file system
+  // (OpenRule::kPseudoFileSystem).
   virtual int OpenForReading(const std::string& path) = 0;
   // Open an existing regular file for writing from its start, without
   // cutting it; a missing one (a dangling link too) gives -ENOENT, other
   // objects are refused as for reading. A file whose owner-write permission
   // bit is clear is read-only in the DOS sense and refused with -EACCES,
-  // also when the process runs as root. In a directory that is sticky and
-  // that others may write (/tmp, say), a link or a regular file that
-  // belongs to neither this user nor the directory's owner is refused with
-  // -EACCES before it is followed or opened.
+  // also when the process runs as root. In a directory that others may
+  // write (its group or all may write it, /tmp say), the rules of OpenRule
+  // refuse with -EACCES a link of another user before it is followed, and a
+  // file of another user or with more than one name before it is opened
+  // and again on the handle.
   virtual int OpenExistingForWriting(const std::string& path) = 0;
+  // The rule that refused the last of the two opens above, with its
+  // facts; OpenRule::kNone when no rule refused it (it opened, or the
+  // system refused it). The opens are made by one thread.
+  virtual RuleRefusal LastRuleRefusal() = 0;
   // Create a new file for writing; fails with -EEXIST when it exists.
   virtual int CreateForWriting(const std::string& path) = 0;
   // The keyboard as a file to read: a handle of its own on standard input,

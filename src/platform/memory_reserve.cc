@@ -12,7 +12,6 @@ namespace {
 // Enough for the exception, the failure message and the closing of the
 // files. It is taken from the allocator's heap, where a freed block serves
 // the next small allocations at once; its pages are never touched.
-constexpr std::size_t kReserveSize = 64 * 1024;
 
 // Atomic: the handler runs on whichever thread an allocation fails.
 std::atomic<void*> reserve{nullptr};
@@ -31,7 +30,7 @@ void AnswerFailedAllocation() {
 }  // namespace
 
 bool TakeMemoryReserve() {
-  if (reserve.load() == nullptr) reserve = std::malloc(kReserveSize);
+  if (reserve.load() == nullptr) reserve = std::malloc(kMemoryReserveSize);
   if (reserve.load() == nullptr) return false;
   std::set_new_handler(AnswerFailedAllocation);
   return true;

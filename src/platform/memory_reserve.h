@@ -4,9 +4,12 @@
 // still be thrown and reported: the exception, the failure message and the
 // closing of the files need a little memory of their own.
 
+#include <cstddef>
 #include <new>
 
 namespace vornalix {
+
+inline constexpr std::size_t kMemoryReserveSize = 64 * 1024;
 
 // Takes the reserve, unless it is held, and makes it the answer to every
 // failed allocation from then on; false when the reserve cannot be had.

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -31,10 +33,15 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd < 0 ? -errno : fd;
 }
 
-int OpenAtRetrying(int directory, const std::string& entry, int flags, mode_t mode = 0) {
+int SystemOpenAt(int directory, const char* name, int flags, mode_t mode) {
+  return ::openat(directory, name, flags, mode);
+}
+
+int OpenAtRetrying(OpenAtCall openAt, int directory, const std::string& entry, int flags,
+                   mode_t mode = 0) {
   int fd;
   do {
-    fd = ::openat(directory, entry.c_str(), flags | O_CLOEXEC, mode);
+    fd = openAt(directory, entry.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? -errno : fd;
 }
@@ -90,43 +97,103 @@ int BlockingAgain(int fd) {
   return fd;
 }
 
-// Opens path only when it leads to a regular file: opening a FIFO waits for
-// the other end, and opening a device may act on it. The kind is checked
-// before the open and again on the handle, since the object may be swapped
-// in between; the open does not wait and takes no controlling terminal, in
-// case it meets such an object all the same. info is what the handle
-// refers to.
-int OpenRegularFile(const std::string& path, int accessMode, struct stat& info) {
+// The pseudo file systems of the kernel, by the type that statfs gives:
+// their files are made as they are read, and some never end (pagemap) or
+// wait for more (kmsg). The numbers are the kernel's; the system's headers
+// do not name them all.
+struct PseudoFileSystem {
+  std::uint32_t type;
+  const char* name;
+};
+
+constexpr PseudoFileSystem kPseudoFileSystems[] = {
+    {0x9fa0, "proc"},         {0x62656572, "sysfs"},      {0x64626720, "debugfs"},
+    {0x74726163, "tracefs"},  {0x73636673, "securityfs"}, {0x62656570, "configfs"},
+    {0x0027e0eb, "cgroup"},   {0x63677270, "cgroup2"},    {0x6165676c, "pstore"},
+    {0xde5e81e4, "efivarfs"}, {0xcafe4a11, "bpf"},
+};
+
+// A file of a pseudo file system is refused as a device is, the rule noted.
+int PseudoFileRefusal(const struct statfs& fileSystem, RuleRefusal& refusal) {
+  // f_type is signed and of the word's size: the kernel's numbers are 32 bits.
+  auto type = static_cast<std::uint32_t>(fileSystem.f_type);
+  for (const PseudoFileSystem& pseudo : kPseudoFileSystems) {
+    if (pseudo.type != type) continue;
+    refusal = RuleRefusal{OpenRule::kPseudoFileSystem, 0, false, pseudo.name};
+    return ENODEV;
+  }
+  return 0;
+}
+
+// Opens path for reading only when it leads to a regular file that ends:
+// opening a FIFO waits for the other end, opening a device may act on it,
+// and a file of a pseudo file system may never end. The kind and the file
+// system are checked before the open, so that nothing is opened on a
+// refusal, and again on the handle, since the object may be swapped in
+// between; the open does not wait and takes no controlling terminal, in
+// case it meets such an object all the same.
+int OpenFileForReading(OpenAtCall openAt, const std::string& path, RuleRefusal& refusal) {
+  struct stat info {};
   if (::stat(path.c_str(), &info) < 0) return -errno;
   if (int error = NotARegularFileError(info)) return -error;
-  int fd = OpenRetrying(path, accessMode | O_NONBLOCK | O_NOCTTY);
+  struct statfs fileSystem {};
+  if (::statfs(path.c_str(), &fileSystem) < 0) return -errno;
+  if (int error = PseudoFileRefusal(fileSystem, refusal)) return -error;
+  int fd = OpenAtRetrying(openAt, AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fd;
   if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
   if (int error = NotARegularFileError(info)) return CloseAndFail(fd, error);
+  if (::fstatfs(fd, &fileSystem) < 0) return CloseAndFail(fd, errno);
+  if (int error = PseudoFileRefusal(fileSystem, refusal)) return CloseAndFail(fd, error);
   return BlockingAgain(fd);
 }
 
-// A directory that is sticky and that others may write, such as /tmp:
-// anyone may put a link or a file into it, and only the entry's owner and
-// the directory's owner may remove or replace it.
-bool SharedDirectory(const struct stat& directory) {
-  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+// A directory into which users other than its owner may put entries: its
+// group or all may write it. Without the sticky bit they may also remove
+// or replace any entry of it; with it, only their own.
+bool OthersMayPlant(const struct stat& directory) {
+  return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-bool TrustedOwner(uid_t owner, const struct stat& directory) {
-  return owner == ::geteuid() || owner == directory.st_uid;
+bool Sticky(const struct stat& directory) { return (directory.st_mode & S_ISVTX) != 0; }
+
+// In a directory that others may write, a symbolic link is followed only
+// when it is this user's or the directory's owner's: another user's could
+// lead to any file of this user's, which the output would cut.
+RuleRefusal LinkRefusal(const struct stat& directory, const struct stat& entry) {
+  if (!S_ISLNK(entry.st_mode) || entry.st_uid == ::geteuid() || entry.st_uid == directory.st_uid) {
+    return {};
+  }
+  return {OpenRule::kLinkOfAnotherUser, entry.st_uid, false, nullptr};
 }
 
-// In a shared directory, an output is written only through an entry of
-// this user or of the directory's owner: writing through another user's
-// link would cut whatever file it leads to, and writing into another
-// user's file would hand that user the output. These are the kernel's
-// fs.protected_symlinks and fs.protected_regular rules (the latter at its
-// level 1, directories that all may write), applied whatever the system's
-// settings, with the kernel's answer to them.
-int SharedDirectoryRefusal(const struct stat& directory, const struct stat& entry) {
-  if (!SharedDirectory(directory) || TrustedOwner(entry.st_uid, directory)) return 0;
-  return S_ISLNK(entry.st_mode) || S_ISREG(entry.st_mode) ? EACCES : 0;
+// Why an output is not opened through entry, an entry of a directory that
+// others may write, when file is the file that it leads to. Besides the
+// rule for a link, the file must be this user's, or in a sticky directory
+// the directory's owner's (who may replace the entry anyway): writing into
+// another user's file would hand that user the output. And it must have no
+// other name: another user may have linked a file of this user's there
+// with a hard link (where fs.protected_hardlinks is off), a file of root's
+// own when root runs. These are the kernel's fs.protected_symlinks and
+// fs.protected_regular rules and more, applied whatever the system's
+// settings.
+RuleRefusal OutputRefusal(const struct stat& directory, const struct stat& entry,
+                          const struct stat& file) {
+  RuleRefusal refusal = LinkRefusal(directory, entry);
+  if (refusal.rule != OpenRule::kNone) return refusal;
+  bool link = S_ISLNK(entry.st_mode);
+  bool ownersFile = Sticky(directory) && file.st_uid == directory.st_uid;
+  if (file.st_uid != ::geteuid() && !ownersFile) {
+    return {OpenRule::kFileOfAnotherUser, file.st_uid, link, nullptr};
+  }
+  if (file.st_nlink != 1) return {OpenRule::kMoreThanOneName, file.st_uid, link, nullptr};
+  return {};
+}
+
+// Keeps the refusal and says whether it refuses.
+bool Refuses(const RuleRefusal& found, RuleRefusal& refusal) {
+  refusal = found;
+  return found.rule != OpenRule::kNone;
 }
 
 // The directory an entry is looked up in and the entry's name in it. The
@@ -145,31 +212,36 @@ PathParts SplitLastPart(const std::string& path) {
   return parts;
 }
 
-// Opens an existing entry of the directory for writing, as OpenRegularFile
-// does, once the shared-directory rules allow it. Nothing is cut or written
-// here. A link is followed only after its owner was checked; any other
-// entry is opened without following a link, so that the handle is the
-// entry that was checked, and its owner is checked again on the handle.
-// The open passes O_CREAT, so that the kernel's own rules apply where they
-// are on; an entry removed in the meantime is then created anew. info is
-// what the handle refers to.
-int OpenEntryForWriting(int directory, const std::string& entry, struct stat& info) {
+// Opens an existing entry of the directory for writing, as
+// OpenFileForReading does for reading, once the rules of a directory that
+// others may write allow it. Nothing is cut or written here. The entry is
+// looked at without following a link; a link is followed only once it and
+// the file it leads to were checked, and any other entry is opened without
+// following one, so that the handle is the entry that was checked. The
+// file opened is checked again on the handle, since the entry may be
+// swapped in between. The open passes O_CREAT, so that the kernel's own
+// rules apply where they are on; an entry removed in the meantime is then
+// created anew. info is what the handle refers to.
+int OpenEntryForWriting(OpenAtCall openAt, int directory, const std::string& entry,
+                        struct stat& info, RuleRefusal& refusal) {
   struct stat place {};
   if (::fstatat(directory, ".", &place, 0) < 0) return -errno;
+  bool shared = OthersMayPlant(place);
   struct stat found {};
   if (::fstatat(directory, entry.c_str(), &found, AT_SYMLINK_NOFOLLOW) < 0) return -errno;
-  if (int error = SharedDirectoryRefusal(place, found)) return -error;
   bool link = S_ISLNK(found.st_mode);
+  if (shared && Refuses(LinkRefusal(place, found), refusal)) return -EACCES;
   info = found;
   if (link && ::fstatat(directory, entry.c_str(), &info, 0) < 0) return -errno;
   if (int error = NotARegularFileError(info)) return -error;
+  if (shared && Refuses(OutputRefusal(place, found, info), refusal)) return -EACCES;
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW);
-  int fd = OpenAtRetrying(directory, entry, flags, kNewFileMode);
+  int fd = OpenAtRetrying(openAt, directory, entry, flags, kNewFileMode);
   if (fd < 0) return fd;
   if (::fstat(fd, &info) < 0) return CloseAndFail(fd, errno);
   if (int error = NotARegularFileError(info)) return CloseAndFail(fd, error);
-  if (!link) {
-    if (int error = SharedDirectoryRefusal(place, info)) return CloseAndFail(fd, error);
+  if (shared && Refuses(OutputRefusal(place, found, info), refusal)) {
+    return CloseAndFail(fd, EACCES);
   }
   return BlockingAgain(fd);
 }
@@ -246,9 +318,11 @@ int FlockHolder(int fd, bool forWriting) {
 
 }  // namespace
 
+PosixFiles::PosixFiles() : openAt_(SystemOpenAt) {}
+
 int PosixFiles::OpenForReading(const std::string& path) {
-  struct stat info {};
-  return OpenRegularFile(path, O_RDONLY, info);
+  lastRefusal_ = RuleRefusal{};
+  return OpenFileForReading(openAt_, path, lastRefusal_);
 }
 
 // The entry is looked up and opened relative to its directory, so that the
@@ -257,6 +331,7 @@ int PosixFiles::OpenForReading(const std::string& path) {
 // which so takes no handle more than the file's own), else a handle on the
 // directory.
 int PosixFiles::OpenExistingForWriting(const std::string& path) {
+  lastRefusal_ = RuleRefusal{};
   PathParts parts = SplitLastPart(path);
   int directory = AT_FDCWD;
   if (!parts.directory.empty()) {
@@ -264,7 +339,7 @@ int PosixFiles::OpenExistingForWriting(const std::string& path) {
     if (directory < 0) return directory;
   }
   struct stat info {};
-  int fd = OpenEntryForWriting(directory, parts.entry, info);
+  int fd = OpenEntryForWriting(openAt_, directory, parts.entry, info, lastRefusal_);
   if (directory != AT_FDCWD) ::close(directory);
   if (fd < 0) return fd;
   // A clear owner-write bit makes the file read-only, even for root.

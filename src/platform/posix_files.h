@@ -1,14 +1,27 @@
 #pragma once
 // HostFiles on the real POSIX file system.
 
+#include <sys/types.h>
+
 #include "platform/host_files.h"
 
 namespace vornalix {
 
+// The open of an existing file, an entry relative to a directory, as
+// openat(2) with a mode: a handle, or -1 with errno set.
+using OpenAtCall = int (*)(int directory, const char* name, int flags, mode_t mode);
+
 class PosixFiles : public HostFiles {
  public:
+  PosixFiles();
+  // With another open of the existing files that OpenForReading and
+  // OpenExistingForWriting open: a test's, which can change the directory
+  // between the checks of an entry and its open.
+  explicit PosixFiles(OpenAtCall openAt) : openAt_(openAt) {}
+
   int OpenForReading(const std::string& path) override;
   int OpenExistingForWriting(const std::string& path) override;
+  RuleRefusal LastRuleRefusal() override { return lastRefusal_; }
   int CreateForWriting(const std::string& path) override;
   int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
@@ -26,6 +39,10 @@ class PosixFiles : public HostFiles {
   bool LockedByOther(int handle, bool forWriting) override;
   int LockForWriting(int handle) override;
   int LockHolder(int handle, bool forWriting) override;
+
+ private:
+  OpenAtCall openAt_;
+  RuleRefusal lastRefusal_{};
 };
 
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG, a

@@ -1,340 +1,274 @@
 #include "reasons/failure_reasons.h"
 
-#include <array>
-#include <limits>
 #include <utility>
 
+#include "linkbatch/link_batch.h"
 #include "platform/error_numbers.h"
 #include "reasons/file_reasons.h"
+#include "reasons/line_end_advice.h"
 #include "reasons/name_reasons.h"
+#include "reasons/program_lines.h"
 #include "scanner/line_reader.h"
+#include "scanner/scan_state.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kLinePrefix = "vornalix: error ";
-constexpr std::string_view kAfterNumber = ": ";
-constexpr std::string_view kThenSecond = "; then, while that failure was handled, error ";
-constexpr std::string_view kLineEnd = "\n";
-constexpr char kShownForControlByte = '?';
+using S = Sentence;
 
-constexpr std::string_view kTerminalEnded =
-    "the terminal ended (it hung up) before Enter ended the answer";
-constexpr std::string_view kTheAnswer = "the answer ";
-constexpr std::string_view kTheGivenName = "the name ";
-constexpr std::string_view kGivenOnCommandLine = " given on the command line";
-constexpr std::string_view kWasRefused = " was refused (Redo from start: ";
+// Why an answer met "Redo from start".
 constexpr std::string_view kCommaOutsideQuotes = "a comma outside double quotes";
 constexpr std::string_view kTextAfterQuote = "text after the closing double quote";
-constexpr std::string_view kAndThen = "), and then ";
-constexpr std::string_view kStandardInputIs = "standard input, ";
-constexpr std::string_view kEndedBeforeAnswer = ", ended before an answer came";
-constexpr std::string_view kEndedBeforeAnother = ", ended before another answer came";
-constexpr std::string_view kEnded = ", ended ";
-constexpr std::string_view kAfter = "after ";
-constexpr std::string_view kBeforeReturn = "before a carriage return ended the answer";
-constexpr std::string_view kPipedEndsWithReturn =
-    "; a piped answer ends with a carriage return, as in printf '";
-constexpr std::string_view kEndPipedWithReturn =
-    "; end a piped answer with a carriage return, as in printf '";
-constexpr std::string_view kPrintfTail = "\\r' | vornalix";
-constexpr std::string_view kFileHasLineFeeds =
-    "; the file ends its lines with line feeds alone: end the answer with a carriage return "
-    "(unix2dos converts the file)";
-constexpr std::string_view kEndAnswerInFile = "; end the answer in the file with a carriage return";
-constexpr std::string_view kOrCommandLine = ", or give the name on the command line: vornalix ";
-constexpr std::string_view kCommandLineFirst =
-    "; give the name on the command line, as in vornalix ";
-constexpr std::string_view kOrPipeIt = ", or pipe the answer in, as in printf '";
-constexpr std::string_view kCouldNotBeRead = ", could not be read";
-constexpr std::string_view kAnswerAnotherWay =
-    "; give the answer another way: type it, pipe it in, or give the name on the command line";
-constexpr std::string_view kExampleAnswer = "prog";
-
-constexpr std::string_view kLongLine = ": line ";
-constexpr std::string_view kAtLeast = " is at least ";
-constexpr std::string_view kBytesLong = " bytes long, and a line holds ";
-constexpr std::string_view kAtMost = " at most";
-constexpr std::string_view kHoldsLineFeeds = "; the file holds ";
-constexpr std::string_view kLineFeedsRead =
-    " without a carriage return, read into its lines: it has Linux line ends; convert it first, "
-    "for example with unix2dos";
-constexpr std::string_view kSplitTheLine = "; split the line";
-constexpr std::string_view kMoreLines = " has more than ";
-constexpr std::string_view kMostLines = " lines, the most the line counter holds; split the file";
-
-constexpr std::string_view kOutOfMemory = "out of memory ";
-constexpr std::string_view kAllocationFailed = ": an allocation failed";
-constexpr std::string_view kAddressSpaceLimit = "; the address-space limit (ulimit -v) is ";
-constexpr std::string_view kKiBRaiseIt = " KiB: raise it";
-constexpr std::string_view kNoAddressLimit =
-    "; no address-space limit is set, so the system itself is short of memory";
-
-constexpr std::string_view kBeforeWhere = " ";
-constexpr std::string_view kAFailure = "a failure";
-
-// Where in the run a failure arose.
-constexpr std::string_view kBeforeTheSource = "before the source was opened";
-constexpr std::string_view kWhile = "while ";
-constexpr std::string_view kWasOpened = " was opened";
-constexpr std::string_view kWhileTheReportWasOpened = "while VORNALIX.RPT was opened";
-constexpr std::string_view kAfterTheScan = "after the scan";
-constexpr std::string_view kWhileLine = "while line ";
-constexpr std::string_view kOf = " of ";
-constexpr std::string_view kWasScanned = " was scanned";
-constexpr std::string_view kWhileAConflictLine = "while a line of VORNALIX.RPT was written";
-constexpr std::string_view kAtTheEnd = "at the end of the run";
-
 // What standard input was.
 constexpr std::string_view kAPipe = "a pipe";
 constexpr std::string_view kASocket = "a socket";
-constexpr std::string_view kTheFile = "the file ";
 constexpr std::string_view kAFile = "a file";
-constexpr std::string_view kTheDirectory = "the directory ";
 constexpr std::string_view kADirectory = "a directory";
 constexpr std::string_view kADevice = "a device";
 constexpr std::string_view kTheTerminal = "the terminal";
 constexpr std::string_view kOfAnUnknownKind = "of an unknown kind";
+// What a failure whose number has no meaning of its own is called.
+constexpr std::string_view kAFailure = "a failure";
+// Stands in a printf example when the answer cannot.
+constexpr std::string_view kExampleAnswer = "prog";
+constexpr std::size_t kBytesPerKiB = 1024;
 
-constexpr std::string_view kAtLeastCount = "at least ";
-constexpr std::string_view kOneLineFeed = " line feed";
-constexpr std::string_view kLineFeeds = " line feeds";
-constexpr std::string_view kBlank = " ";
-
-// The short meanings of the numbers, for a failure no reason of its own
-// explains.
-constexpr std::array<std::pair<int, std::string_view>, 20> kMeanings = {{
-    {5, "an argument out of range"},
-    {6, "an overflow"},
-    {7, "out of memory"},
-    {14, "out of string space"},
-    {52, "a bad file number"},
-    {53, "file not found"},
-    {54, "a bad file mode"},
-    {55, "a file already open"},
-    {57, "a device I/O error"},
-    {61, "the disk is full"},
-    {62, "input past its end"},
-    {64, "a bad file name"},
-    {67, "too many files"},
-    {68, "a device unavailable"},
-    {70, "permission denied"},
-    {71, "a disk not ready"},
-    {72, "a disk media error"},
-    {75, "a path or file access error"},
-    {76, "path not found"},
-    {80, "a feature unavailable"},
-}};
-
-std::string_view Meaning(int number) {
-  for (const auto& [known, meaning] : kMeanings) {
-    if (known == number) return meaning;
-  }
-  return kAFailure;
+std::string Filled(Sentence sentence, const Holes& holes) {
+  std::string text;
+  AppendSentence(text, sentence, holes);
+  return text;
 }
 
-// Where in the run a failure arose, as words. Appended piece by piece, so
-// that a run out of memory can still say it.
-void AppendPhase(std::string& out, const FailureRecord& failure, const RunFacts& run) {
+// Where in the run a failure arose, as words.
+std::string PhaseText(const FailureRecord& failure, const RunFacts& run) {
+  Holes holes;
+  holes.source = std::string(run.sourceName);
   switch (failure.region) {
-    case ErrorRegion::kBeforeFiles: out.append(kBeforeTheSource); return;
-    case ErrorRegion::kOpenSource:
-      out.append(kWhile).append(run.sourceName).append(kWasOpened);
-      return;
-    case ErrorRegion::kOpenReport: out.append(kWhileTheReportWasOpened); return;
+    case ErrorRegion::kBeforeFiles: return Filled(S::kPhaseBeforeFiles, holes);
+    case ErrorRegion::kOpenSource: return Filled(S::kPhaseOpenSource, holes);
+    case ErrorRegion::kOpenReport: return Filled(S::kPhaseOpenReport, holes);
     case ErrorRegion::kScan:
-      if (run.scanFinished) {
-        out.append(kAfterTheScan);
-        return;
-      }
-      out.append(kWhileLine).append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
-      out.append(kOf).append(run.sourceName).append(kWasScanned);
-      return;
-    case ErrorRegion::kConflictLine: out.append(kWhileAConflictLine); return;
-    case ErrorRegion::kEndOfRun: out.append(kAtTheEnd); return;
+      if (run.scanFinished) return Filled(S::kPhaseAfterScan, holes);
+      holes.line = std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1);
+      return Filled(S::kPhaseScan, holes);
+    case ErrorRegion::kConflictLine: return Filled(S::kPhaseConflictLine, holes);
+    case ErrorRegion::kEndOfRun: return Filled(S::kPhaseEndOfRun, holes);
   }
+  return {};
 }
 
-std::string_view StreamWhat(const StreamFacts& input, std::string& owned) {
+std::string InputText(const StreamFacts& input) {
+  Holes holes;
+  holes.path = input.path;
   switch (input.type) {
-    case StreamType::kPipe: return kAPipe;
-    case StreamType::kSocket: return kASocket;
+    case StreamType::kPipe: return std::string(kAPipe);
+    case StreamType::kSocket: return std::string(kASocket);
     case StreamType::kFile:
-      owned = std::string(kTheFile) + input.path;
-      return input.path.empty() ? kAFile : std::string_view(owned);
+      return input.path.empty() ? std::string(kAFile) : Filled(S::kInputFile, holes);
     case StreamType::kDirectory:
-      owned = std::string(kTheDirectory) + input.path;
-      return input.path.empty() ? kADirectory : std::string_view(owned);
-    case StreamType::kDevice: return input.path.empty() ? kADevice : std::string_view(input.path);
-    case StreamType::kTerminal: return kTheTerminal;
+      return input.path.empty() ? std::string(kADirectory) : Filled(S::kInputDirectory, holes);
+    case StreamType::kDevice: return input.path.empty() ? std::string(kADevice) : input.path;
+    case StreamType::kTerminal: return std::string(kTheTerminal);
     case StreamType::kUnknown: break;
   }
-  return kOfAnUnknownKind;
+  return std::string(kOfAnUnknownKind);
 }
 
 // The answer as it may stand in a printf example: the one typed so far
 // when printf takes it as it is, else a made-up one.
-std::string_view ExampleAnswer(const AnswerFacts* answer) {
-  if (answer == nullptr || answer->entryLine.empty()) return kExampleAnswer;
-  for (char c : answer->entryLine) {
+std::string_view ExampleAnswer(const AnswerFacts& answer) {
+  if (answer.entryLine.empty()) return kExampleAnswer;
+  for (char c : answer.entryLine) {
     if (c == '\'' || c == '\\' || c == '%' || c == ',' || c == '"' ||
         static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
       return kExampleAnswer;
   }
-  return answer->entryLine;
+  return answer.entryLine;
 }
 
-// An answer met with "Redo from start" before the input ended, and why.
-void AppendRefusal(std::string& out, const AnswerFacts& answer) {
-  out.append(answer.givenAnswerRefused ? kTheGivenName : kTheAnswer);
-  out.append(ShellQuoted(answer.refusedEntry));
-  if (answer.givenAnswerRefused) out.append(kGivenOnCommandLine);
-  std::size_t first = answer.refusedEntry.find_first_not_of(' ');
-  bool quoted = first != std::string::npos && answer.refusedEntry[first] == '"';
-  out.append(kWasRefused).append(quoted ? kTextAfterQuote : kCommaOutsideQuotes).append(kAndThen);
+StreamFacts StandardInput(ReasonLook& look) {
+  return look.facts != nullptr ? look.facts->StandardInput() : StreamFacts{};
 }
 
-void AppendAnswerEnded(std::string& out, const RunFacts& run, ReasonLook& look) {
+// How an answer that the input ended goes on: what to do, by what the
+// input is.
+Sentence EndedAnswerHint(StreamType input, const AnswerFacts& answer) {
+  switch (input) {
+    case StreamType::kPipe:
+      return answer.lineFeedLast ? S::kPipedEndsWithReturn : S::kEndPipedWithReturn;
+    case StreamType::kFile:
+      return answer.lineFeedLast ? S::kFileEndsWithLineFeeds : S::kEndAnswerInFile;
+    default: return S::kGiveNameFirst;
+  }
+}
+
+// The input ended before an answer was accepted (62).
+std::string AnswerEndedReason(const RunFacts& run, ReasonLook& look) {
   AnswerFacts none;
   const AnswerFacts& answer = run.answer != nullptr ? *run.answer : none;
-  bool refused = !answer.refusedEntry.empty();
-  if (refused) AppendRefusal(out, answer);
-  StreamFacts input = look.facts != nullptr ? look.facts->StandardInput() : StreamFacts{};
+  StreamFacts input = StandardInput(look);
+  std::string ended;
   if (input.type == StreamType::kTerminal) {
-    out.append(kTerminalEnded);
-    return;
-  }
-  std::string owned;
-  out.append(kStandardInputIs).append(StreamWhat(input, owned));
-  if (!answer.answerStarted) {
-    out.append(refused ? kEndedBeforeAnother : kEndedBeforeAnswer);
+    ended = Filled(S::kTerminalEnded, {});
   } else {
-    out.append(kEnded);
-    if (!answer.entryLine.empty())
-      out.append(kAfter).append(ShellQuoted(answer.entryLine)).append(kBlank);
-    out.append(kBeforeReturn);
+    Said said;
+    said.holes.input = InputText(input);
+    std::string_view example = ExampleAnswer(answer);
+    said.holes.example = std::string(example);
+    said.holes.word = ShellWord(example);
+    if (!answer.answerStarted) {
+      said.sentence =
+          answer.refusedEntry.empty() ? S::kAnswerEndedBeforeAnswer : S::kAnswerEndedBeforeAnother;
+    } else if (!answer.entryLine.empty()) {
+      said.sentence = S::kAnswerEndedAfterTyping;
+      said.holes.typed = ShellQuoted(answer.entryLine);
+    } else {
+      said.sentence = S::kAnswerEndedBeforeReturn;
+    }
+    said.hintFrom = EndedAnswerHint(input.type, answer);
+    AppendSaid(ended, said);
   }
-  std::string_view example = ExampleAnswer(&answer);
-  std::string commandLine = ShellWord(example);
-  switch (input.type) {
-    case StreamType::kPipe:
-      out.append(answer.lineFeedLast ? kPipedEndsWithReturn : kEndPipedWithReturn);
-      out.append(example).append(kPrintfTail).append(kOrCommandLine).append(commandLine);
-      break;
-    case StreamType::kFile:
-      out.append(answer.lineFeedLast ? kFileHasLineFeeds : kEndAnswerInFile);
-      out.append(kOrCommandLine).append(commandLine);
-      break;
-    default:
-      out.append(kCommandLineFirst).append(commandLine).append(kOrPipeIt).append(example);
-      out.append(kPrintfTail);
-      break;
-  }
+  if (answer.refusedEntry.empty()) return ended;
+  // An answer met with "Redo from start" before the input ended, and why.
+  Holes holes;
+  holes.refused = ShellQuoted(answer.refusedEntry);
+  std::size_t first = answer.refusedEntry.find_first_not_of(' ');
+  bool quoted = first != std::string::npos && answer.refusedEntry[first] == '"';
+  holes.rule = std::string(quoted ? kTextAfterQuote : kCommaOutsideQuotes);
+  holes.reason = std::move(ended);
+  return Filled(answer.givenAnswerRefused ? S::kGivenNameRefusedThen : S::kAnswerRefusedThen,
+                holes);
 }
 
-void AppendAnswerUnreadable(std::string& out, const RunFacts& run, ReasonLook& look) {
-  StreamFacts input = look.facts != nullptr ? look.facts->StandardInput() : StreamFacts{};
-  std::string owned;
-  out.append(kStandardInputIs).append(StreamWhat(input, owned)).append(kCouldNotBeRead);
-  AppendSystemText(out, run.keyInputError);
-  out.append(kAnswerAnotherWay);
+std::string AnswerUnreadableReason(const RunFacts& run, ReasonLook& look) {
+  Holes holes;
+  holes.input = InputText(StandardInput(look));
+  holes.system = SystemText(run.keyInputError);
+  return Filled(S::kAnswerUnreadable, holes);
 }
 
 // A line too long: its number and what was read of it, and the line
-// feeds that show a file with Linux line ends. True when it told of them.
-bool AppendLongLine(std::string& out, const RunFacts& run) {
-  out.append(run.sourceName).append(kLongLine);
-  out.append(std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1));
-  out.append(kAtLeast).append(std::to_string(run.longLineBytes)).append(kBytesLong);
-  out.append(std::to_string(kLongestLine)).append(kAtMost);
-  if (run.lineFeeds == 0) {
-    out.append(kSplitTheLine);
-    return false;
-  }
-  out.append(kHoldsLineFeeds).append(run.scanFinished ? std::string_view() : kAtLeastCount);
-  out.append(std::to_string(run.lineFeeds)).append(run.lineFeeds == 1 ? kOneLineFeed : kLineFeeds);
-  out.append(kLineFeedsRead);
-  return true;
+// feeds that show a file with Linux line ends, with the command that
+// converts it.
+Said LongLineReason(const RunFacts& run, ReasonLook& look) {
+  Said said{run.lineFeeds == 0 ? S::kLongLine : S::kLongLineOfLinuxText};
+  said.holes.source = std::string(run.sourceName);
+  said.holes.line = std::to_string(static_cast<std::int64_t>(run.lineCounter) + 1);
+  said.holes.bytes = std::to_string(run.longLineBytes);
+  said.holes.longest = std::to_string(kLongestLine);
+  if (run.lineFeeds == 0) return said;
+  said.holes.lineFeeds = LineFeedsPhrase(run.lineFeeds, run.scanFinished);
+  LineEndAdvice advice = AdviceForLinuxLineEnds(run.sourcePath, look);
+  said.hintFrom = advice.reason;
+  said.holes.command = advice.command;
+  return said;
 }
 
-void AppendOutOfMemory(std::string& out, const FailureRecord& failure, const RunFacts& run,
-                       ReasonLook& look) {
-  out.append(kOutOfMemory);
-  AppendPhase(out, failure, run);
-  out.append(kAllocationFailed);
-  if (look.facts == nullptr) return;
+Said OutOfMemoryReason(const FailureRecord& failure, const RunFacts& run, ReasonLook& look) {
+  Said said{S::kOutOfMemory};
+  said.holes.phase = PhaseText(failure, run);
+  if (look.facts == nullptr) return said;
   if (std::optional<std::uint64_t> limit = look.facts->AddressSpaceLimit()) {
-    out.append(kAddressSpaceLimit).append(std::to_string(*limit / 1024)).append(kKiBRaiseIt);
+    said.sentence = S::kOutOfMemoryUnderLimit;
+    said.holes.limit = std::to_string(*limit / kBytesPerKiB);
   } else {
-    out.append(kNoAddressLimit);
+    said.sentence = S::kOutOfMemoryWithoutLimit;
   }
+  return said;
 }
 
 bool CauseTells(const FailureRecord& failure) {
   return failure.cause.call != FailedCall::kNone && failure.cause.number == failure.number;
 }
 
-// The reason of one failure, without the line's prefix; true when it told
-// of the line feeds read into lines.
-bool AppendReason(std::string& out, const FailureRecord& failure, const RunFacts& run,
-                  ReasonLook& look) {
-  out.append(std::to_string(failure.number)).append(kAfterNumber);
+// The reason of one failure, and whether it told of the line feeds read
+// into lines.
+struct Reason {
+  std::string text;
+  bool lineFeedsTold = false;
+};
+
+Reason SaidReason(const Said& said) {
+  Reason reason;
+  AppendSaid(reason.text, said);
+  reason.lineFeedsTold = said.sentence == S::kLongLineOfLinuxText;
+  return reason;
+}
+
+// What is said of one failure: the channels' record when it tells of it,
+// else what the run knew.
+Reason ReasonOf(const FailureRecord& failure, const RunFacts& run, ReasonLook& look) {
   if (CauseTells(failure)) {
     FailedCall call = failure.cause.call;
-    if (call == FailedCall::kResolveName || call == FailedCall::kDevice) {
-      AppendNameReason(out, failure.cause, look);
-    } else {
-      AppendFileReason(out, failure.cause, look);
-    }
-    return false;
+    bool ofName = call == FailedCall::kResolveName || call == FailedCall::kDevice;
+    return SaidReason(ofName ? NameReason(failure.cause, look) : FileReason(failure.cause, look));
   }
   bool beforeFiles = failure.region == ErrorRegion::kBeforeFiles;
   if (beforeFiles && run.keyInputError != 0 &&
       failure.number == KeysEndedNumber(run.keyInputError)) {
-    AppendAnswerUnreadable(out, run, look);
-    return false;
+    return {AnswerUnreadableReason(run, look)};
   }
-  if (beforeFiles && failure.number == error_number::kInputPastEnd) {
-    AppendAnswerEnded(out, run, look);
-    return false;
-  }
-  if (failure.number == error_number::kOutOfMemory) {
-    AppendOutOfMemory(out, failure, run, look);
-    return false;
-  }
+  if (beforeFiles && failure.number == error_number::kInputPastEnd)
+    return {AnswerEndedReason(run, look)};
+  if (failure.number == error_number::kOutOfMemory)
+    return SaidReason(OutOfMemoryReason(failure, run, look));
   bool inScan = failure.region == ErrorRegion::kScan && !run.scanFinished;
-  if (inScan && failure.number == error_number::kArgumentOutOfRange && run.longLineBytes > 0) {
-    return AppendLongLine(out, run);
-  }
+  if (inScan && failure.number == error_number::kArgumentOutOfRange && run.longLineBytes > 0)
+    return SaidReason(LongLineReason(run, look));
+  Said said{S::kFailedAt};
   if (inScan && failure.number == error_number::kOverflow) {
-    out.append(run.sourceName).append(kMoreLines);
-    out.append(std::to_string(std::numeric_limits<std::int32_t>::max())).append(kMostLines);
-    return false;
+    said.sentence = S::kTooManyLines;
+    said.holes.source = std::string(run.sourceName);
+    said.holes.most = std::to_string(kMostLines);
+    return SaidReason(said);
   }
-  out.append(Meaning(failure.number)).append(kBeforeWhere);
-  AppendPhase(out, failure, run);
-  return false;
+  std::string_view meaning = ErrorNumberMeaning(failure.number);
+  said.holes.meaning = std::string(meaning.empty() ? kAFailure : meaning);
+  said.holes.phase = PhaseText(failure, run);
+  return SaidReason(said);
+}
+
+// Whether this run wrote the STUB.BAT that is there: it reached the end of
+// the run, or the failure was a write of the batch file itself.
+bool WroteTheBatchFile(const FailureRecord& failure) {
+  if (failure.region == ErrorRegion::kEndOfRun) return true;
+  const FailureCause& cause = failure.cause;
+  return CauseTells(failure) && cause.name == kBatchFileName &&
+         (cause.call == FailedCall::kWrite || cause.call == FailedCall::kClose);
+}
+
+// A STUB.BAT file left from an earlier run stands beside the new report;
+// the line says so, unless the failure itself is about STUB.BAT, or that is
+// a link.
+std::string EarlierBatchFile(const FailureRecord& failure, ReasonLook& look) {
+  if (WroteTheBatchFile(failure)) return {};
+  if (CauseTells(failure) && failure.cause.name == kBatchFileName) return {};
+  std::string batch(kBatchFileName);
+  if (look.files.Status(batch).kind != EntryKind::kFile) return {};
+  if (look.facts != nullptr && look.facts->LinkTarget(batch)) return {};
+  std::string text;
+  AppendSentence(text, S::kBatchFromEarlierRun, {});
+  return text;
 }
 
 }  // namespace
 
 bool AppendFailureLine(std::string& out, const FailureRecord& first, const FailureRecord* second,
                        const RunFacts& run, ReasonLook& look) {
-  std::size_t start = out.size();
-  out.append(kLinePrefix);
-  bool lineFeedsTold = AppendReason(out, first, run, look);
+  Reason firstReason = ReasonOf(first, run, look);
+  Holes holes;
+  holes.number = std::to_string(first.number);
+  holes.reason = std::move(firstReason.text);
+  bool lineFeedsTold = firstReason.lineFeedsTold;
   if (second != nullptr) {
-    out.append(kThenSecond);
-    lineFeedsTold = AppendReason(out, *second, run, look) || lineFeedsTold;
+    Reason secondReason = ReasonOf(*second, run, look);
+    holes.secondNumber = std::to_string(second->number);
+    holes.secondReason = std::move(secondReason.text);
+    lineFeedsTold = lineFeedsTold || secondReason.lineFeedsTold;
   }
-  // Names and paths come from outside: a control byte in them would end
-  // the line or reach the terminal as a command.
-  for (std::size_t i = start; i < out.size(); ++i) {
-    auto byte = static_cast<unsigned char>(out[i]);
-    if (byte < 0x20 || byte == 0x7F) out[i] = kShownForControlByte;
-  }
-  out.append(kLineEnd);
+  holes.earlier = EarlierBatchFile(first, look);
+  AppendProgramLine(out, second != nullptr ? S::kErrorLineThenSecond : S::kErrorLine, holes);
   return lineFeedsTold;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "reasons/reason_texts.h"
+#include "reasons/reason_look.h"
 #include "reasons/run_facts.h"
 #include "textio/error_region.h"
 #include "textio/failure_cause.h"

@@ -8,77 +8,16 @@ namespace vornalix {
 
 namespace {
 
+using S = Sentence;
+
 constexpr std::string_view kStandardInput = "standard input";
-constexpr std::string_view kIsADirectory = " is a directory, not a file";
-constexpr std::string_view kNameAFileInIt = "; name a file in it";
-constexpr std::string_view kRemoveOrRunElsewhere = "; remove it, or run in another directory";
-constexpr std::string_view kNotARegularFile = ", not a regular file; only regular files are ";
-constexpr std::string_view kSaveItFirst =
-    "read: save what it gives in a file first, or type KYBD: and pipe it in";
-constexpr std::string_view kWritten = "written";
-constexpr std::string_view kReadOnlyBit = " is read-only (its owner-write permission is off)";
-constexpr std::string_view kMakeWritable = "; make it writable (chmod u+w ";
-constexpr std::string_view kOrRemoveIt = ") or remove it";
-constexpr std::string_view kRefused = ": Linux refused to ";
-constexpr std::string_view kItBelongsTo = "; it belongs to ";
-constexpr std::string_view kOnItsPath = "; a directory on its path is closed to ";
-constexpr std::string_view kCannotCreate = ": cannot create ";
-constexpr std::string_view kDirectoryBelongsTo = "; the directory ";
-constexpr std::string_view kBelongsTo = " belongs to ";
-constexpr std::string_view kMayNotWriteIn =
-    " may not write in it: run vornalix in a directory you may write to";
-constexpr std::string_view kReadOnlySystem =
-    " lies on a read-only file system: run vornalix in a directory on a writable one";
-constexpr std::string_view kLockedBy = " is locked by another process";
-constexpr std::string_view kAnotherRun = " is being written by another run of vornalix (process ";
-constexpr std::string_view kWaitForIt = "; wait for it to end, or run in another directory";
-constexpr std::string_view kWaitUntilFree = "; wait until that program lets it go";
-constexpr std::string_view kProcess = " (process ";
 constexpr std::string_view kProgramName = "vornalix";
-constexpr std::string_view kInUse = " is in use by another process";
-constexpr std::string_view kNoRoomForEntry = ": there is no room for a new file in ";
-constexpr std::string_view kDanglingLink = " is a symbolic link to ";
-constexpr std::string_view kWhichIsNotThere =
-    ", which does not exist; remove the link, or create what it leads to";
-constexpr std::string_view kSystemMemory = ": the system ran out of memory for ";
-constexpr std::string_view kIoError = ": an I/O error, a disk or device failure, on ";
-constexpr std::string_view kNoMedium = ": there is no medium in the drive of ";
-constexpr std::string_view kWrongMedium = ": the drive of ";
-constexpr std::string_view kMediumUnknown = " holds a medium of a type it does not know";
-constexpr std::string_view kNoSpace = ": no space is left on the file system of ";
-constexpr std::string_view kWhileWritten = " while it was written";
-constexpr std::string_view kQuota = ": the disk quota of ";
-constexpr std::string_view kQuotaReached = " was reached while it was written";
-constexpr std::string_view kSizeLimit = ": the file-size limit (ulimit -f) of ";
-constexpr std::string_view kBytesReached = " bytes was reached while it was written";
-constexpr std::string_view kRaiseSizeLimit = "; raise the limit (ulimit -f unlimited)";
-constexpr std::string_view kFilled =
-    ": the disk filled, or a quota was reached, while it was written";
-constexpr std::string_view kKeeps = "; the file keeps the ";
-constexpr std::string_view kBytesThatFitted = " bytes that reached the disk";
-constexpr std::string_view kLeftEmpty = "; the file is left empty";
-constexpr std::string_view kFreeSpace = "; free some space and run again";
-constexpr std::string_view kSameFileAsReport =
-    " is the file this run writes as VORNALIX.RPT, which it cannot be too: remove the link";
-constexpr std::string_view kSameFileAsSource =
-    " is the source this run reads, and the report cannot be its own source; name another "
-    "source";
-constexpr std::string_view kCannotFollow = ": Linux cannot follow the path to ";
-constexpr std::string_view kCouldNot = ": Linux could not ";
-constexpr std::string_view kSharedLinkOf = " is a symbolic link of user ";
-constexpr std::string_view kSharedFileOf = " is a file of user ";
-constexpr std::string_view kInDirectory = " in ";
-constexpr std::string_view kSharedDirectoryRule =
-    ", a directory that all may write, with the sticky bit: an output is written there only "
-    "through a link, or into a file, of your own or of the directory's owner; remove it, or run "
-    "in a directory of your own";
 constexpr std::string_view kToOpen = "open";
-constexpr std::string_view kSome = "some";
-constexpr std::string_view kMayNotDo = " may not ";
-constexpr std::string_view kWriteIt = "write it";
-constexpr std::string_view kReadIt = "read it";
-constexpr std::uint32_t kSticky = 01000;
-constexpr std::uint32_t kOthersMayWrite = 0002;
+constexpr std::string_view kWrite = "write";
+constexpr std::string_view kRead = "read";
+// The file-size limit when the system does not tell it.
+constexpr std::string_view kSomeLimit = "some";
+constexpr std::uint32_t kOwnerMayWrite = 0200;
 
 const char* Verb(FailedCall call) {
   switch (call) {
@@ -104,243 +43,221 @@ bool IsSource(const FailureCause& cause) {
   return cause.channel == 1 && !ForWriting(cause.call) && !cause.forWriting;
 }
 
-void AppendSubject(std::string& out, const FailureCause& cause) {
-  out.append(cause.path.empty() ? std::string(kStandardInput) : cause.name);
+// A reason about the failing file: its DOS name (or standard input) and
+// its Linux path as the user finds it.
+Said FileSaid(Sentence sentence, const FailureCause& cause, ReasonLook& look) {
+  Said said{sentence};
+  said.holes.subject = cause.path.empty() ? std::string(kStandardInput) : cause.name;
+  said.holes.path = cause.path.empty() ? std::string(kStandardInput) : ShownPath(look, cause.path);
+  return said;
 }
 
-void AppendDirectory(std::string& out, const FailureCause& cause) {
-  out.append(kIsADirectory);
-  out.append(IsSource(cause) ? kNameAFileInIt : kRemoveOrRunElsewhere);
+Said WithSystemText(Said said, int error) {
+  if (error != 0) said.holes.system = SystemText(error);
+  return said;
 }
 
 const char* SpecialName(SpecialKind kind) {
   switch (kind) {
-    case SpecialKind::kFifo: return " is a named pipe (FIFO)";
-    case SpecialKind::kSocket: return " is a socket";
-    case SpecialKind::kCharacterDevice: return " is a character device";
-    case SpecialKind::kBlockDevice: return " is a block device";
+    case SpecialKind::kFifo: return "a named pipe (FIFO)";
+    case SpecialKind::kSocket: return "a socket";
+    case SpecialKind::kCharacterDevice: return "a character device";
+    case SpecialKind::kBlockDevice: return "a block device";
     case SpecialKind::kNone: break;
   }
-  return " is no regular file";
+  return "no regular file";
 }
 
-// What stands at the path, said when it is no file; false when it is one.
-bool AppendWhatIsThere(std::string& out, const FailureCause& cause, ReasonLook& look) {
+// What stands at the path, when it is no file.
+std::optional<Said> WhatIsThereReason(const FailureCause& cause, ReasonLook& look) {
   EntryStatus status = look.files.Status(cause.path);
-  if (status.error != 0) return false;
-  if (status.kind == EntryKind::kDirectory) {
-    out.append(": ").append(ShownPath(look, cause.path));
-    AppendDirectory(out, cause);
-    return true;
-  }
-  if (status.kind != EntryKind::kOther) return false;
-  out.append(": ").append(ShownPath(look, cause.path)).append(SpecialName(status.special));
-  out.append(kNotARegularFile);
-  if (IsSource(cause)) {
-    out.append(kSaveItFirst);
-  } else {
-    out.append(kWritten).append(kRemoveOrRunElsewhere);
-  }
-  return true;
+  if (status.error != 0) return std::nullopt;
+  if (status.kind == EntryKind::kDirectory)
+    return FileSaid(IsSource(cause) ? S::kSourceIsDirectory : S::kOutputIsDirectory, cause, look);
+  if (status.kind != EntryKind::kOther) return std::nullopt;
+  Said said = FileSaid(IsSource(cause) ? S::kSourceNotRegular : S::kOutputNotRegular, cause, look);
+  said.holes.kind = SpecialName(status.special);
+  return said;
 }
 
-// In a directory that all may write, with the sticky bit (as /tmp), an
-// output is refused through a link, or into a file, of another user than
-// this one and the directory's owner; true when that was the refusal.
-bool AppendSharedDirectoryRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (cause.call != FailedCall::kOpenForWriting || look.facts == nullptr) return false;
-  std::string directory = ShownDirectoryOf(look, cause.path);
-  EntryStatus holder = look.files.Status(directory);
-  if (holder.error != 0 || (holder.permissions & kSticky) == 0 ||
-      (holder.permissions & kOthersMayWrite) == 0) {
-    return false;
+// The refusals by a rule of the host files: an output in a directory that
+// others may write, a source on a pseudo file system.
+std::optional<Said> RuleRefusalReason(const FailureCause& cause, ReasonLook& look) {
+  const RuleRefusal& refusal = cause.refusal;
+  Sentence sentence = S::kCount;
+  switch (refusal.rule) {
+    case OpenRule::kNone: return std::nullopt;
+    case OpenRule::kLinkOfAnotherUser: sentence = S::kLinkOfAnotherUser; break;
+    case OpenRule::kFileOfAnotherUser:
+      sentence = refusal.throughLink ? S::kLinkToFileOfAnotherUser : S::kFileOfAnotherUser;
+      break;
+    case OpenRule::kMoreThanOneName:
+      sentence = refusal.throughLink ? S::kLinkToFileWithMoreNames : S::kFileWithMoreNames;
+      break;
+    case OpenRule::kPseudoFileSystem: sentence = S::kPseudoFile; break;
   }
-  std::optional<std::uint32_t> owner = look.facts->EntryOwner(cause.path);
-  if (!owner || *owner == look.facts->UserId() || *owner == holder.owner) return false;
-  bool link = look.facts->LinkTarget(cause.path).has_value();
-  out.append(": ").append(ShownPath(look, cause.path));
-  out.append(link ? kSharedLinkOf : kSharedFileOf).append(look.facts->UserName(*owner));
-  out.append(kInDirectory).append(directory).append(kSharedDirectoryRule);
-  return true;
+  Said said = FileSaid(sentence, cause, look);
+  said.holes.owner =
+      look.facts != nullptr ? look.facts->UserName(refusal.owner) : std::to_string(refusal.owner);
+  said.holes.directory = ShownDirectoryOf(look, cause.path);
+  if (refusal.fileSystem != nullptr) said.holes.fileSystem = refusal.fileSystem;
+  return said;
 }
 
-void AppendRefusal(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (AppendSharedDirectoryRefusal(out, cause, look)) return;
+// The system refused access to the file, or to create it.
+Said RefusalReason(const FailureCause& cause, ReasonLook& look) {
   EntryStatus status = look.files.Status(cause.path);
-  std::string shown = ShownPath(look, cause.path);
   if (cause.call == FailedCall::kCreate) {
     std::string directory = ShownDirectoryOf(look, cause.path);
-    out.append(kCannotCreate).append(shown);
-    AppendSystemText(out, cause.error);
     EntryStatus holder = look.files.Status(directory);
-    if (holder.error == 0) {
-      out.append(kDirectoryBelongsTo).append(directory).append(kBelongsTo);
-      out.append(OwnerAndMode(look, holder)).append(", and ").append(CurrentUser(look));
-      out.append(kMayNotWriteIn);
-    }
-    return;
+    Said said = WithSystemText(
+        FileSaid(holder.error == 0 ? S::kCannotCreateInDirectory : S::kCannotCreate, cause, look),
+        cause.error);
+    said.holes.directory = directory;
+    if (holder.error == 0) said.holes.owner = OwnerAndMode(look, holder);
+    said.holes.user = CurrentUser(look);
+    return said;
   }
   if (status.error == 0 && status.kind == EntryKind::kFile && ForWriting(cause.call) &&
-      (status.permissions & 0200u) == 0) {
-    out.append(": ").append(shown).append(kReadOnlyBit).append(kMakeWritable);
-    out.append(ShellWord(shown)).append(kOrRemoveIt);
-    return;
+      (status.permissions & kOwnerMayWrite) == 0) {
+    Said said = FileSaid(S::kReadOnlyFile, cause, look);
+    said.holes.word = ShellWord(said.holes.path);
+    return said;
   }
-  out.append(kRefused).append(Verb(cause.call)).append(" ").append(shown);
-  AppendSystemText(out, cause.error);
+  Said said = WithSystemText(
+      FileSaid(status.error == 0 ? S::kRefusedByOwner : S::kRefusedOnPath, cause, look),
+      cause.error);
+  said.holes.verb = Verb(cause.call);
+  said.holes.user = CurrentUser(look);
   if (status.error == 0) {
-    out.append(kItBelongsTo).append(OwnerAndMode(look, status)).append(", and ");
-    out.append(CurrentUser(look))
-        .append(kMayNotDo)
-        .append(ForWriting(cause.call) ? kWriteIt : kReadIt);
-  } else {
-    out.append(kOnItsPath).append(CurrentUser(look));
+    said.holes.owner = OwnerAndMode(look, status);
+    said.holes.access = std::string(ForWriting(cause.call) ? kWrite : kRead);
   }
+  return said;
 }
 
-void AppendLocked(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  std::string shown =
-      cause.path.empty() ? std::string(kStandardInput) : ShownPath(look, cause.path);
+Said LockedReason(const FailureCause& cause, ReasonLook& look) {
   std::string holderName = cause.lockHolder > 0 && look.facts != nullptr
                                ? look.facts->ProcessName(cause.lockHolder)
                                : "";
-  out.append(": ").append(shown);
-  if (holderName == kProgramName) {
-    out.append(kAnotherRun).append(std::to_string(cause.lockHolder)).append(")").append(kWaitForIt);
-    return;
-  }
-  out.append(kLockedBy);
-  if (cause.lockHolder > 0) {
-    out.append(kProcess).append(std::to_string(cause.lockHolder));
-    if (!holderName.empty()) out.append(", ").append(holderName);
-    out.append(")");
-  }
-  out.append(IsSource(cause) ? kWaitUntilFree : kWaitForIt);
+  Sentence sentence = holderName == kProgramName ? S::kWrittenByAnotherRun
+                      : IsSource(cause)          ? S::kSourceLocked
+                                                 : S::kOutputLocked;
+  Said said = FileSaid(sentence, cause, look);
+  if (cause.lockHolder > 0) said.holes.pid = std::to_string(cause.lockHolder);
+  said.holes.process = holderName;
+  return said;
 }
 
 // Channel 1 is opened for reading only while no report is open, so only
 // the batch file finds the report there; channel 2, the report, finds the
 // source.
-void AppendHeld(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  out.append(": ").append(ShownPath(look, cause.path));
-  out.append(cause.channel == 1 ? kSameFileAsReport : kSameFileAsSource);
+Said HeldReason(const FailureCause& cause, ReasonLook& look) {
+  return FileSaid(cause.channel == 1 ? S::kSameFileAsReport : S::kSameFileAsSource, cause, look);
 }
 
 // What is known of a disk that filled while the file was written: the
 // errno when the system gave one, else what the limits and the free room
 // tell now.
-void AppendFull(std::string& out, const FailureCause& cause, ReasonLook& look) {
+Said FullReason(const FailureCause& cause, ReasonLook& look) {
   std::string directory = ShownDirectoryOf(look, cause.path);
   EntryStatus status = look.files.Status(cause.path);
+  std::string limitText(kSomeLimit);
   int error = cause.error;
-  if (error == 0 && look.facts != nullptr) {
+  if (look.facts != nullptr) {
     std::optional<std::uint64_t> limit = look.facts->FileSizeLimit();
-    std::optional<std::uint64_t> free = look.facts->FreeBytes(directory);
-    if (limit && status.error == 0 && status.size >= *limit) {
+    if (limit) limitText = std::to_string(*limit);
+    if (error == 0 && limit && status.error == 0 && status.size >= *limit) {
       error = EFBIG;
-    } else if (free && *free == 0) {
-      error = ENOSPC;
+    } else if (error == 0) {
+      std::optional<std::uint64_t> free = look.facts->FreeBytes(directory);
+      if (free && *free == 0) error = ENOSPC;
     }
   }
-  switch (error) {
-    case EFBIG: {
-      std::optional<std::uint64_t> limit =
-          look.facts != nullptr ? look.facts->FileSizeLimit() : std::nullopt;
-      out.append(kSizeLimit).append(limit ? std::to_string(*limit) : std::string(kSome));
-      out.append(kBytesReached);
-      break;
-    }
-    case EDQUOT: out.append(kQuota).append(CurrentUser(look)).append(kQuotaReached); break;
-    case ENOSPC: out.append(kNoSpace).append(directory).append(kWhileWritten); break;
-    default: out.append(kFilled); break;
-  }
-  if (cause.error != 0) AppendSystemText(out, cause.error);
+  Sentence sentence = error == EFBIG    ? S::kFileSizeLimitReached
+                      : error == EDQUOT ? S::kQuotaReached
+                      : error == ENOSPC ? S::kNoSpaceLeft
+                                        : S::kDiskFilled;
+  Said said = WithSystemText(FileSaid(sentence, cause, look), cause.error);
+  said.holes.limit = std::move(limitText);
+  said.holes.user = CurrentUser(look);
+  said.holes.directory = directory;
   if (status.error == 0 && status.kind == EntryKind::kFile) {
-    if (status.size == 0) {
-      out.append(kLeftEmpty);
-    } else {
-      out.append(kKeeps).append(std::to_string(status.size)).append(kBytesThatFitted);
-    }
+    Holes kept;
+    kept.bytes = std::to_string(status.size);
+    AppendSentence(said.holes.kept, status.size == 0 ? S::kKeptNothing : S::kKeptBytes, kept);
   }
-  out.append(error == EFBIG ? kRaiseSizeLimit : kFreeSpace);
+  return said;
 }
 
 }  // namespace
 
-void AppendFileReason(std::string& out, const FailureCause& cause, ReasonLook& look) {
-  if (cause.call == FailedCall::kOpenForReading && cause.error == ENOENT && !cause.path.empty()) {
-    AppendMissingFileReason(out, cause, look);
-    return;
-  }
-  AppendSubject(out, cause);
-  std::string shown =
-      cause.path.empty() ? std::string(kStandardInput) : ShownPath(look, cause.path);
-  if (cause.call == FailedCall::kLocked) {
-    AppendLocked(out, cause, look);
-    return;
-  }
-  if (cause.call == FailedCall::kHeldByChannel) {
-    AppendHeld(out, cause, look);
-    return;
-  }
-  if (cause.call == FailedCall::kWrite && cause.error == 0) {
-    AppendFull(out, cause, look);
-    return;
-  }
+Said NoFreeHandleReason(std::string_view subject, std::string_view doing, std::string path,
+                        int error, ReasonLook& look) {
+  Said said{S::kNoFreeHandle};
+  said.holes.subject = std::string(subject);
+  said.holes.doing = std::string(doing);
+  said.holes.path = std::move(path);
+  said.holes.system = SystemText(error);
+  std::optional<std::uint64_t> limit =
+      look.facts != nullptr ? look.facts->OpenFilesLimit() : std::nullopt;
+  if (limit) said.holes.limit = std::to_string(*limit);
+  return said;
+}
+
+Said FileReason(const FailureCause& cause, ReasonLook& look) {
+  if (cause.call == FailedCall::kOpenForReading && cause.error == ENOENT && !cause.path.empty())
+    return MissingFileReason(cause, look);
+  if (std::optional<Said> rule = RuleRefusalReason(cause, look)) return *rule;
+  if (cause.call == FailedCall::kLocked) return LockedReason(cause, look);
+  if (cause.call == FailedCall::kHeldByChannel) return HeldReason(cause, look);
+  if (cause.call == FailedCall::kWrite && cause.error == 0) return FullReason(cause, look);
   switch (cause.error) {
     case EISDIR:
     case ENODEV:
     case ENXIO:
-      if (AppendWhatIsThere(out, cause, look)) return;
+      if (std::optional<Said> there = WhatIsThereReason(cause, look)) return *there;
       break;
     case EACCES:
-    case EPERM: AppendRefusal(out, cause, look); return;
-    case EROFS: out.append(": ").append(shown).append(kReadOnlySystem); return;
+    case EPERM: return RefusalReason(cause, look);
+    case EROFS: return FileSaid(S::kReadOnlyFileSystem, cause, look);
     case EAGAIN:
-    case ETXTBSY:
-      out.append(": ").append(shown).append(kInUse);
-      AppendSystemText(out, cause.error);
-      return;
+    case ETXTBSY: return WithSystemText(FileSaid(S::kInUse, cause, look), cause.error);
     case EMFILE:
-    case ENFILE: AppendNoFreeHandle(out, kToOpen, shown, cause.error, look); return;
+    case ENFILE: {
+      Said subject = FileSaid(S::kNoFreeHandle, cause, look);
+      return NoFreeHandleReason(subject.holes.subject, kToOpen, subject.holes.path, cause.error,
+                                look);
+    }
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
       if (cause.call == FailedCall::kCreate) {
-        out.append(kNoRoomForEntry).append(ShownDirectoryOf(look, cause.path));
-        AppendSystemText(out, cause.error);
-        return;
+        Said said = WithSystemText(FileSaid(S::kNoRoomForEntry, cause, look), cause.error);
+        said.holes.directory = ShownDirectoryOf(look, cause.path);
+        return said;
       }
-      AppendFull(out, cause, look);
-      return;
+      return FullReason(cause, look);
     case EEXIST:
       if (look.facts != nullptr) {
         if (std::optional<std::string> target = look.facts->LinkTarget(cause.path)) {
-          out.append(": ")
-              .append(shown)
-              .append(kDanglingLink)
-              .append(*target)
-              .append(kWhichIsNotThere);
-          return;
+          Said said = FileSaid(S::kDanglingLink, cause, look);
+          said.holes.target = *target;
+          return said;
         }
       }
       break;
     case ENOTDIR:
-    case ELOOP:
-      out.append(kCannotFollow).append(shown);
-      AppendSystemText(out, cause.error);
-      return;
-    case ENOMEM: out.append(kSystemMemory).append(shown); return;
-    case EIO:
-      out.append(kIoError).append(shown);
-      AppendSystemText(out, cause.error);
-      return;
-    case ENOMEDIUM: out.append(kNoMedium).append(shown); return;
-    case EMEDIUMTYPE: out.append(kWrongMedium).append(shown).append(kMediumUnknown); return;
+    case ELOOP: return WithSystemText(FileSaid(S::kCannotFollow, cause, look), cause.error);
+    case ENOMEM: return FileSaid(S::kSystemOutOfMemory, cause, look);
+    case EIO: return WithSystemText(FileSaid(S::kInputOutputError, cause, look), cause.error);
+    case ENOMEDIUM: return FileSaid(S::kNoMedium, cause, look);
+    case EMEDIUMTYPE: return FileSaid(S::kUnknownMedium, cause, look);
     default: break;
   }
-  out.append(kCouldNot).append(Verb(cause.call)).append(" ").append(shown);
-  if (cause.error != 0) AppendSystemText(out, cause.error);
+  Said said = WithSystemText(FileSaid(S::kCouldNot, cause, look), cause.error);
+  said.holes.verb = Verb(cause.call);
+  return said;
 }
 
 }  // namespace vornalix

@@ -9,23 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "reasons/reason_texts.h"
+#include "reasons/reason_look.h"
+#include "reasons/sentences.h"
 #include "textio/failure_cause.h"
 
 namespace vornalix {
 
 // For a failure of the name itself (FailedCall::kResolveName) or of a
 // device name (FailedCall::kDevice).
-void AppendNameReason(std::string& out, const FailureCause& cause, ReasonLook& look);
+Said NameReason(const FailureCause& cause, ReasonLook& look);
 // For a source whose file is not there: the Linux path looked for, and a
 // file of the name without the .BAS that completion added.
-void AppendMissingFileReason(std::string& out, const FailureCause& cause, ReasonLook& look);
-
-// A DOS 8.3 name for a Linux entry that has none, taken from its words
-// (the last first) and, for a file, its extension, that no entry of the
-// directory already answers to; nothing when there is none.
-std::optional<std::string> SuggestShortName(std::string_view entry,
-                                            const std::vector<std::string>& names,
-                                            bool withExtension = true);
+Said MissingFileReason(const FailureCause& cause, ReasonLook& look);
 
 }  // namespace vornalix

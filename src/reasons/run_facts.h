@@ -43,6 +43,8 @@ struct RunFacts {
   std::optional<unsigned char> firstByte{};
   const AnswerFacts* answer = nullptr;
   int keyInputError = 0;  // the errno of a failed read of the answer
+  // The Linux path the source was opened by; empty for none or the keyboard.
+  std::string_view sourcePath = {};
 };
 
 }  // namespace vornalix

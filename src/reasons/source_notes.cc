@@ -1,51 +1,58 @@
 #include "reasons/source_notes.h"
 
-#include <algorithm>
 #include <array>
 
 #include "linkbatch/link_batch.h"
+#include "reasons/line_end_advice.h"
+#include "reasons/program_lines.h"
 
 namespace vornalix {
 
 namespace {
 
-constexpr std::string_view kNotePrefix = "vornalix: ";
-constexpr std::string_view kHas = " has ";
-constexpr std::string_view kHasAtLeast = " has at least ";
-constexpr std::string_view kLineFeed = " line feed";
-constexpr std::string_view kLineFeeds = " line feeds";
-constexpr std::string_view kReadAsDosText =
-    " without a carriage return; it was read as DOS text, so those lines ran together."
-    " Convert it first, for example with unix2dos.\n";
-constexpr std::string_view kLooksTokenized =
-    " looks like a tokenized BASIC file; save it as text (SAVE \"";
-constexpr std::string_view kSaveAsText = "\",A) and scan that.\n";
 // The SAVE name when the source name leaves no program name (KYBD:, .BAS).
 constexpr std::string_view kPlaceholderSaveName = "NAME";
 
-// The first bytes of a BASIC program saved in binary form: tokenized and
-// protected files of the GW style, and the fast-load image.
-constexpr std::array<unsigned char, 3> kTokenizedFirstBytes = {0xFF, 0xFE, 0xFC};
+// The first bytes of a BASIC program saved in binary form, and what is
+// said of each: a tokenized file can be saved as text, a protected one
+// cannot, and a binary image only where it was made.
+struct BinaryForm {
+  unsigned char firstByte;
+  Sentence note;
+};
+constexpr std::array<BinaryForm, 3> kBinaryForms = {{
+    {0xFF, Sentence::kTokenizedSource},
+    {0xFE, Sentence::kProtectedSource},
+    {0xFC, Sentence::kBinaryImageSource},
+}};
 
-bool LooksTokenized(std::optional<unsigned char> firstByte) {
-  return firstByte && std::find(kTokenizedFirstBytes.begin(), kTokenizedFirstBytes.end(),
-                                *firstByte) != kTokenizedFirstBytes.end();
+std::optional<Sentence> BinaryFormNote(std::optional<unsigned char> firstByte) {
+  if (!firstByte) return std::nullopt;
+  for (const BinaryForm& form : kBinaryForms) {
+    if (form.firstByte == *firstByte) return form.note;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
-                       std::optional<unsigned char> firstByte, bool scanFinished) {
+std::string SourceNote(const RunFacts& run, ReasonLook& look) {
   std::string note;
-  if (LooksTokenized(firstByte)) {
-    note.append(kNotePrefix).append(sourceFileName).append(kLooksTokenized);
+  Said said;
+  said.holes.source = std::string(run.sourceName);
+  if (std::optional<Sentence> binary = BinaryFormNote(run.firstByte)) {
+    said.sentence = *binary;
     // The program's own name, as the object file is named after it.
-    std::string saveName = DeriveObjectBaseName(sourceFileName);
-    note.append(saveName.empty() ? kPlaceholderSaveName : saveName).append(kSaveAsText);
-  } else if (lineFeedsInLines > 0) {
-    note.append(kNotePrefix).append(sourceFileName).append(scanFinished ? kHas : kHasAtLeast);
-    note.append(std::to_string(lineFeedsInLines));
-    note.append(lineFeedsInLines == 1 ? kLineFeed : kLineFeeds).append(kReadAsDosText);
+    said.holes.saveName = DeriveObjectBaseName(run.sourceName);
+    if (said.holes.saveName.empty()) said.holes.saveName = kPlaceholderSaveName;
+    AppendProgramLine(note, said);
+  } else if (run.lineFeeds > 0) {
+    LineEndAdvice advice = AdviceForLinuxLineEnds(run.sourcePath, look);
+    said.sentence = Sentence::kLinuxLineEnds;
+    said.hintFrom = advice.note;
+    said.holes.lineFeeds = LineFeedsPhrase(run.lineFeeds, run.scanFinished);
+    said.holes.command = advice.command;
+    AppendProgramLine(note, said);
   }
   return note;
 }

@@ -4,10 +4,10 @@
 // rule reads as a few long lines, or a BASIC file saved in tokenized form.
 // The run itself is not changed by it.
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "reasons/reason_look.h"
+#include "reasons/run_facts.h"
 
 namespace vornalix {
 
@@ -15,7 +15,8 @@ namespace vornalix {
 // tokenized file says more than the line feeds in it, so it comes first.
 // A scan that did not finish (the run failed first) counted only the line
 // feeds it read, so the count is then a lower bound.
-std::string SourceNote(std::string_view sourceFileName, std::uint64_t lineFeedsInLines,
-                       std::optional<unsigned char> firstByte, bool scanFinished);
+// A file with Linux line ends gets the command that converts it as it was
+// reached (run.sourcePath): in place, or through the link it was read by.
+std::string SourceNote(const RunFacts& run, ReasonLook& look);
 
 }  // namespace vornalix

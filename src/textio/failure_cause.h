@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos_names.h"
+#include "platform/host_files.h"
 
 namespace vornalix {
 
@@ -36,6 +37,7 @@ struct FailureCause {
   int lockHolder = 0;       // the process that holds the lock, when the system tells it
   bool forWriting = false;  // the file was being opened for writing
   HostPath resolution{};    // for kResolveName: why the name could not be used
+  RuleRefusal refusal{};    // for a refused open: the host files' rule that refused it, if any
 };
 
 }  // namespace vornalix

@@ -27,6 +27,7 @@ int Noted(ChannelTable& table, int number, FailedCall call, int channel, std::st
   cause.lockHolder = lockHolder;
   cause.forWriting = false;
   cause.resolution = HostPath{};
+  cause.refusal = RuleRefusal{};
   try {
     cause.name.assign(name);
     cause.path.assign(path);
@@ -186,7 +187,10 @@ int OpenOrCreateForWriting(ChannelTable& table, int channel, const std::string& 
     if (handle == -ENOENT) fail(CreateErrorNumber(EEXIST), FailedCall::kCreate, EEXIST);
   }
   if (handle < 0) {
-    fail(OpenExistingForWritingErrorNumber(-handle), FailedCall::kOpenForWriting, -handle);
+    int number = Noted(table, OpenExistingForWritingErrorNumber(-handle),
+                       FailedCall::kOpenForWriting, channel, name, path, -handle);
+    table.failure.refusal = files.LastRuleRefusal();
+    Fail(number);
   }
   return handle;
 }
@@ -486,8 +490,10 @@ void OpenForReading(ChannelTable& table, int channel, const std::string& name) {
   RefuseIfHeld(table, channel, name, path, true);
   int handle = table.files->OpenForReading(path);
   if (handle < 0) {
-    Fail(Noted(table, OpenForReadingErrorNumber(-handle), FailedCall::kOpenForReading, channel,
-               name, path, -handle));
+    int number = Noted(table, OpenForReadingErrorNumber(-handle), FailedCall::kOpenForReading,
+                       channel, name, path, -handle);
+    table.failure.refusal = table.files->LastRuleRefusal();
+    Fail(number);
   }
   RefuseIfLocked(table, channel, name, path, handle, false);
   TakeHandle(table, target, ChannelMode::kReading, name, path, handle);

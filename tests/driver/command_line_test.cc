@@ -57,12 +57,35 @@ TEST(ReadCommandLine, TakesRequestsAndOneName) {
   }
 }
 
+// --plain may stand anywhere before "--", and is a name after it.
+TEST(ReadCommandLine, TakesPlainAsAnOptionBeforeTheEndOfTheOptions) {
+  struct Case {
+    std::vector<const char*> arguments;
+    bool plain;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {{"prog"}, false, "prog"},
+      {{"--plain"}, true, std::nullopt},
+      {{"--plain", "prog"}, true, "prog"},
+      {{"prog", "--plain"}, true, "prog"},
+      {{"--", "--plain"}, false, "--plain"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.request, CommandLineRequest::kRun) << "arguments" << Shown(c.arguments);
+    EXPECT_EQ(line.plain, c.plain) << "arguments" << Shown(c.arguments);
+    EXPECT_EQ(line.sourceName, c.name) << "arguments" << Shown(c.arguments);
+  }
+}
+
 TEST(ReadCommandLine, RefusesAnUnknownOptionAndASecondName) {
   struct Case {
     std::vector<const char*> arguments;
     std::string line;
   };
-  const std::string tail = "; usage: vornalix [--] [NAME], vornalix --help or vornalix --version\n";
+  const std::string tail =
+      "; usage: vornalix [--plain] [--] [NAME], vornalix --help or vornalix --version\n";
   const Case cases[] = {
       {{"--HELP"}, "vornalix: unknown option '--HELP'" + tail},
       {{"--help=x"}, "vornalix: unknown option '--help=x'" + tail},
@@ -97,7 +120,7 @@ TEST(CommandLineTexts, AreShortPlainLines) {
     EXPECT_LE(line.size(), 79u) << line;
     for (char c : line) EXPECT_TRUE(c >= ' ' && c < 0x7F) << "byte " << int(c) << " in: " << line;
   }
-  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: vornalix [--] [NAME]")
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: vornalix [--plain] [--] [NAME]")
       << "the name form comes first";
 }
 

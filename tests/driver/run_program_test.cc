@@ -188,7 +188,8 @@ TEST_F(RunProgramTest, ASourceThatIsNotDosTextEndsWithStatus3) {
   EXPECT_EQ(Run("prog\r"), 3);
   EXPECT_EQ(notes_,
             "vornalix: PROG.BAS has 2 line feeds without a carriage return; it was read as DOS "
-            "text, so those lines ran together. Convert it first, for example with unix2dos.\n");
+            "text, so those lines ran together. Convert it first: unix2dos PROG.BAS changes the "
+            "file in place (unix2dos is in the Debian package dos2unix).\n");
   files_.AddFile("TOKEN.BAS", "\xFF\x12\x34");
   notes_.clear();
   EXPECT_EQ(Run("token\r"), 3);
@@ -206,7 +207,8 @@ TEST_F(RunProgramTest, AFailureLeavesItsReasonBeforeTheNote) {
             "vornalix: error 75: STUB.BAT: /work/STUB.BAT is a directory, not a file; remove it, "
             "or run in another directory\n"
             "vornalix: PROG.BAS has 1 line feed without a carriage return; it was read as DOS "
-            "text, so those lines ran together. Convert it first, for example with unix2dos.\n");
+            "text, so those lines ran together. Convert it first: unix2dos PROG.BAS changes the "
+            "file in place (unix2dos is in the Debian package dos2unix).\n");
 }
 
 TEST_F(RunProgramTest, TheLastResortReportLeavesBothFailuresInOneLine) {

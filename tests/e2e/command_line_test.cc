@@ -15,7 +15,7 @@
 namespace vornalix::e2e {
 namespace {
 
-constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--] [NAME]";
+constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--plain] [--] [NAME]";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
 
 ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
@@ -185,39 +185,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenNameCase{"AfterTheEndOfTheOptions", {"--", "prog"}, "prog\r", 0},
                       GivenNameCase{"BlanksAroundIt", {"  prog  "}, "  prog  \r", 0},
                       GivenNameCase{"InQuotes", {"\"prog\""}, "\"prog\"\r", 0},
-                      GivenNameCase{"Empty", {""}, "\r", 0},
-                      GivenNameCase{"Blanks", {"   "}, "   \r", 0},
                       GivenNameCase{"NoSuchFile", {"other"}, "other\r", 1},
-                      GivenNameCase{"LineEndInside", {"pr\nog"}, "pr\nog\r", 0},
-                      GivenNameCase{"BackspaceInside", {"prx\bog"}, "prx\bog\r", 0},
-                      GivenNameCase{"RefusedThenTyped", {"a,b"}, "a,b\rprog\r", 0},
+                      // Lines to a file or a pipe are plain already.
+                      GivenNameCase{
+                          "PlainChangesNothingRedirected", {"--plain", "prog"}, "prog\r", 0},
+                      GivenNameCase{"DeleteInside", {"prog\x7F"}, "prog\x7F\r", 1},
+                      GivenNameCase{"CommaInQuotes", {"\"a,b\""}, "\"a,b\"\r", 1},
                       GivenNameCase{"KeyboardReadsTheWholeInput",
                                     {"kybd:"},
                                     "kybd:\rinput a$\r\nlprint x\r\n",
                                     0,
                                     "KYBD:.BAS"}),
     [](const auto& info) { return std::string(info.param.label); });
-
-// A refused name asks again, from standard input as usual; input that
-// ends then is 62, and the reason says which answer was refused.
-TEST(E2eCommandLine, ARefusedNameAsksAgainFromStandardInput) {
-  TempDir dir;
-  WriteExample(dir);
-
-  ChildResult run = RunWith(dir, {"a,b"}, "pro");
-
-  EXPECT_TRUE(EndedWith(
-      run, 1,
-      Reason("62: the name 'a,b' given on the command line was refused (Redo from start: a comma "
-             "outside double quotes), and then standard input, a pipe, ended after 'pro' before a "
-             "carriage return ended the answer; end a piped answer with a carriage return, as in "
-             "printf 'pro\\r' | vornalix, or give the name on the command line: vornalix pro")));
-  EXPECT_TRUE(SameBytes(run.out,
-                        Banner() + Rejected("a,b") + std::string(kPrompt) + "Untrapped error  62 " +
-                            Line("") + Line(kSorry),
-                        "standard output"));
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PROG.BAS"});
-}
 
 // "--" ends the options: what follows is a name, even one that looks like
 // an option.
@@ -246,7 +225,7 @@ void PrintTo(const UsageErrorCase& c, std::ostream* os) { *os << c.label; }
 class UsageError : public ::testing::TestWithParam<UsageErrorCase> {};
 
 constexpr std::string_view kUsageTail =
-    "; usage: vornalix [--] [NAME], vornalix --help or vornalix --version\n";
+    "; usage: vornalix [--plain] [--] [NAME], vornalix --help or vornalix --version\n";
 
 // One line on standard error and status 2; the screen, standard output and
 // every file are left alone.
@@ -275,6 +254,144 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"SecondNameAfterTheEndOfTheOptions",
                        {"prog", "--", "-x"},
                        "vornalix: a second name, '-x', while one source is screened at a time"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct RefusedNameCase {
+  const char* label;
+  std::string name;
+  std::vector<std::string> files;  // in the directory beside the example
+  std::string line;
+};
+
+void PrintTo(const RefusedNameCase& c, std::ostream* os) { *os << c.label; }
+
+class RefusedName : public ::testing::TestWithParam<RefusedNameCase> {};
+
+// A name from which the prompt would drop a byte, or which it would cut or
+// refuse, is refused before anything is touched: one line on standard
+// error and status 2, as for a usage error, and standard input is not read.
+TEST_P(RefusedName, IsOneLineOnStandardErrorAndTouchesNothing) {
+  const RefusedNameCase& c = GetParam();
+  TempDir dir;
+  WriteExample(dir);
+  for (const std::string& file : c.files) dir.WriteFile(file, "input a$\r\n");
+
+  ChildResult run = RunWith(dir, {c.name}, "prog\r");
+
+  EXPECT_TRUE(EndedWith(run, 2, "vornalix: " + c.line + "\n"));
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(dir.IsAged("PROG.BAS"));
+  EXPECT_FALSE(dir.Exists("VORNALIX.RPT"));
+  EXPECT_FALSE(dir.Exists("STUB.BAT"));
+}
+
+constexpr std::string_view kDropped = ", which the prompt drops: it takes bytes 32 to 127 only; ";
+constexpr std::string_view kNameIt =
+    "; name the source to screen, as in vornalix prog, or run vornalix alone to be asked for it";
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, RefusedName,
+    ::testing::Values(
+        RefusedNameCase{"UmlautBesideAShorterName",
+                        "MEN\xC3\x9C.BAS",
+                        {"MEN.BAS", "MEN\xC3\x9C.BAS"},
+                        "the name 'MEN\xC3\x9C.BAS' holds the byte 0xC3 at byte 4 and 1 more such "
+                        "byte" +
+                            std::string(kDropped) +
+                            "give the file a short link: ln -s 'MEN\xC3\x9C.BAS' MENU.BAS, then "
+                            "run vornalix MENU.BAS"},
+        RefusedNameCase{"UmlautWithoutTheExtension",
+                        "HJ\xC3\x84RTA",
+                        {"HJ\xC3\x84RTA.BAS"},
+                        "the name 'HJ\xC3\x84RTA' holds the byte 0xC3 at byte 3 and 1 more such "
+                        "byte" +
+                            std::string(kDropped) +
+                            "give the file a short link: ln -s 'HJ\xC3\x84RTA.BAS' HJARTA.BAS, "
+                            "then run vornalix HJARTA.BAS"},
+        RefusedNameCase{
+            "NoFileOfThatName",
+            "caf\xC3\xA9",
+            {},
+            "the name 'caf\xC3\xA9' holds the byte 0xC3 at byte 4 and 1 more such byte" +
+                std::string(kDropped) + "give the name in bytes 32 to 127"},
+        RefusedNameCase{"LineFeedInAFilesName",
+                        "a\nb.bas",
+                        {"a\nb.bas", "AB.BAS"},
+                        "the name 'a?b.bas' holds the byte 0x0A at byte 2" + std::string(kDropped) +
+                            "the file's own name holds a control byte, which a command cannot "
+                            "give safely: rename the file to a name of bytes 32 to 127"},
+        RefusedNameCase{"Backspace",
+                        "prx\bog",
+                        {},
+                        "the name 'prx?og' holds the byte 0x08 at byte 4" + std::string(kDropped) +
+                            "give the name in bytes 32 to 127"},
+        RefusedNameCase{"TooLong",
+                        std::string(5000, 'a'),
+                        {},
+                        "the name given is 5000 characters long, and the prompt takes 255 at most; "
+                        "give the file a shorter name, or a short link (ln -s), and name that"},
+        RefusedNameCase{"Comma",
+                        "a,b.bas",
+                        {},
+                        "the name 'a,b.bas' holds a comma outside double quotes, where the prompt "
+                        "ends the answer and refuses it (Redo from start); no DOS name holds a "
+                        "comma, so such a file needs a short link (ln -s)"},
+        RefusedNameCase{"CommaOfAFile",
+                        "a,b.bas",
+                        {"a,b.bas"},
+                        "the name 'a,b.bas' holds a comma outside double quotes, where the prompt "
+                        "ends the answer and refuses it (Redo from start); no DOS name holds a "
+                        "comma: give the file a short link, ln -s 'a,b.bas' AB.BAS, then run "
+                        "vornalix AB.BAS"},
+        RefusedNameCase{"TextAfterTheQuote",
+                        "\"prog\" x",
+                        {},
+                        "the name '\"prog\" x' has text after its closing double quote, which the "
+                        "prompt refuses (Redo from start); put all of the name inside the double "
+                        "quotes"},
+        RefusedNameCase{"Empty", "", {}, "the name given is empty" + std::string(kNameIt)},
+        RefusedNameCase{
+            "EmptyQuotes", "\"\"", {}, "the name given is empty" + std::string(kNameIt)},
+        RefusedNameCase{
+            "Blanks", "   ", {}, "the name given holds only blanks" + std::string(kNameIt)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct AdvisedLinkCase {
+  const char* label;
+  std::string file;  // the file's long name, and its content
+  std::string name;  // the name given first
+  std::string link;  // the short link advised
+};
+
+void PrintTo(const AdvisedLinkCase& c, std::ostream* os) { *os << c.label; }
+
+class AdvisedLink : public ::testing::TestWithParam<AdvisedLinkCase> {};
+
+// The short link a refusal advises, made as the line gives it: the next run
+// of vornalix on its name succeeds and the file itself is unchanged.
+TEST_P(AdvisedLink, ThenScreensTheFileUnchanged) {
+  const AdvisedLinkCase& c = GetParam();
+  TempDir dir;
+  const std::string program = ReadWholeFile(std::string(kExamples) + "/PROG.BAS");
+  dir.WriteFile(c.file, program);
+
+  ChildResult refused = RunWith(dir, {c.name}, "");
+  ASSERT_EQ(refused.exitStatus, 2) << refused.err;
+  std::string advice = "ln -s '" + c.file + "' " + c.link + ", then run vornalix " + c.link;
+  ASSERT_NE(refused.err.find(advice), std::string::npos) << refused.err;
+
+  ChildResult link = RunChildWithArguments("/bin/ln", {"-s", c.file, c.link}, dir.Path(), "");
+  ASSERT_EQ(link.exitStatus, 0) << link.err;
+  ChildResult run = RunWith(dir, {c.link}, "");
+  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(dir.Exists("STUB.BAT"));
+  EXPECT_EQ(dir.ReadFile(c.file), program);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, AdvisedLink,
+    ::testing::Values(AdvisedLinkCase{"Umlaut", "MEN\xC3\x9C.BAS", "MEN\xC3\x9C.BAS", "MENU.BAS"},
+                      AdvisedLinkCase{"Comma", "a,b.bas", "a,b.bas", "AB.BAS"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -154,6 +154,11 @@ inline std::string Reason(std::string_view body, const TempDir* dir = nullptr) {
 }
 inline std::string Reason(std::string_view body, const TempDir& dir) { return Reason(body, &dir); }
 
+// What a failure's reason line adds when a STUB.BAT that the run did not
+// write stands in the directory.
+constexpr std::string_view kEarlierBatch =
+    "; the STUB.BAT here is from an earlier run, not this one";
+
 inline ChildResult RunVornalix(const TempDir& dir, std::string_view typed,
                                std::string_view subdirectory = "") {
   return RunChild(std::string(kBinary), dir.PathOf(subdirectory), typed);

@@ -37,7 +37,7 @@ TEST_P(UnopenableSource, HaltsWithTheNameAndTouchesNoFile) {
 
   ChildResult run = RunVornalix(dir, GetParam().typed + "\r");
 
-  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason, dir)));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason + std::string(kEarlierBatch), dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Accepted(GetParam().typed) + Line(GetParam().completed + std::string(kNotFound)),
       "standard output"));
@@ -89,45 +89,54 @@ TEST(E2eReportNameAsSource, HaltsAndLeavesTheReportUnchanged) {
   }
 }
 
-TEST(E2eUnwritableOutput, DirectoryNamedLikeTheReportHaltsBeforeTheScan) {
-  TempDir dir;
-  dir.WriteFile("PROG.BAS", "input a$\r\n");
-  dir.MakeDirectory("VORNALIX.RPT");
+struct DirectoryAsOutputCase {
+  const char* label;
+  std::string output;  // the directory's name
+  std::string out;     // standard output behind the answer
+  // The report afterwards, its clock masked; none when it was not opened.
+  std::string report;
+};
 
-  ChildResult run = RunVornalix(dir, "prog\r");
+void PrintTo(const DirectoryAsOutputCase& c, std::ostream* os) { *os << c.label; }
 
-  EXPECT_TRUE(EndedWith(run, 1,
-                        Reason("75: VORNALIX.RPT: {dir}/VORNALIX.RPT is a directory, not a file; "
-                               "remove it, or run in another directory",
-                               dir)));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "VORNALIX.RPT"}));
-}
+class DirectoryAsOutput : public ::testing::TestWithParam<DirectoryAsOutputCase> {};
 
-// The batch file cannot be opened (75) after the summary; the report is
+// A directory where an output would be cannot be opened (75): the report
+// before the scan, the batch file after the summary, when the report is
 // still closed with everything written to it.
-TEST(E2eUnwritableOutput, DirectoryNamedLikeTheBatchFileFailsAfterTheSummary) {
+TEST_P(DirectoryAsOutput, FailsWith75AndLeavesTheDirectory) {
+  const DirectoryAsOutputCase& c = GetParam();
   TempDir dir;
   dir.WriteFile("PROG.BAS", "input a$\r\n");
-  dir.MakeDirectory("STUB.BAT");
+  dir.MakeDirectory(c.output);
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
   EXPECT_TRUE(EndedWith(run, 1,
-                        Reason("75: STUB.BAT: {dir}/STUB.BAT is a directory, not a file; remove "
-                               "it, or run in another directory",
+                        Reason("75: " + c.output + ": {dir}/" + c.output +
+                                   " is a directory, not a file; remove it, or run in another "
+                                   "directory",
                                dir)));
-  Usable usable{false, false, true, true};
-  EXPECT_TRUE(SameBytes(run.out,
-                        Accepted("prog") + Spinner(1) + Summary(1, usable) +
-                            Line(std::string(kUntrapped) + " 75 " + std::string(kSorry)),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run),
-                        ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
-                            ConflictLine(1, Stub::kNoEdit, "INPUT A$"),
-                        "VORNALIX.RPT"));
-  EXPECT_TRUE(dir.Entries("STUB.BAT").empty());
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + c.out, "standard output"));
+  if (c.report.empty()) {
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "VORNALIX.RPT"}));
+  } else {
+    EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "PROG.BAS", run), c.report,
+                          "VORNALIX.RPT"));
+  }
+  EXPECT_TRUE(dir.Entries(c.output).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, DirectoryAsOutput,
+    ::testing::Values(DirectoryAsOutputCase{"Report", "VORNALIX.RPT", Line(kReportError), ""},
+                      DirectoryAsOutputCase{
+                          "BatchFile", "STUB.BAT",
+                          Spinner(1) + Summary(1, Usable{false, false, true, true}) +
+                              Line(std::string(kUntrapped) + " 75 " + std::string(kSorry)),
+                          ReportHead("PROG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +
+                              ConflictLine(1, Stub::kNoEdit, "INPUT A$")}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct LongLineCase {
   const char* label;
@@ -156,7 +165,8 @@ TEST_P(TooLongLine, FailsWith5AndKeepsTheReportWrittenSoFar) {
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("5: LONG.BAS: line " + std::to_string(GetParam().linesBefore + 1) +
                                " is at least 32768 bytes long, and a line holds 32767 at most; "
-                               "split the line")));
+                               "split the line" +
+                               std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(run.out, Accepted("long") + GetParam().message, "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LONG.BAS", run),
                         ReportHead("LONG.BAS") + ConflictLine(1, Stub::kNoFltin, "INPUT A$") +

@@ -227,6 +227,7 @@ TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
   ASSERT_EQ(fits.size(), 61u);
 
   ChildResult opened = RunVornalix(dir, fits + "\r", deep);
+  // The first run's STUB.BAT is not the second one's.
   ChildResult refused = RunVornalix(dir, tooLong + "\r", deep);
 
   EXPECT_TRUE(EndedWith(opened, 0));
@@ -240,7 +241,8 @@ TEST_F(E2eDeepWorkingDirectory, LeavesSixtyOneCharactersForARelativeName) {
                                ": its full DOS path would be 130 characters long (C:\\, the "
                                "working directory up to 64 of them, and the name), and DOS allows "
                                "129 at most; use a shorter name, or change into the file's "
-                               "directory first")));
+                               "directory first" +
+                               std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(refused.out, Accepted(tooLong) + Line(completed) + Line(kNotFound),
                         "standard output"));
 }

@@ -32,36 +32,47 @@ void ExpectEarlierRunUntouched(const TempDir& dir) {
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
 }
 
-struct EmptyAnswerCase {
+// An answer after which no file is opened, and how the run ends: with the
+// rule line for an empty answer, or with 62 for input that ends first.
+struct UntouchingAnswerCase {
   const char* label;
   std::string typed;
-  std::string entry;  // the entry line written after Enter
+  int status;
+  std::string out;     // standard output
+  std::string reason;  // on standard error, when the run failed
 };
 
-void PrintTo(const EmptyAnswerCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const UntouchingAnswerCase& c, std::ostream* os) { *os << c.label; }
 
-class EmptyAnswer : public ::testing::TestWithParam<EmptyAnswerCase> {};
+class UntouchingAnswer : public ::testing::TestWithParam<UntouchingAnswerCase> {};
 
-TEST_P(EmptyAnswer, EndsAfterTheRuleLineTouchingNoFile) {
+TEST_P(UntouchingAnswer, EndsTouchingNoFile) {
+  const UntouchingAnswerCase& c = GetParam();
   TempDir dir;
   FillWithEarlierRun(dir);
 
-  ChildResult run = RunVornalix(dir, GetParam().typed);
+  ChildResult run = RunVornalix(dir, c.typed);
 
-  EXPECT_TRUE(EndedWith(run, 0));
-  EXPECT_TRUE(SameBytes(run.out, Banner() + Answer(GetParam().entry) + Line(RuleLine()),
-                        "standard output"));
+  // The earlier run's STUB.BAT stays, and a failure's reason says so.
+  EXPECT_TRUE(EndedWith(run, c.status,
+                        c.reason.empty() ? "" : Reason(c.reason + std::string(kEarlierBatch))));
+  EXPECT_TRUE(SameBytes(run.out, c.out, "standard output"));
   ExpectEarlierRunUntouched(dir);
 }
 
+// An empty answer ends after the rule line below it (the entry line is
+// written after Enter).
+UntouchingAnswerCase EmptyAnswer(const char* label, std::string typed, std::string entry) {
+  return {label, std::move(typed), 0, Banner() + Answer(entry) + Line(RuleLine()), ""};
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    E2e, EmptyAnswer,
-    ::testing::Values(EmptyAnswerCase{"Enter", "\r", ""},
-                      EmptyAnswerCase{"Blanks", "    \r", "    "},
-                      EmptyAnswerCase{"TwoQuotes", "\"\"\r", "\"\""},
-                      EmptyAnswerCase{"QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "},
-                      EmptyAnswerCase{"ErasedWithBackspace", "ab\b\b\b\r", ""},
-                      EmptyAnswerCase{"IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", ""}),
+    E2eEmpty, UntouchingAnswer,
+    ::testing::Values(EmptyAnswer("Enter", "\r", ""), EmptyAnswer("Blanks", "    \r", "    "),
+                      EmptyAnswer("TwoQuotes", "\"\"\r", "\"\""),
+                      EmptyAnswer("QuotesBetweenBlanks", "  \"\"  \r", "  \"\"  "),
+                      EmptyAnswer("ErasedWithBackspace", "ab\b\b\b\r", ""),
+                      EmptyAnswer("IgnoredBytesOnly", "\t\x1B\n\x03\xC4\xFF\r", "")),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct EditedAnswerCase {
@@ -136,7 +147,8 @@ TEST(E2eQuotedAnswer, CommaInsideQuotesReachesTheOpen) {
 
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("64: MY,PROG.BAS is not a valid DOS name: it holds ',', which DOS "
-                               "names cannot hold")));
+                               "names cannot hold" +
+                               std::string(kEarlierBatch))));
   EXPECT_TRUE(SameBytes(run.out,
                         Accepted("\"my,prog\"") + Line("MY,PROG.BAS" + std::string(kNotFound)),
                         "standard output"));
@@ -179,32 +191,14 @@ TEST(E2eEntryLimit, LongestNameFailsToOpenAndTheMessageWraps) {
   EXPECT_TRUE(dir.Entries().empty());
 }
 
-struct UnendedInputCase {
-  const char* label;
-  std::string typed;
-  std::string beforeMessage;  // what stands after the banner, up to the message
-  std::string reason;
-};
-
-void PrintTo(const UnendedInputCase& c, std::ostream* os) { *os << c.label; }
-
-class UnendedInput : public ::testing::TestWithParam<UnendedInputCase> {};
-
 // Input that ends before a carriage return fails with 62 outside every
 // region. Behind the 37-character prompt the first two pieces of the message
 // fit (16 and 4 characters); the last 25 do not fit in the 23 columns left.
-TEST_P(UnendedInput, FailsWith62BehindThePrompt) {
-  TempDir dir;
-  FillWithEarlierRun(dir);
-
-  ChildResult run = RunVornalix(dir, GetParam().typed);
-
-  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason)));
-  EXPECT_TRUE(SameBytes(
-      run.out,
-      Banner() + GetParam().beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
-      "standard output"));
-  ExpectEarlierRunUntouched(dir);
+UntouchingAnswerCase UnendedInput(const char* label, std::string typed,
+                                  const std::string& beforeMessage, std::string reason) {
+  return {label, std::move(typed), 1,
+          Banner() + beforeMessage + "Untrapped error  62 " + Line("") + Line(kSorry),
+          std::move(reason)};
 }
 
 std::string LineFeedLines(int count) {
@@ -230,24 +224,22 @@ std::string StoredOf1000Lines() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    E2e, UnendedInput,
+    E2eUnended, UntouchingAnswer,
     ::testing::Values(
-        UnendedInputCase{"Nothing", "", std::string(kPrompt),
-                         "62: standard input, a pipe, ended before an answer came; end a piped "
-                         "answer with a carriage return, as in printf 'prog\\r' | vornalix, or "
-                         "give the name on the command line: vornalix prog"},
-        UnendedInputCase{"NameWithoutEnter", "prog", std::string(kPrompt),
-                         CutOffAfter("prog", false)},
-        UnendedInputCase{"LineFeedOnly", "prog\n", std::string(kPrompt), CutOffAfter("prog", true)},
+        UnendedInput("Nothing", "", std::string(kPrompt),
+                     "62: standard input, a pipe, ended before an answer came; end a piped "
+                     "answer with a carriage return, as in printf 'prog\\r' | vornalix, or "
+                     "give the name on the command line: vornalix prog"),
+        UnendedInput("NameWithoutEnter", "prog", std::string(kPrompt), CutOffAfter("prog", false)),
+        UnendedInput("LineFeedOnly", "prog\n", std::string(kPrompt), CutOffAfter("prog", true)),
         // 4,000 characters all read: 255 stored, a bell for each of the 3,745 others.
-        UnendedInputCase{"ManyLineFeedLines", LineFeedLines(1000),
-                         std::string(kPrompt) + std::string(3745, kBell),
-                         CutOffAfter(StoredOf1000Lines(), true)},
-        UnendedInputCase{"AfterARejectedAnswer", "a,b\rprog",
-                         Rejected("a,b") + std::string(kPrompt),
-                         "62: the answer 'a,b' was refused (Redo from start: a comma outside "
-                         "double quotes), and then " +
-                             CutOffAfter("prog", false).substr(4)}),
+        UnendedInput("ManyLineFeedLines", LineFeedLines(1000),
+                     std::string(kPrompt) + std::string(3745, kBell),
+                     CutOffAfter(StoredOf1000Lines(), true)),
+        UnendedInput("AfterARejectedAnswer", "a,b\rprog", Rejected("a,b") + std::string(kPrompt),
+                     "62: the answer 'a,b' was refused (Redo from start: a comma outside "
+                     "double quotes), and then " +
+                         CutOffAfter("prog", false).substr(4))),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Standard input that cannot be read at all is no end of the input: a
@@ -262,7 +254,8 @@ TEST(E2eUnreadableInput, ADirectoryAsStandardInputFailsAsARefusedRead) {
   EXPECT_TRUE(EndedWith(run, 1,
                         Reason("75: standard input, the directory {dir}, could not be read (Is a "
                                "directory); give the answer another way: type it, pipe it in, or "
-                               "give the name on the command line",
+                               "give the name on the command line" +
+                                   std::string(kEarlierBatch),
                                dir)));
   EXPECT_TRUE(SameBytes(
       run.out, Banner() + std::string(kPrompt) + "Untrapped error  75 " + Line("") + Line(kSorry),

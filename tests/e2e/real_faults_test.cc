@@ -5,7 +5,10 @@
 // are skipped with the reason.
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +24,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +34,7 @@
 #include "platform/posix_files.h"
 #include "support/failure_number.h"
 #include "support/sanitizers.h"
+#include "support/scratch_disk.h"
 #include "textio/run_time_error.h"
 #include "textio/text_channel.h"
 
@@ -393,11 +398,57 @@ TEST(E2eDeviceAsBatchFile, SocketIsAnUntrappedError68) {
 
 // ---- A source whose reading fails on the device.
 
-// Reading the first bytes of a process's own memory fails with an I/O
-// error, a device failure: 57 in the scan.
+// The device that a directory is mounted from, as the system's table of
+// mounts names it; empty when it is no mount point.
+std::string MountedDevice(const std::string& directory) {
+  std::ifstream mounts("/proc/self/mounts");
+  std::string device;
+  std::string point;
+  std::string rest;
+  while (mounts >> device >> point && std::getline(mounts, rest)) {
+    if (point == directory) return device;
+  }
+  return "";
+}
+
+// Where the file's first byte lies on its disk, once it is written there.
+std::optional<std::uint64_t> FirstByteOnTheDisk(int fd) {
+  alignas(struct fiemap) char request[sizeof(struct fiemap) + sizeof(struct fiemap_extent)] = {};
+  auto* map = reinterpret_cast<struct fiemap*>(request);
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_flags = FIEMAP_FLAG_SYNC;
+  map->fm_extent_count = 1;
+  if (ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return std::nullopt;
+  return map->fm_extents[0].fe_physical;
+}
+
+// The source is a link to a file of an ext4 image on a loop device, whose
+// blocks are cut away under the mounted file system once the file is out
+// of the page cache: reading it fails with an I/O error, a device
+// failure: 57 in the scan.
 TEST(E2eSourceReadFails, IoErrorIsAnUntrappedError57) {
   TempDir dir;
-  ASSERT_EQ(symlink("/proc/self/mem", dir.PathOf("PROG.BAS").c_str()), 0) << std::strerror(errno);
+  dir.MakeDirectory("disk");
+  std::string image = dir.PathOf("disk.img");
+  ScratchDisk disk = ScratchDisk::Image(DiskKind::kExt4, image, 16u << 20, dir.PathOf("disk"));
+  if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+  std::string losetup = SystemTool("losetup");
+  if (losetup.empty()) GTEST_SKIP() << "losetup (util-linux) is not installed";
+  std::string device = MountedDevice(dir.PathOf("disk"));
+  ASSERT_FALSE(device.empty()) << "the image is not in the table of mounts";
+  dir.WriteFile("disk/PROG.BAS", "input a$\r\n");
+  int fd = open(dir.PathOf("disk/PROG.BAS").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  std::optional<std::uint64_t> first = FirstByteOnTheDisk(fd);
+  bool dropped = fsync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  close(fd);
+  if (!first) GTEST_SKIP() << "the file system does not tell where the file lies";
+  ASSERT_TRUE(dropped) << "the file stays in the page cache";
+  ASSERT_EQ(truncate(image.c_str(), static_cast<off_t>(*first)), 0) << std::strerror(errno);
+  ChildResult resized = RunChildWithArguments(losetup, {"-c", device}, dir.Path(), "");
+  ASSERT_EQ(resized.exitStatus, 0) << "losetup -c " << device << ": " << resized.err;
+  ASSERT_EQ(symlink(dir.PathOf("disk/PROG.BAS").c_str(), dir.PathOf("PROG.BAS").c_str()), 0)
+      << std::strerror(errno);
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
@@ -518,13 +569,13 @@ TEST_P(E2eLockedFile, IsASharingViolation) {
 
   std::string holder = "(process " + std::to_string(getpid()) + ", " + OwnCommandName() + ")";
   std::string lockedFile = GetParam().lockedFile;
-  EXPECT_TRUE(
-      EndedWith(run, 1,
-                Reason("70: " + lockedFile + ": {dir}/" + lockedFile +
-                           " is locked by another process " + holder +
-                           (sourceLocked ? "; wait until that program lets it go"
-                                         : "; wait for it to end, or run in another directory"),
-                       dir)));
+  EXPECT_TRUE(EndedWith(
+      run, 1,
+      Reason("70: " + lockedFile + ": {dir}/" + lockedFile + " is locked by another process " +
+                 holder +
+                 (sourceLocked ? "; wait until that program lets it go" + std::string(kEarlierBatch)
+                               : "; wait for it to end, or run in another directory"),
+             dir)));
   EXPECT_EQ(dir.ReadFile("STUB.BAT"), kOldBatch);
   EXPECT_TRUE(dir.IsAged("STUB.BAT")) << "STUB.BAT was written";
   if (sourceLocked) {

@@ -68,9 +68,19 @@ TEST(E2eReasons, AFileWithoutTheExtensionIsNamedWithTheWayToOpenIt) {
                         "standard output"));
 }
 
+struct AnotherUserCase {
+  const char* label;
+  mode_t sourceMode;
+  std::string out;  // standard output behind the answer
+  std::string reason;
+};
+
+void PrintTo(const AnotherUserCase& c, std::ostream* os) { *os << c.label; }
+
 // A run as another user, made with setpriv, in the test's directory of
-// root's.
-class E2eAnotherUser : public ::testing::Test {
+// root's: what it may not do is named with the owner and the mode, and no
+// file is made.
+class E2eAnotherUser : public ::testing::TestWithParam<AnotherUserCase> {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "running as another user through setpriv needs root";
@@ -86,36 +96,29 @@ class E2eAnotherUser : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(E2eAnotherUser, ADirectoryItMayNotWriteInIsNamedWithItsOwner) {
+TEST_P(E2eAnotherUser, WhatItMayNotDoIsNamedWithTheOwner) {
   dir_.WriteFile("PROG.BAS", "input a$\r\n");
-  ASSERT_EQ(chmod(dir_.PathOf("PROG.BAS").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir_.PathOf("PROG.BAS").c_str(), GetParam().sourceMode), 0);
 
   ChildResult run = RunAsOtherUser("prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 1,
-                        Reason("75: VORNALIX.RPT: cannot create {dir}/VORNALIX.RPT (Permission "
-                               "denied); the directory {dir} belongs to root (rwxr-xr-x), and "
-                               "user 12345 may not write in it: run vornalix in a directory you "
-                               "may write to",
-                               dir_)));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line(kReportError), "standard output"));
+  EXPECT_TRUE(EndedWith(run, 1, Reason(GetParam().reason, dir_)));
+  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + GetParam().out, "standard output"));
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"PROG.BAS"});
 }
 
-TEST_F(E2eAnotherUser, ASourceItMayNotReadIsNamedWithItsOwnerAndMode) {
-  dir_.WriteFile("PROG.BAS", "input a$\r\n");
-  ASSERT_EQ(chmod(dir_.PathOf("PROG.BAS").c_str(), 0600), 0);
-
-  ChildResult run = RunAsOtherUser("prog\r");
-
-  EXPECT_TRUE(EndedWith(run, 1,
-                        Reason("75: PROG.BAS: Linux refused to open for reading {dir}/PROG.BAS "
-                               "(Permission denied); it belongs to root (rw-------), and user "
-                               "12345 may not read it",
-                               dir_)));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + Line("PROG.BAS" + std::string(kNotFound)),
-                        "standard output"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    E2e, E2eAnotherUser,
+    ::testing::Values(
+        AnotherUserCase{"ADirectoryItMayNotWriteIn", 0644, Line(kReportError),
+                        "75: VORNALIX.RPT: cannot create {dir}/VORNALIX.RPT (Permission denied); "
+                        "the directory {dir} belongs to root (rwxr-xr-x), and user 12345 may not "
+                        "write in it: run vornalix in a directory you may write to"},
+        AnotherUserCase{"ASourceItMayNotRead", 0600, Line("PROG.BAS" + std::string(kNotFound)),
+                        "75: PROG.BAS: Linux refused to open for reading {dir}/PROG.BAS "
+                        "(Permission denied); it belongs to root (rw-------), and user 12345 may "
+                        "not read it"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct EndedInputCase {
   const char* label;

@@ -111,7 +111,8 @@ TEST(E2eSourceNotes, ALinuxFileTooLongForOneLineFailsAsBeforeWithTheWord) {
              " bytes long, and a line holds 32767 at most; the file holds at least " +
              std::to_string(readIntoTheLine) +
              " line feeds without a carriage return, read into its lines: it has Linux line "
-             "ends; convert it first, for example with unix2dos")));
+             "ends; convert it first: unix2dos BIG.BAS changes the file in place (unix2dos is in "
+             "the Debian package dos2unix)")));
   EXPECT_TRUE(SameBytes(run.out, Accepted("big") + Untrapped(5), "standard output"));
 }
 

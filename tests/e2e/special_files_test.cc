@@ -117,7 +117,10 @@ TEST_P(E2eSpecialFile, IsRefusedAtOnceAndTouchesNoFile) {
   for (char& byte : completed)
     byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
   if (completed.find('.') == std::string::npos) completed += ".BAS";
-  ASSERT_TRUE(EndedWith(run, 1, Reason(SpecialReason(c, completed), dir)));
+  // The earlier run's STUB.BAT, when the failure is not STUB.BAT's, is said
+  // to be no file of this run.
+  std::string earlier = c.fails != Fails::kAtTheBatchFile ? std::string(kEarlierBatch) : "";
+  ASSERT_TRUE(EndedWith(run, 1, Reason(SpecialReason(c, completed) + earlier, dir)));
   EXPECT_EQ(dir.Entries(), before);
   switch (c.fails) {
     case Fails::kAtTheSource:
@@ -180,6 +183,68 @@ INSTANTIATE_TEST_SUITE_P(
                                   "STUB.BAT", "prog", Fails::kAtTheBatchFile, kDeviceIs,
                                   "{dir}/STUB.BAT"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file of one of the kernel's pseudo file systems as the source, through
+// a link or by its path: refused before a byte is read, as a device is,
+// whatever its kind (most are regular files, some endless, as pagemap's
+// stream of NUL bytes).
+struct PseudoCase {
+  const char* label;
+  const char* link;    // the link in the directory that leads to it, if any
+  const char* target;  // the file of the pseudo file system
+  std::string typed;
+  std::string path;  // as the reason shows it
+  const char* fileSystem;
+};
+
+void PrintTo(const PseudoCase& c, std::ostream* os) { *os << c.label; }
+
+class E2ePseudoFileSource : public ::testing::TestWithParam<PseudoCase> {};
+
+TEST_P(E2ePseudoFileSource, IsRefusedBeforeItIsRead) {
+  const PseudoCase& c = GetParam();
+  if (access(c.target, R_OK) != 0) GTEST_SKIP() << c.target << " is not there to read";
+  TempDir dir;
+  dir.WriteFile("VORNALIX.RPT", kOldReport);
+  dir.AgeFile("VORNALIX.RPT");
+  if (c.link != nullptr) {
+    ASSERT_EQ(symlink(c.target, dir.PathOf(c.link).c_str()), 0);
+  }
+  std::vector<std::string> before = dir.Entries();
+
+  ChildResult run = RunChild(std::string(kBinary), dir.Path(), c.typed + "\r", kPromptly);
+
+  std::string completed = c.typed;
+  for (char& byte : completed)
+    byte = (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+  if (completed.find('.') == std::string::npos) completed += ".BAS";
+  ASSERT_TRUE(EndedWith(
+      run, 1,
+      Reason("68: " + completed + ": " + c.path + " is a file of the kernel's " + c.fileSystem +
+                 " file system, which may never end or may wait for more, so it "
+                 "is not read; copy what you need of it into a regular file "
+                 "first",
+             dir)));
+  EXPECT_TRUE(SameBytes(run.out, Accepted(c.typed) + Line(completed + std::string(kNotFound)),
+                        "standard output"));
+  EXPECT_EQ(dir.Entries(), before);
+  EXPECT_EQ(dir.ReadFile("VORNALIX.RPT"), kOldReport);
+  EXPECT_TRUE(dir.IsAged("VORNALIX.RPT")) << "VORNALIX.RPT was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, E2ePseudoFileSource,
+                         ::testing::Values(
+                             // The endless one: without the refusal the run never ends.
+                             PseudoCase{"PagemapThroughALink", "PAGE.BAS", "/proc/self/pagemap",
+                                        "page", "{dir}/PAGE.BAS", "proc"},
+                             PseudoCase{"ProcVersionThroughALink", "VERSION.BAS", "/proc/version",
+                                        "version", "{dir}/VERSION.BAS", "proc"},
+                             PseudoCase{"ProcVersionByItsPath", nullptr, "/proc/version",
+                                        "\\proc\\version.", "/proc/version", "proc"},
+                             PseudoCase{"SysfsFileThroughALink", "SEQNUM.BAS",
+                                        "/sys/kernel/uevent_seqnum", "seqnum", "{dir}/SEQNUM.BAS",
+                                        "sysfs"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace vornalix::e2e

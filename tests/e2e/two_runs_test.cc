@@ -195,10 +195,15 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     // The owner may be through with the report by the time the other run
     // asks who holds it; the system then names no process, or no name.
     std::string ownerGone = " (process " + std::to_string(pids[owner]) + ")";
-    ASSERT_TRUE(EndedWith(runs[other], 1, RefusedReason(dir, pids[owner])) ||
-                EndedWith(runs[other], 1, HolderGoneReason(dir)) ||
-                EndedWith(runs[other], 1, HolderGoneReason(dir, ownerGone)) ||
-                EndedWith(runs[other], 0))
+    // The owner's STUB.BAT may be there when the other run says why it
+    // failed, and its reason then says that STUB.BAT is not its own.
+    auto refusedFor = [&](const std::string& reason) {
+      std::string alone = reason.substr(0, reason.size() - 1);
+      return EndedWith(runs[other], 1, reason) ||
+             EndedWith(runs[other], 1, alone + std::string(kEarlierBatch) + "\n");
+    };
+    ASSERT_TRUE(refusedFor(RefusedReason(dir, pids[owner])) || refusedFor(HolderGoneReason(dir)) ||
+                refusedFor(HolderGoneReason(dir, ownerGone)) || EndedWith(runs[other], 0))
         << DescribeEnd(runs[other]) << ": " << Printable(runs[other].err);
     if (runs[other].exitStatus == 1) {
       ++refused;

@@ -6,7 +6,7 @@ set -euo pipefail
 checker=$1
 source_dir=$2
 if ! command -v "${CLANG_FORMAT:-clang-format}" >/dev/null; then
-  echo "clang-format not installed: skipped"
+  echo "SKIPPED: ${CLANG_FORMAT:-clang-format} is not installed (Debian: clang-format)"
   exit 77
 fi
 scratch=$(mktemp -d)

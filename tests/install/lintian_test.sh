@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# The Debian package passes `lintian -I --pedantic` without a single tag.
-# Only an optimised build without sanitizers makes the package that ships:
-# other builds cannot carry the fortified library calls and are skipped.
-# Arguments: the cpack program, the build directory, the project version,
-# and "shipping" when the build is such a build.
+# The Debian package made as the README makes it, from a Release build of
+# the source tree, passes `lintian -I --pedantic` without a single tag. The
+# build under test may be of another kind (with debug information, or with
+# sanitizers), whose package would not be the one that ships, so the
+# Release build is made here in the scratch directory.
+# Arguments: the cmake program, the cpack program, the source directory,
+# the project version.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-cpack_program=$1
-build=$2
-version=$3
-kind=$4
+cmake_program=$1
+cpack_program=$2
+source_dir=$3
+version=$4
 
 command -v lintian >/dev/null || skip "lintian is not installed (Debian: lintian)"
-[ "$kind" = shipping ] ||
-  skip "the build is not optimised or has sanitizers; lintian checks the package of a Release build"
+
+build="$scratch/build"
+options=(-DCMAKE_BUILD_TYPE=Release -DVORNALIX_TESTS=OFF)
+# A compiler cache already on the machine makes the build quicker.
+if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if ! "$cmake_program" -S "$source_dir" -B "$build" "${options[@]}" >"$scratch/configure.log" 2>&1 ||
+  ! "$cmake_program" --build "$build" -j2 >"$scratch/build.log" 2>&1; then
+  tail -n 30 "$scratch/configure.log" "$scratch/build.log" 2>/dev/null >&2
+  fail "the Release build failed"
+  finish
+fi
+expect_equal "the build type of the packaged build" Release \
+  "$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
 build_package "$cpack_program" "$build" "$version"
 
 status=0

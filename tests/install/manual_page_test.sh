@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # The manual page.
-#   render PAGE: groff and man render it without a single warning.
+#   render PAGE: groff and man render it without a single warning, and
+#     lexgrog finds its NAME line for the whatis database.
+#   lint PAGE: mandoc's lint finds nothing, not even a style message (an
+#     example left open, which turns the prose after it into one phrase a
+#     line, shows as one).
 #   example PAGE PROGRAM SOURCE: every line that the program writes on the
 #     screen, into VORNALIX.RPT (but its dated title) and into STUB.BAT for
 #     the example source stands, whole, on a line of the rendered page, so
@@ -10,9 +14,13 @@ source "$(dirname "$0")/common.sh"
 
 mode=$1
 page=$2
-command -v groff >/dev/null || skip "groff is not installed (Debian: groff)"
+
+need_groff() {
+  command -v groff >/dev/null || skip "groff is not installed (Debian: groff)"
+}
 
 render_checks() {
+  need_groff
   if ! groff -man -Tutf8 -ww -z "$page" 2>"$scratch/groff.err"; then
     fail "groff failed"
   fi
@@ -23,6 +31,20 @@ render_checks() {
     if [ -s "$scratch/man.err" ]; then fail "man -l warned: $(cat "$scratch/man.err")"; fi
     grep -q '^NAME' "$scratch/man.out" || fail "man -l shows no NAME section"
   fi
+  if command -v lexgrog >/dev/null; then
+    expect_equal "lexgrog's whatis line" \
+      "$page: \"vornalix - tell which stub object files a BASIC program can be linked with\"" \
+      "$(lexgrog "$page" 2>&1)"
+  fi
+}
+
+lint_checks() {
+  command -v mandoc >/dev/null || skip "mandoc is not installed (Debian: mandoc)"
+  local status=0
+  mandoc -T lint -W style "$page" >"$scratch/lint.out" 2>&1 || status=$?
+  expect_equal "mandoc -T lint -W style exit status" 0 "$status"
+  if [ -s "$scratch/lint.out" ]; then fail "mandoc -T lint -W style:
+$(cat "$scratch/lint.out")"; fi
 }
 
 # expect_on_a_line what text: some rendered line is the text after blanks.
@@ -39,6 +61,7 @@ expect_on_a_line() {
 
 example_checks() {
   local program=$1 source=$2
+  need_groff
   command -v iconv >/dev/null || skip "iconv is not installed"
   groff -man -Tutf8 -P-cbou "$page" 2>/dev/null >"$scratch/page.txt"
 
@@ -62,6 +85,7 @@ example_checks() {
 
 case $mode in
   render) render_checks ;;
+  lint) lint_checks ;;
   example) example_checks "$3" "$4" ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac

@@ -72,9 +72,6 @@ TEST(PosixHostFacts, TellUsersProcessesLinksAndRoom) {
   ASSERT_EQ(::symlink("nowhere.bat", dir.PathOf("STUB.BAT").c_str()), 0);
   EXPECT_EQ(facts.LinkTarget(dir.PathOf("STUB.BAT")), std::optional<std::string>("nowhere.bat"));
   EXPECT_EQ(facts.LinkTarget(dir.Path()), std::nullopt);
-  EXPECT_EQ(facts.EntryOwner(dir.PathOf("STUB.BAT")), std::optional<std::uint32_t>(::geteuid()))
-      << "the link's own owner, though it leads nowhere";
-  EXPECT_EQ(facts.EntryOwner(dir.PathOf("missing")), std::nullopt);
   EXPECT_TRUE(facts.FreeBytes(dir.Path()).has_value());
   EXPECT_FALSE(facts.FreeBytes(dir.PathOf("missing/x")).has_value());
 }

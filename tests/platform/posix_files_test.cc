@@ -216,112 +216,371 @@ TEST_F(PosixFilesTest, DanglingLinkIsMissingButCannotBeCreated) {
   EXPECT_FALSE(directory.Exists("target"));
 }
 
-// ---- Outputs in a directory that every user may write, with the sticky bit.
+// ---- Outputs in a directory that others may write.
 
 // Two other users, who need no account: one owns the directory in some
 // cases, the other puts entries into it.
 constexpr uid_t kDirectoryOwner = 23456;
 constexpr uid_t kOtherUser = 12345;
 
-enum class SharedEntry { kLinkToRunnersFile, kDanglingLink, kFile };
-enum class EntryOwner { kRunner, kDirectoryOwner, kOtherUser };
+enum class Who { kRunner, kDirectoryOwner, kOtherUser };
+
+uid_t IdOf(Who who) {
+  switch (who) {
+    case Who::kRunner: return ::geteuid();
+    case Who::kDirectoryOwner: return kDirectoryOwner;
+    case Who::kOtherUser: return kOtherUser;
+  }
+  return ::geteuid();
+}
+
+// shared/OUT: a file (with a second name beside the directory), or a link
+// to a file beside the directory or in it (with a second name), or one
+// that leads nowhere.
+enum class SharedEntry {
+  kFile,
+  kFileWithTwoNames,
+  kLinkOut,
+  kLinkIn,
+  kLinkToFileWithTwoNames,
+  kDanglingLink,
+};
+
+bool IsLink(SharedEntry entry) {
+  return entry != SharedEntry::kFile && entry != SharedEntry::kFileWithTwoNames;
+}
 
 struct SharedDirectoryCase {
   const char* label;
   mode_t directoryMode;
-  bool directoryOfOtherUser;  // owned by kDirectoryOwner, else by the runner
+  Who directoryOwner;
   SharedEntry entry;
-  EntryOwner owner;
-  int expected;  // the open's refusal, or 0 when it opens
+  Who entryOwner;
+  Who fileOwner;  // of the file a link leads to; of the entry itself for a file
+  int expected;   // the open's refusal, or 0 when it opens
+  OpenRule rule = OpenRule::kNone;
+  Who refusedOwner = Who::kRunner;  // whose link or file the refusal names
 };
 
 void PrintTo(const SharedDirectoryCase& c, std::ostream* os) { *os << c.label; }
 
 class PosixFilesSharedDirectory : public PosixFilesTest,
-                                  public ::testing::WithParamInterface<SharedDirectoryCase> {};
-
-uid_t OwnerId(EntryOwner owner) {
-  switch (owner) {
-    case EntryOwner::kRunner: return ::geteuid();
-    case EntryOwner::kDirectoryOwner: return kDirectoryOwner;
-    case EntryOwner::kOtherUser: return kOtherUser;
+                                  public ::testing::WithParamInterface<SharedDirectoryCase> {
+ protected:
+  // A file all may write, of the given owner.
+  ::testing::AssertionResult MakeFile(const std::string& name, Who owner) {
+    WriteFile(name, "kept");
+    if (::chmod(Path(name).c_str(), 0666) != 0 || ::chown(Path(name).c_str(), IdOf(owner), 0) != 0)
+      return ::testing::AssertionFailure() << "cannot give " << name << " away";
+    return ::testing::AssertionSuccess();
   }
-  return ::geteuid();
-}
 
-// The entry shared/OUT, as its owner made it: a link to the runner's file
-// beside the directory, a link that leads nowhere, or a file all may write.
+  // The entry as the case makes it; the file the open should reach.
+  ::testing::AssertionResult MakeEntry(const SharedDirectoryCase& c, std::string& reached) {
+    std::string entry = Path("shared/OUT");
+    std::string target = c.entry == SharedEntry::kLinkIn ? "shared/target" : "target";
+    reached = c.entry == SharedEntry::kFile || c.entry == SharedEntry::kFileWithTwoNames
+                  ? entry
+                  : Path(target);
+    if (!IsLink(c.entry)) {
+      if (auto made = MakeFile("shared/OUT", c.fileOwner); !made) return made;
+    } else {
+      if (c.entry != SharedEntry::kDanglingLink) {
+        if (auto made = MakeFile(target, c.fileOwner); !made) return made;
+      }
+      std::string leadsTo = c.entry == SharedEntry::kDanglingLink ? "../nowhere"
+                            : c.entry == SharedEntry::kLinkIn     ? "target"
+                                                                  : "../target";
+      if (::symlink(leadsTo.c_str(), entry.c_str()) != 0)
+        return ::testing::AssertionFailure() << "cannot make the link";
+    }
+    if (c.entry == SharedEntry::kFileWithTwoNames ||
+        c.entry == SharedEntry::kLinkToFileWithTwoNames) {
+      if (::link(reached.c_str(), Path("second").c_str()) != 0)
+        return ::testing::AssertionFailure() << "cannot give the file a second name";
+    }
+    if (::lchown(entry.c_str(), IdOf(c.entryOwner), 0) != 0)
+      return ::testing::AssertionFailure() << "cannot give the entry away";
+    return ::testing::AssertionSuccess();
+  }
+};
+
 TEST_P(PosixFilesSharedDirectory, OpensAnOutputOnlyThroughTrustedEntries) {
   const SharedDirectoryCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
-  WriteFile("runners", "kept");
   ASSERT_EQ(::mkdir(Path("shared").c_str(), 0700), 0);
   ASSERT_EQ(::chmod(Path("shared").c_str(), c.directoryMode), 0);
-  if (c.directoryOfOtherUser) {
-    ASSERT_EQ(::chown(Path("shared").c_str(), kDirectoryOwner, kDirectoryOwner), 0);
-  }
+  ASSERT_EQ(::chown(Path("shared").c_str(), IdOf(c.directoryOwner), 0), 0);
+  std::string reached;
+  ASSERT_TRUE(MakeEntry(c, reached));
   std::string entry = Path("shared/OUT");
-  if (c.entry == SharedEntry::kFile) {
-    WriteFile("shared/OUT", "theirs");
-    ASSERT_EQ(::chmod(entry.c_str(), 0666), 0);
-  } else {
-    const char* target = c.entry == SharedEntry::kDanglingLink ? "../nowhere" : "../runners";
-    ASSERT_EQ(::symlink(target, entry.c_str()), 0);
-  }
-  ASSERT_EQ(::lchown(entry.c_str(), OwnerId(c.owner), OwnerId(c.owner)), 0);
 
   int fd = Keep(files.OpenExistingForWriting(entry));
 
   EXPECT_EQ(std::min(fd, 0), c.expected);
-  EXPECT_EQ(ReadFile("runners"), "kept");
+  RuleRefusal refusal = files.LastRuleRefusal();
+  EXPECT_EQ(refusal.rule, c.rule);
+  if (c.rule != OpenRule::kNone) {
+    EXPECT_EQ(refusal.owner, IdOf(c.refusedOwner));
+    EXPECT_EQ(refusal.throughLink, c.rule != OpenRule::kLinkOfAnotherUser && IsLink(c.entry));
+  }
   EXPECT_FALSE(directory.Exists("nowhere"));
   if (fd >= 0) {
-    std::string opened = c.entry == SharedEntry::kFile ? entry : Path("runners");
-    EXPECT_EQ(files.HandleStatus(fd).inode, files.Status(opened).inode);
+    EXPECT_EQ(files.HandleStatus(fd).inode, files.Status(reached).inode);
     EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   }
   // Reading goes through any entry: a link read through writes nothing.
   if (c.entry != SharedEntry::kDanglingLink) {
     EXPECT_GE(Keep(files.OpenForReading(entry)), 0);
+    EXPECT_EQ(files.LastRuleRefusal().rule, OpenRule::kNone);
   }
 }
 
-constexpr mode_t kSharedMode = 01777;
+constexpr mode_t kAllWriteSticky = 01777;
+constexpr mode_t kAllWrite = 0777;
+constexpr mode_t kGroupWritesSticky = 01775;
+constexpr mode_t kGroupWrites = 0775;
+constexpr mode_t kPrivate = 0755;
+constexpr Who kR = Who::kRunner;
+constexpr Who kA = Who::kDirectoryOwner;
+constexpr Who kB = Who::kOtherUser;
+constexpr OpenRule kLinkRule = OpenRule::kLinkOfAnotherUser;
+constexpr OpenRule kFileRule = OpenRule::kFileOfAnotherUser;
+constexpr OpenRule kNamesRule = OpenRule::kMoreThanOneName;
+using E = SharedEntry;
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, PosixFilesSharedDirectory,
     ::testing::Values(
-        SharedDirectoryCase{"OtherUsersLink", kSharedMode, false, SharedEntry::kLinkToRunnersFile,
-                            EntryOwner::kOtherUser, -EACCES},
-        SharedDirectoryCase{"OtherUsersDanglingLink", kSharedMode, false,
-                            SharedEntry::kDanglingLink, EntryOwner::kOtherUser, -EACCES},
-        SharedDirectoryCase{"OtherUsersFile", kSharedMode, false, SharedEntry::kFile,
-                            EntryOwner::kOtherUser, -EACCES},
-        SharedDirectoryCase{"RunnersLink", kSharedMode, false, SharedEntry::kLinkToRunnersFile,
-                            EntryOwner::kRunner, 0},
-        SharedDirectoryCase{"RunnersDanglingLinkIsMissing", kSharedMode, false,
-                            SharedEntry::kDanglingLink, EntryOwner::kRunner, -ENOENT},
-        SharedDirectoryCase{"RunnersFile", kSharedMode, false, SharedEntry::kFile,
-                            EntryOwner::kRunner, 0},
-        SharedDirectoryCase{"DirectoryOwnersLink", kSharedMode, true,
-                            SharedEntry::kLinkToRunnersFile, EntryOwner::kDirectoryOwner, 0},
-        SharedDirectoryCase{"DirectoryOwnersFile", kSharedMode, true, SharedEntry::kFile,
-                            EntryOwner::kDirectoryOwner, 0},
-        SharedDirectoryCase{"ThirdUsersLinkInAnotherUsersDirectory", kSharedMode, true,
-                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, -EACCES},
-        SharedDirectoryCase{"ThirdUsersFileInAnotherUsersDirectory", kSharedMode, true,
-                            SharedEntry::kFile, EntryOwner::kOtherUser, -EACCES},
-        SharedDirectoryCase{"OtherUsersLinkWithoutTheStickyBit", 0777, false,
-                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, 0},
-        SharedDirectoryCase{"OtherUsersFileWithoutTheStickyBit", 0777, false, SharedEntry::kFile,
-                            EntryOwner::kOtherUser, 0},
-        // Only the directory's group may write: the kernel's level 1 lets
-        // this pass too.
-        SharedDirectoryCase{"OtherUsersLinkWhereOnlyTheGroupWrites", 01775, false,
-                            SharedEntry::kLinkToRunnersFile, EntryOwner::kOtherUser, 0},
-        SharedDirectoryCase{"OtherUsersFileWhereOnlyTheGroupWrites", 01775, false,
-                            SharedEntry::kFile, EntryOwner::kOtherUser, 0}),
+        // Sticky, all may write, the runner's own directory.
+        SharedDirectoryCase{"OtherUsersLink", kAllWriteSticky, kR, E::kLinkOut, kB, kR, -EACCES,
+                            kLinkRule, kB},
+        SharedDirectoryCase{"OtherUsersDanglingLink", kAllWriteSticky, kR, E::kDanglingLink, kB, kR,
+                            -EACCES, kLinkRule, kB},
+        SharedDirectoryCase{"OtherUsersFile", kAllWriteSticky, kR, E::kFile, kB, kB, -EACCES,
+                            kFileRule, kB},
+        SharedDirectoryCase{"RunnersLink", kAllWriteSticky, kR, E::kLinkOut, kR, kR, 0},
+        SharedDirectoryCase{"RunnersDanglingLinkIsMissing", kAllWriteSticky, kR, E::kDanglingLink,
+                            kR, kR, -ENOENT},
+        SharedDirectoryCase{"RunnersFile", kAllWriteSticky, kR, E::kFile, kR, kR, 0},
+        SharedDirectoryCase{"RunnersLinkToAnotherUsersFile", kAllWriteSticky, kR, E::kLinkOut, kR,
+                            kB, -EACCES, kFileRule, kB},
+        // A second name, which another user may have made: root's own file too.
+        SharedDirectoryCase{"RunnersFileWithTwoNames", kAllWriteSticky, kR, E::kFileWithTwoNames,
+                            kR, kR, -EACCES, kNamesRule, kR},
+        SharedDirectoryCase{"RunnersLinkToAFileWithTwoNames", kAllWriteSticky, kR,
+                            E::kLinkToFileWithTwoNames, kR, kR, -EACCES, kNamesRule, kR},
+        // Sticky, all may write, another user's directory: its owner may
+        // replace any entry anyway.
+        SharedDirectoryCase{"DirectoryOwnersLink", kAllWriteSticky, kA, E::kLinkOut, kA, kR, 0},
+        SharedDirectoryCase{"DirectoryOwnersFile", kAllWriteSticky, kA, E::kFile, kA, kA, 0},
+        SharedDirectoryCase{"DirectoryOwnersLinkToTheirFileInside", kAllWriteSticky, kA, E::kLinkIn,
+                            kA, kA, 0},
+        SharedDirectoryCase{"DirectoryOwnersLinkToAThirdUsersFileOutside", kAllWriteSticky, kA,
+                            E::kLinkOut, kA, kB, -EACCES, kFileRule, kB},
+        SharedDirectoryCase{"DirectoryOwnersLinkToAThirdUsersFileInside", kAllWriteSticky, kA,
+                            E::kLinkIn, kA, kB, -EACCES, kFileRule, kB},
+        SharedDirectoryCase{"ThirdUsersLinkInAnotherUsersDirectory", kAllWriteSticky, kA,
+                            E::kLinkOut, kB, kR, -EACCES, kLinkRule, kB},
+        SharedDirectoryCase{"ThirdUsersFileInAnotherUsersDirectory", kAllWriteSticky, kA, E::kFile,
+                            kB, kB, -EACCES, kFileRule, kB},
+        // Without the sticky bit, anyone who may write the directory may
+        // replace any entry: only the runner's own file is written.
+        SharedDirectoryCase{"OtherUsersLinkWithoutTheStickyBit", kAllWrite, kA, E::kLinkOut, kB, kR,
+                            -EACCES, kLinkRule, kB},
+        SharedDirectoryCase{"OtherUsersFileWithoutTheStickyBit", kAllWrite, kA, E::kFile, kB, kB,
+                            -EACCES, kFileRule, kB},
+        SharedDirectoryCase{"DirectoryOwnersFileWithoutTheStickyBit", kAllWrite, kA, E::kFile, kA,
+                            kA, -EACCES, kFileRule, kA},
+        SharedDirectoryCase{"DirectoryOwnersLinkWithoutTheStickyBit", kAllWrite, kA, E::kLinkOut,
+                            kA, kR, 0},
+        SharedDirectoryCase{"RunnersFileWithoutTheStickyBit", kAllWrite, kA, E::kFile, kR, kR, 0},
+        SharedDirectoryCase{"RunnersFileWithTwoNamesWithoutTheStickyBit", kAllWrite, kA,
+                            E::kFileWithTwoNames, kR, kR, -EACCES, kNamesRule, kR},
+        // Only the directory's group may write: the same rules.
+        SharedDirectoryCase{"OtherUsersLinkWhereTheGroupWritesWithTheStickyBit", kGroupWritesSticky,
+                            kA, E::kLinkOut, kB, kR, -EACCES, kLinkRule, kB},
+        SharedDirectoryCase{"OtherUsersFileWhereOnlyTheGroupWritesWithTheStickyBit", 01770, kA,
+                            E::kFile, kB, kB, -EACCES, kFileRule, kB},
+        SharedDirectoryCase{"DirectoryOwnersFileWhereTheGroupWritesWithTheStickyBit",
+                            kGroupWritesSticky, kA, E::kFile, kA, kA, 0},
+        SharedDirectoryCase{"OtherUsersLinkWhereTheGroupWrites", kGroupWrites, kA, E::kLinkOut, kB,
+                            kR, -EACCES, kLinkRule, kB},
+        SharedDirectoryCase{"DirectoryOwnersFileWhereTheGroupWrites", kGroupWrites, kA, E::kFile,
+                            kA, kA, -EACCES, kFileRule, kA},
+        SharedDirectoryCase{"RunnersLinkWhereTheGroupWrites", kGroupWrites, kA, E::kLinkOut, kR, kR,
+                            0},
+        SharedDirectoryCase{"RunnersFileWithTwoNamesWhereTheGroupWrites", kGroupWrites, kA,
+                            E::kFileWithTwoNames, kR, kR, -EACCES, kNamesRule, kR},
+        // A directory that only its owner may write: every entry is followed
+        // and opened as the system allows.
+        SharedDirectoryCase{"OtherUsersLinkToTheirFileInAPrivateDirectory", kPrivate, kR,
+                            E::kLinkOut, kB, kB, 0},
+        SharedDirectoryCase{"OtherUsersFileInAPrivateDirectory", kPrivate, kR, E::kFile, kB, kB, 0},
+        SharedDirectoryCase{"RunnersFileWithTwoNamesInAPrivateDirectory", kPrivate, kR,
+                            E::kFileWithTwoNames, kR, kR, 0}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- An entry swapped between its checks and its open.
+
+// The swap that SwappingOpenAt makes before the open it lets through: the
+// entry prepared at from is renamed over to, as another user could do in
+// a directory without the sticky bit.
+struct PendingSwap {
+  std::string from;
+  std::string to;
+};
+PendingSwap pendingSwap;
+
+int SwappingOpenAt(int directory, const char* name, int flags, mode_t mode) {
+  if (!pendingSwap.from.empty()) {
+    if (::rename(pendingSwap.from.c_str(), pendingSwap.to.c_str()) != 0) return -1;
+    pendingSwap = PendingSwap{};
+  }
+  return ::openat(directory, name, flags, mode);
+}
+
+// What stands at the entry until the open, and what is swapped in.
+enum class Swapped {
+  kRunnersFile,
+  kRunnersLink,           // to the runner's file beside the directory
+  kOtherUsersLink,        // to the runner's file beside the directory
+  kOtherUsersFile,        // all may write it
+  kFileWithTwoNames,      // the runner's, with a name beside the directory
+  kLinkToOtherUsersFile,  // the other user's link to their file all may write
+  kLinkToPseudoFile,      // the runner's link to /proc/version
+  kLinkToDevice,          // the runner's link to /dev/null
+};
+
+struct SwapCase {
+  const char* label;
+  bool writing;  // else the open is for reading
+  Swapped before;
+  Swapped after;
+  int expected;  // the open's refusal
+  OpenRule rule;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.label; }
+
+class PosixFilesSwappedEntry : public PosixFilesTest,
+                               public ::testing::WithParamInterface<SwapCase> {
+ protected:
+  void TearDown() override {
+    pendingSwap = PendingSwap{};
+    PosixFilesTest::TearDown();
+  }
+
+  ::testing::AssertionResult Make(Swapped kind, const std::string& name) {
+    std::string path = Path(name);
+    int result = 0;
+    switch (kind) {
+      case Swapped::kRunnersFile: WriteFile(name, "runner's"); break;
+      case Swapped::kRunnersLink: result = ::symlink(Path("runners").c_str(), path.c_str()); break;
+      case Swapped::kOtherUsersLink:
+        result = ::symlink(Path("runners").c_str(), path.c_str());
+        if (result == 0) result = ::lchown(path.c_str(), kOtherUser, kOtherUser);
+        break;
+      case Swapped::kOtherUsersFile:
+        WriteFile(name, "theirs");
+        result = ::chmod(path.c_str(), 0666);
+        if (result == 0) result = ::chown(path.c_str(), kOtherUser, kOtherUser);
+        break;
+      case Swapped::kFileWithTwoNames:
+        WriteFile(name, "runner's");
+        result = ::link(path.c_str(), Path("second").c_str());
+        break;
+      case Swapped::kLinkToOtherUsersFile:
+        WriteFile("theirs", "theirs");
+        result = ::chmod(Path("theirs").c_str(), 0666);
+        if (result == 0) result = ::chown(Path("theirs").c_str(), kOtherUser, kOtherUser);
+        if (result == 0) result = ::symlink(Path("theirs").c_str(), path.c_str());
+        if (result == 0) result = ::lchown(path.c_str(), kOtherUser, kOtherUser);
+        break;
+      case Swapped::kLinkToPseudoFile: result = ::symlink("/proc/version", path.c_str()); break;
+      case Swapped::kLinkToDevice: result = ::symlink("/dev/null", path.c_str()); break;
+    }
+    if (result != 0)
+      return ::testing::AssertionFailure()
+             << "cannot make " << name << ": " << std::strerror(errno);
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// The checks before the open find nothing to refuse; the entry that the
+// open meets is another, and the open or the checks on its handle refuse
+// it.
+TEST_P(PosixFilesSwappedEntry, IsRefusedOnTheHandle) {
+  const SwapCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  WriteFile("runners", "kept");
+  ASSERT_EQ(::mkdir(Path("shared").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 0777), 0);
+  ASSERT_TRUE(Make(c.before, "shared/OUT"));
+  ASSERT_TRUE(Make(c.after, "shared/new"));
+  PosixFiles swapping(SwappingOpenAt);
+  pendingSwap = PendingSwap{Path("shared/new"), Path("shared/OUT")};
+
+  int fd = Keep(c.writing ? swapping.OpenExistingForWriting(Path("shared/OUT"))
+                          : swapping.OpenForReading(Path("shared/OUT")));
+
+  EXPECT_TRUE(pendingSwap.from.empty()) << "the open was not made";
+  EXPECT_EQ(std::min(fd, 0), c.expected);
+  EXPECT_EQ(swapping.LastRuleRefusal().rule, c.rule);
+  EXPECT_EQ(ReadFile("runners"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platform, PosixFilesSwappedEntry,
+    ::testing::Values(
+        // A file opened without following a link: the link swapped in is
+        // not followed to the runner's own file.
+        SwapCase{"LinkForAFile", true, Swapped::kRunnersFile, Swapped::kOtherUsersLink, -ELOOP,
+                 OpenRule::kNone},
+        SwapCase{"OtherUsersFileForAFile", true, Swapped::kRunnersFile, Swapped::kOtherUsersFile,
+                 -EACCES, OpenRule::kFileOfAnotherUser},
+        SwapCase{"FileWithTwoNamesForAFile", true, Swapped::kRunnersFile,
+                 Swapped::kFileWithTwoNames, -EACCES, OpenRule::kMoreThanOneName},
+        SwapCase{"OtherUsersLinkForALink", true, Swapped::kRunnersLink,
+                 Swapped::kLinkToOtherUsersFile, -EACCES, OpenRule::kFileOfAnotherUser},
+        // A source: the kind and the file system are checked on the handle.
+        SwapCase{"PseudoFileForASource", false, Swapped::kRunnersFile, Swapped::kLinkToPseudoFile,
+                 -ENODEV, OpenRule::kPseudoFileSystem},
+        SwapCase{"DeviceForASource", false, Swapped::kRunnersFile, Swapped::kLinkToDevice, -ENODEV,
+                 OpenRule::kNone}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The kernel's pseudo file systems are refused as a source, told by the
+// type of the file system, and their name is kept for the reason.
+TEST_F(PosixFilesTest, FilesOfPseudoFileSystemsAreNoSource) {
+  struct PseudoCase {
+    const char* path;
+    const char* fileSystem;
+  };
+  const PseudoCase cases[] = {
+      {"/proc/self/pagemap", "proc"},
+      {"/proc/version", "proc"},
+      {"/sys/kernel/uevent_seqnum", "sysfs"},
+      {"/sys/fs/cgroup/cgroup.controllers", "cgroup2"},
+      {"/sys/fs/cgroup/unified/cgroup.controllers", "cgroup2"},
+      {"/sys/fs/cgroup/pids/cgroup.procs", "cgroup"},
+  };
+  int tried = 0;
+  for (const PseudoCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (::access(c.path, R_OK) != 0) continue;
+    ++tried;
+    EXPECT_EQ(Keep(files.OpenForReading(c.path)), -ENODEV);
+    RuleRefusal refusal = files.LastRuleRefusal();
+    EXPECT_EQ(refusal.rule, OpenRule::kPseudoFileSystem);
+    EXPECT_STREQ(refusal.fileSystem, c.fileSystem);
+  }
+  if (tried == 0) GTEST_SKIP() << "no pseudo file system is mounted here";
+  // A file on a disk's file system is read, and no rule is noted.
+  WriteFile("PROG.BAS", "10 PRINT\r\n");
+  EXPECT_GE(Keep(files.OpenForReading(Path("PROG.BAS"))), 0);
+  EXPECT_EQ(files.LastRuleRefusal().rule, OpenRule::kNone);
+}
 
 // The lock belongs to the open file: a second open of the same file cannot
 // take it, and the probe sees it, until the first handle is closed or its

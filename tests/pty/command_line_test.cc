@@ -24,11 +24,11 @@ TEST(PtyCommandLine, AnswersAsPlainLinesWithoutClearingTheScreen) {
   };
   // The usage error is broken at a blank to the terminal's width.
   const Case cases[] = {
-      {{"--help"}, "Usage: vornalix [--] [NAME]", kExitNormal},
-      {{"-h"}, "Usage: vornalix [--] [NAME]", kExitNormal},
+      {{"--help"}, "Usage: vornalix [--plain] [--] [NAME]", kExitNormal},
+      {{"-h"}, "Usage: vornalix [--plain] [--] [NAME]", kExitNormal},
       {{"--version"}, "vornalix " VORNALIX_VERSION, kExitNormal},
       {{"-x"},
-       "vornalix: unknown option '-x'; usage: vornalix [--] [NAME], vornalix --help or",
+       "vornalix: unknown option '-x'; usage: vornalix [--plain] [--] [NAME], vornalix",
        kExitUsageError},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// A terminal whose type cannot show the screen (TERM unset, empty or dumb):
-// no cursor move, colour or mode sequence reaches it. It shows the lines a
+// A terminal whose type cannot show the screen (TERM unset, empty or dumb),
+// or any terminal with --plain: no cursor move, colour or mode sequence
+// reaches it, so that what stood there (a build log) stays. It shows the lines a
 // redirected run writes, in UTF-8, with the answer as it is typed, and Enter
 // still ends the answer.
 
@@ -25,6 +26,7 @@ const std::string kSource = "CLS\r\nX = 1\r\nINPUT A$\r\n";
 struct PlainCase {
   const char* label;
   const char* term;  // null: unset
+  std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.label; }
@@ -52,6 +54,7 @@ TEST_P(PlainTerminal, ShowsTheRedirectedLinesAndTheAnswerAsItIsTyped) {
   dir.WriteFile("PROG.BAS", kSource);
   PtyOptions options;
   options.term = GetParam().term;
+  options.arguments = GetParam().arguments;
   options.rows = kTallRows;
   PtySession session(VORNALIX_BINARY, dir.Path(), options);
   ASSERT_TRUE(session.WaitForRow(4, kPromptShown)) << ScreenDump(session.Screen());
@@ -76,7 +79,9 @@ TEST_P(PlainTerminal, ShowsTheRedirectedLinesAndTheAnswerAsItIsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(Pty, PlainTerminal,
                          ::testing::Values(PlainCase{"Dumb", "dumb"}, PlainCase{"Empty", ""},
-                                           PlainCase{"Unset", nullptr}),
+                                           PlainCase{"Unset", nullptr},
+                                           PlainCase{
+                                               "PlainOnAScreenTerminal", "xterm", {"--plain"}}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A failure message ends the plain lines, and its reason follows on

@@ -34,9 +34,11 @@ TEST(PtySourceNotes, TheLineFeedWordStandsBelowTheFinalScreenBrokenAtBlanks) {
             "vornalix: GUESS.BAS has 2 line feeds without a carriage return; it was read as")
       << ScreenDump(screen);
   EXPECT_EQ(screen.RowText(22),
-            "DOS text, so those lines ran together. Convert it first, for example with")
+            "DOS text, so those lines ran together. Convert it first: unix2dos GUESS.BAS")
       << ScreenDump(screen);
-  EXPECT_EQ(screen.RowText(23), "unix2dos.") << ScreenDump(screen);
+  EXPECT_EQ(screen.RowText(23),
+            "changes the file in place (unix2dos is in the Debian package dos2unix).")
+      << ScreenDump(screen);
   EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
 }
@@ -57,11 +59,14 @@ TEST(PtySourceNotes, TheWordIsBrokenToTheTerminalsWidth) {
   const EmulatedTerminal& screen = session.Screen();
   int row = 1;
   while (row <= 40 && screen.RowText(row).rfind("vornalix: GUESS.BAS", 0) != 0) ++row;
-  ASSERT_LE(row, 37) << ScreenDump(screen);
+  ASSERT_LE(row, 34) << ScreenDump(screen);
   const char* expected[] = {"vornalix: GUESS.BAS has 2 line feeds",
                             "without a carriage return; it was read",
                             "as DOS text, so those lines ran",
-                            "together. Convert it first, for example", "with unix2dos."};
+                            "together. Convert it first: unix2dos",
+                            "GUESS.BAS changes the file in place",
+                            "(unix2dos is in the Debian package",
+                            "dos2unix)."};
   for (const char* text : expected) EXPECT_EQ(screen.RowText(row++), text) << ScreenDump(screen);
 }
 

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
             "characters before its dot, so DOS cuts it to ZANNICK_._CHESS.BAS, which has "
             "two dots; the file Zannick__CHESS.BAS in /work has no DOS 8.3 name: give it "
             "one with ln -s 'Zannick__CHESS.BAS' CHESS.BAS, then type CHESS.BAS"},
-        // The short name the last word gives is taken: the first word's.
+        // The short name of the program's own name is taken: it with a number.
         ChannelCase{"LongNameInADirectory",
                     [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("src/Zannick__CHESS.BAS", "x");
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "more than 8 characters before its dot, so DOS cuts it to "
                     "ZANNICK_._CHESS.BAS, which has two dots; the file Zannick__CHESS.BAS in "
                     "/work/src has no DOS 8.3 name: give it one with ln -s 'Zannick__CHESS.BAS' "
-                    "src/ZANNICK.BAS, then type SRC\\ZANNICK.BAS"},
+                    "src/CHESS2.BAS, then type SRC\\CHESS2.BAS"},
         ChannelCase{
             "LongDirectoryName",
             [](FakeFiles& files, FakeHostFacts&) { files.AddFile("My.Basic.Files/PROG.BAS", "x"); },
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpensSource("MY+PROG.BAS"), kSourceRegion,
                     "64: MY+PROG.BAS is not a valid DOS name: it holds '+', which DOS names "
                     "cannot hold; the file my+prog.bas in /work has no DOS 8.3 name: give it one "
-                    "with ln -s 'my+prog.bas' PROG.BAS, then type PROG.BAS"},
+                    "with ln -s 'my+prog.bas' MYPROG.BAS, then type MYPROG.BAS"},
         ChannelCase{"BadCharacterAlone", Nothing, OpensSource("A;B.BAS"), kSourceRegion,
                     "64: A;B.BAS is not a valid DOS name: it holds ';', which DOS names cannot "
                     "hold"},
@@ -190,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "68: PROG.BAS: /work/PROG.BAS is a named pipe (FIFO), not a regular file; "
                     "only regular files are read: save what it gives in a file first, or type "
                     "KYBD: and pipe it in"},
+        // A file of a pseudo file system is refused as a device is.
+        ChannelCase{"PseudoFile",
+                    [](FakeFiles& files, FakeHostFacts&) {
+                      files.AddFile("PAGE.BAS", "");
+                      files.RefuseOpen("PAGE.BAS", {OpenRule::kPseudoFileSystem, 0, false, "proc"});
+                    },
+                    OpensSource("PAGE.BAS"), kSourceRegion,
+                    "68: PAGE.BAS: /work/PAGE.BAS is a file of the kernel's proc file system, "
+                    "which may never end or may wait for more, so it is not read; copy what you "
+                    "need of it into a regular file first"},
         ChannelCase{"RefusedToRead",
                     [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("PROG.BAS", "x");
@@ -284,43 +294,71 @@ INSTANTIATE_TEST_SUITE_P(
                     "75: VORNALIX.RPT: cannot create /work/VORNALIX.RPT (Permission denied); the "
                     "directory /work belongs to root (rwxr-xr-x), and user ann may not write in "
                     "it: run vornalix in a directory you may write to"},
-        // In a directory that all may write, with the sticky bit, another
-        // user's entry is not written through.
+        // A rule of the host files refused the open: the line says which,
+        // and whose link or file it is.
         ChannelCase{"AnotherUsersLinkInASharedDirectory",
                     [](FakeFiles& files, FakeHostFacts& facts) {
                       files.AddFile("VORNALIX.RPT", "x");
-                      files.SetOwnership("/work", 0, 01777);
-                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                      files.RefuseOpen("VORNALIX.RPT",
+                                       {OpenRule::kLinkOfAnotherUser, 2000, false, nullptr});
                       facts.userNames[2000] = "bob";
-                      facts.links["VORNALIX.RPT"] = "/home/ann/thesis.tex";
                     },
                     OpensReport, kReportRegion,
                     "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link of user bob in /work, "
-                    "a directory that all may write, with the sticky bit: an output is written "
-                    "there only through a link, or into a file, of your own or of the directory's "
-                    "owner; remove it, or run in a directory of your own"},
+                    "a directory that others may write, so it is not followed; remove it, or run "
+                    "in a directory of your own"},
+        ChannelCase{
+            "AnotherUsersFileBehindALinkInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts& facts) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kFileOfAnotherUser, 2000, true, nullptr});
+              facts.userNames[2000] = "bob";
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link to a file of user "
+            "bob, in /work, a directory that others may write, so it is not followed; "
+            "remove it, or run in a directory of your own"},
+        // Without the facts, the user is told by number.
         ChannelCase{"AnotherUsersFileInASharedDirectory",
-                    [](FakeFiles& files, FakeHostFacts& facts) {
+                    [](FakeFiles& files, FakeHostFacts&) {
                       files.AddFile("VORNALIX.RPT", "x");
-                      files.SetOwnership("/work", 0, 01777);
-                      files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-                      facts.entryOwners["VORNALIX.RPT"] = 2000;
+                      files.RefuseOpen("VORNALIX.RPT",
+                                       {OpenRule::kFileOfAnotherUser, 2000, false, nullptr});
                     },
                     OpensReport, kReportRegion,
                     "75: VORNALIX.RPT: /work/VORNALIX.RPT is a file of user 2000 in /work, a "
-                    "directory that all may write, with the sticky bit: an output is written there "
-                    "only through a link, or into a file, of your own or of the directory's owner; "
-                    "remove it, or run in a directory of your own"},
-        // The directory's owner's entry is no such refusal.
+                    "directory that others may write, so nothing is written into it; remove it, "
+                    "or run in a directory of your own"},
         ChannelCase{
-            "TheDirectoryOwnersFileInASharedDirectory",
+            "AFileWithMoreNamesInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts&) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kMoreThanOneName, 1000, false, nullptr});
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a file with more than one name (hard "
+            "links) in /work, a directory that others may write, where another user may "
+            "have linked it, so nothing is written into it; remove it, or run in a "
+            "directory of your own"},
+        ChannelCase{
+            "ALinkToAFileWithMoreNamesInASharedDirectory",
+            [](FakeFiles& files, FakeHostFacts&) {
+              files.AddFile("VORNALIX.RPT", "x");
+              files.RefuseOpen("VORNALIX.RPT", {OpenRule::kMoreThanOneName, 1000, true, nullptr});
+            },
+            OpensReport, kReportRegion,
+            "75: VORNALIX.RPT: /work/VORNALIX.RPT is a symbolic link to a file with more "
+            "than one name (hard links), in /work, a directory that others may write, so "
+            "it is not followed; remove it, or run in a directory of your own"},
+        // A refusal of the system's own, in a shared directory too, is told
+        // as the system's.
+        ChannelCase{
+            "TheSystemsRefusalInASharedDirectory",
             [](FakeFiles& files, FakeHostFacts& facts) {
               files.AddFile("VORNALIX.RPT", "x");
               files.SetOwnership("/work", 2000, 01777);
               files.SetOwnership("VORNALIX.RPT", 2000, 0600);
               files.FailNext(FakeOperation::kOpenExistingForWriting, EACCES);
-              facts.entryOwners["VORNALIX.RPT"] = 2000;
               facts.userNames[2000] = "bob";
             },
             OpensReport, kReportRegion,
@@ -559,7 +597,14 @@ TEST(FailureReason, ALineTooLongSaysItsNumberAndWhatWasRead) {
             "vornalix: error 5: PROG.BAS: line 12 is at least 40000 bytes long, and a line holds "
             "32767 at most; the file holds at least 1 line feed without a carriage return, read "
             "into its lines: it has Linux line ends; convert it first, for example with "
-            "unix2dos\n");
+            "unix2dos (in the Debian package dos2unix)\n");
+  // Read by a file of its own, the file is converted in place.
+  run.sourcePath = "PROG.BAS";
+  EXPECT_EQ(LineOf(5, ErrorRegion::kScan, run),
+            "vornalix: error 5: PROG.BAS: line 12 is at least 40000 bytes long, and a line holds "
+            "32767 at most; the file holds at least 1 line feed without a carriage return, read "
+            "into its lines: it has Linux line ends; convert it first: unix2dos PROG.BAS changes "
+            "the file in place (unix2dos is in the Debian package dos2unix)\n");
 }
 
 TEST(FailureReason, ALineTooLongTellsOfTheLineFeedsSoThatTheNoteNeedNot) {

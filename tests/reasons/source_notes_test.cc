@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "support/expected_screen.h"
+#include "support/fake_files.h"
 
 namespace vornalix {
 namespace {
@@ -24,10 +25,24 @@ void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.label; }
 
 class SourceNoteTest : public ::testing::TestWithParam<NoteCase> {};
 
+// The note of a scan's findings, with the source read by its own name
+// unless another path is given.
+std::string Note(std::string_view sourceName, std::uint64_t lineFeeds,
+                 std::optional<unsigned char> firstByte, bool scanFinished,
+                 std::optional<std::string_view> path = std::nullopt) {
+  FakeFiles files;
+  ReasonLook look{files, nullptr};
+  RunFacts run{sourceName};
+  run.sourcePath = path.value_or(sourceName);
+  run.lineFeeds = lineFeeds;
+  run.firstByte = firstByte;
+  run.scanFinished = scanFinished;
+  return SourceNote(run, look);
+}
+
 TEST_P(SourceNoteTest, NamesWhatTheScanFound) {
-  EXPECT_EQ(
-      SourceNote("PROG.BAS", GetParam().lineFeeds, GetParam().firstByte, GetParam().scanFinished),
-      GetParam().expected);
+  EXPECT_EQ(Note("PROG.BAS", GetParam().lineFeeds, GetParam().firstByte, GetParam().scanFinished),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,8 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"LineFeedsAreCounted", 35, '1', expected::LineFeedNote("PROG.BAS", 35)},
         NoteCase{"OneLineFeed", 1, 'x', expected::LineFeedNote("PROG.BAS", 1)},
         NoteCase{"TokenizedFirstByteFF", 0, 0xFF, expected::TokenizedNote("PROG.BAS", "PROG")},
-        NoteCase{"ProtectedFirstByteFE", 0, 0xFE, expected::TokenizedNote("PROG.BAS", "PROG")},
-        NoteCase{"FastLoadFirstByteFC", 0, 0xFC, expected::TokenizedNote("PROG.BAS", "PROG")},
+        // A protected file cannot be saved as text, a binary image only where it was made.
+        NoteCase{"ProtectedFirstByteFE", 0, 0xFE,
+                 "vornalix: PROG.BAS looks like a protected BASIC file, which cannot be listed or "
+                 "saved as text; screen the program's text source instead.\n"},
+        NoteCase{
+            "BinaryImageFirstByteFC", 0, 0xFC,
+            "vornalix: PROG.BAS looks like a binary image of a BASIC program, not its text; it "
+            "must be saved as text where it was made; scan that.\n"},
         NoteCase{"TokenizedWinsOverLineFeeds", 12, 0xFF,
                  expected::TokenizedNote("PROG.BAS", "PROG")},
         NoteCase{"OtherHighFirstByteIsText", 2, 0xFD, expected::LineFeedNote("PROG.BAS", 2)},
@@ -63,11 +84,11 @@ TEST(SourceNote, NamesTheSourceAsCompleted) {
   for (NameCase c : {NameCase{"C:\\BASIC\\GAME.BAS", "GAME"}, NameCase{"C:\\MY.DIR\\GAME", "GAME"},
                      NameCase{"KYBD:.BAS", "NAME"}, NameCase{".BAS", "NAME"},
                      NameCase{"C:\\SRC\\.BAS", "NAME"}}) {
-    EXPECT_EQ(SourceNote(c.sourceName, 0, 0xFF, true),
-              expected::TokenizedNote(c.sourceName, c.saveName));
+    EXPECT_EQ(Note(c.sourceName, 0, 0xFF, true), expected::TokenizedNote(c.sourceName, c.saveName));
   }
-  EXPECT_EQ(SourceNote("..\\SRC\\PROG.BAS", 4, 'a', true),
-            expected::LineFeedNote("..\\SRC\\PROG.BAS", 4));
+  EXPECT_EQ(Note("..\\SRC\\PROG.BAS", 4, 'a', true, ""),
+            expected::LineFeedNote("..\\SRC\\PROG.BAS", 4, expected::Count::kExact,
+                                   expected::Convert::kGeneric));
 }
 
 }  // namespace

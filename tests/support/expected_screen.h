@@ -148,13 +148,21 @@ inline std::string StubBat(std::string_view base, Usable usable) {
 // The word on standard error after the run when LFs without a CR were read
 // into the lines of the source; "at least" after a scan that stopped early.
 enum class Count { kExact, kAtLeast };
+// How the note says to convert the file: in place, by the source's own
+// name (a file of the working directory), or with no file to name.
+enum class Convert { kInPlace, kGeneric };
+
 inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds,
-                                Count count = Count::kExact) {
+                                Count count = Count::kExact, Convert convert = Convert::kInPlace) {
   return "vornalix: " + std::string(sourceName) +
          (count == Count::kAtLeast ? " has at least " : " has ") + std::to_string(lineFeeds) +
          (lineFeeds == 1 ? " line feed" : " line feeds") +
-         " without a carriage return; it was read as DOS text, so those lines ran together."
-         " Convert it first, for example with unix2dos.\n";
+         " without a carriage return; it was read as DOS text, so those lines ran together." +
+         (convert == Convert::kInPlace
+              ? " Convert it first: unix2dos " + std::string(sourceName) +
+                    " changes the file in place (unix2dos is in the Debian package dos2unix).\n"
+              : std::string(" Convert it first, for example with unix2dos (in the Debian package "
+                            "dos2unix).\n"));
 }
 
 // The word on standard error after the run when the source begins like a

@@ -157,19 +157,36 @@ int FakeFiles::OpenRefusal(const std::string& normalized) const {
 
 int FakeFiles::OpenForReading(const std::string& path) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
+  lastRefusal_ = RuleRefusal{};
   if (auto error = Injected(FakeOperation::kOpenForReading)) return *error;
   std::string normalized = Normalize(path);
   if (int error = OpenRefusal(normalized)) return error;
+  const RuleRefusal& refusal = nodes_.at(normalized).refusal;
+  if (refusal.rule == OpenRule::kPseudoFileSystem) {
+    lastRefusal_ = refusal;
+    return -ENODEV;
+  }
   return NewHandle(normalized, false);
 }
 
 int FakeFiles::OpenExistingForWriting(const std::string& path) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
+  lastRefusal_ = RuleRefusal{};
   if (auto error = Injected(FakeOperation::kOpenExistingForWriting)) return *error;
   std::string normalized = Normalize(path);
   if (int error = OpenRefusal(normalized)) return error;
+  const RuleRefusal& refusal = nodes_.at(normalized).refusal;
+  if (refusal.rule != OpenRule::kNone && refusal.rule != OpenRule::kPseudoFileSystem) {
+    lastRefusal_ = refusal;
+    return -EACCES;
+  }
   if (!nodes_.at(normalized).ownerWritable) return -EACCES;
   return NewHandle(normalized, true);
+}
+
+RuleRefusal FakeFiles::LastRuleRefusal() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  return lastRefusal_;
 }
 
 int FakeFiles::CreateForWriting(const std::string& path) {

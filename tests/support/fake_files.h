@@ -91,6 +91,13 @@ class FakeFiles : public HostFiles {
     node.owner = owner;
     node.permissions = permissions;
   }
+  // The open that the rule concerns is refused as the real host files
+  // refuse it, and LastRuleRefusal tells why: reading for a pseudo file
+  // system (-ENODEV), writing for the rules of a directory that others may
+  // write (-EACCES).
+  void RefuseOpen(const std::string& path, const RuleRefusal& refusal) {
+    nodes_.at(Normalize(path)).refusal = refusal;
+  }
   // The bytes that OpenKeyboard's handles read, shared by all of them like
   // the position of standard input.
   void SetKeyboardInput(const std::string& bytes) { keyboard_ = bytes; }
@@ -108,6 +115,7 @@ class FakeFiles : public HostFiles {
 
   int OpenForReading(const std::string& path) override;
   int OpenExistingForWriting(const std::string& path) override;
+  RuleRefusal LastRuleRefusal() override;
   int CreateForWriting(const std::string& path) override;
   int OpenKeyboard() override;
   long Read(int handle, char* buffer, std::size_t size) override;
@@ -146,6 +154,7 @@ class FakeFiles : public HostFiles {
     int writeFaultError = 0;
     bool writeFaultShortFirst = false;
     std::size_t writeFaultLongerThan = 0;
+    RuleRefusal refusal{};
   };
   struct Handle {
     std::string path;
@@ -185,6 +194,7 @@ class FakeFiles : public HostFiles {
   std::map<FakeOperation, Injection> injections_;
   std::map<FakeOperation, int> calls_;
   std::vector<std::size_t> writeSizes_;
+  RuleRefusal lastRefusal_{};
   std::string keyboard_;
   std::size_t keyboardPosition_ = 0;
   std::string cwd_ = "/work";

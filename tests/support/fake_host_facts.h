@@ -32,11 +32,6 @@ class FakeHostFacts : public HostFacts {
     if (found == links.end()) return std::nullopt;
     return found->second;
   }
-  std::optional<std::uint32_t> EntryOwner(const std::string& path) override {
-    auto found = entryOwners.find(path);
-    if (found == entryOwners.end()) return std::nullopt;
-    return found->second;
-  }
 
   StreamFacts input{StreamType::kPipe, ""};
   std::optional<std::uint64_t> fileSizeLimit;
@@ -46,8 +41,7 @@ class FakeHostFacts : public HostFacts {
   std::uint32_t user = 1000;
   std::map<std::uint32_t, std::string> userNames{{0, "root"}, {1000, "ann"}};
   std::map<int, std::string> processNames;
-  std::map<std::string, std::string> links;          // by the path as the channel opened it
-  std::map<std::string, std::uint32_t> entryOwners;  // by the path as the channel opened it
+  std::map<std::string, std::string> links;  // by the path as the channel opened it
 };
 
 }  // namespace vornalix

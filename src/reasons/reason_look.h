@@ -1,7 +1,7 @@
 #pragma once
 // What the reason lines after a failure share: the look they take at the
-// files and the system once the run is over, and the pieces of text they
-// are built from.
+// files and the system once the run is over, and how what they find there
+// is shown in a line.
 
 #include <cstdint>
 #include <string>
@@ -23,8 +23,8 @@ struct ReasonLook {
 std::string ShownPath(ReasonLook& look, std::string_view path);
 // The directory that holds what path names, as ShownPath shows it.
 std::string ShownDirectoryOf(ReasonLook& look, std::string_view path);
-// " (the system's text for the error)".
-void AppendSystemText(std::string& out, int error);
+// The system's text for an errno value.
+std::string SystemText(int error);
 // The text between single quotes, as a shell reads it back.
 std::string ShellQuoted(std::string_view text);
 // The text as it is when a shell takes it as one word, else quoted.
@@ -34,9 +34,5 @@ std::string ShellWord(std::string_view text);
 std::string OwnerAndMode(ReasonLook& look, const EntryStatus& status);
 // The user the program runs as, by name.
 std::string CurrentUser(ReasonLook& look);
-// For a lack of file handles: ": no file handle is free to <doing> <path>",
-// the system's text, and the open-files limit when there is one.
-void AppendNoFreeHandle(std::string& out, std::string_view doing, std::string_view path, int error,
-                        ReasonLook& look);
 
 }  // namespace vornalix

@@ -1,4 +1,4 @@
-#include "reasons/reason_texts.h"
+#include "reasons/reason_look.h"
 
 #include <cstring>
 #include <vector>
@@ -8,9 +8,6 @@ namespace vornalix {
 namespace {
 
 constexpr std::string_view kPermissionLetters = "rwxrwxrwx";
-constexpr std::string_view kNoFreeHandle = ": no file handle is free to ";
-constexpr std::string_view kOpenFilesLimit = "; the open-files limit (ulimit -n) is ";
-constexpr std::string_view kRaiseIt = ": raise it";
 constexpr std::string_view kThisUser = "this user";
 constexpr std::string_view kUser = "user ";
 constexpr std::string_view kShellPlainCharacters =
@@ -49,9 +46,7 @@ std::string ShownDirectoryOf(ReasonLook& look, std::string_view path) {
   return slash == 0 ? "/" : shown.substr(0, slash);
 }
 
-void AppendSystemText(std::string& out, int error) {
-  out.append(" (").append(std::strerror(error)).append(")");
-}
+std::string SystemText(int error) { return std::strerror(error); }
 
 std::string ShellQuoted(std::string_view text) {
   std::string quoted = "'";
@@ -78,15 +73,6 @@ std::string OwnerAndMode(ReasonLook& look, const EntryStatus& status) {
   std::string owner =
       look.facts != nullptr ? look.facts->UserName(status.owner) : std::to_string(status.owner);
   return owner + " (" + mode + ")";
-}
-
-void AppendNoFreeHandle(std::string& out, std::string_view doing, std::string_view path, int error,
-                        ReasonLook& look) {
-  out.append(kNoFreeHandle).append(doing).append(" ").append(path);
-  AppendSystemText(out, error);
-  std::optional<std::uint64_t> limit =
-      look.facts != nullptr ? look.facts->OpenFilesLimit() : std::nullopt;
-  if (limit) out.append(kOpenFilesLimit).append(std::to_string(*limit)).append(kRaiseIt);
 }
 
 std::string CurrentUser(ReasonLook& look) {
