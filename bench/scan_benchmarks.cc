@@ -143,10 +143,8 @@ void BM_CheckConflicts(benchmark::State& state) {
   ChannelTable channels;
   NullDestination report;
   ReportSink sink(report, [](int) {});
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{channels, sink, flags, lineCounter, region};
+  ScanState scan{channels, sink, region};
   for (auto _ : state) {
     for (const std::string& line : lines) CheckConflicts(scan, line);
   }
@@ -158,15 +156,13 @@ void BM_ScanSource(benchmark::State& state) {
   SourceOnChannel input(source);
   NullDestination report;
   ReportSink sink(report, [](int) {});
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  ScanState scan{input.channels, sink, flags, lineCounter, region};
+  ScanState scan{input.channels, sink, region};
   for (auto _ : state) {
     input.Reopen();
-    lineCounter = 0;
+    scan.lineCounter = 0;
     ScanSource(scan, ParallelSettings{});
-    benchmark::DoNotOptimize(lineCounter);
+    benchmark::DoNotOptimize(scan.lineCounter);
   }
   FinishState(state, source.size());
 }

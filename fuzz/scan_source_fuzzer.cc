@@ -145,12 +145,10 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
   channels.files = &files;
   OpenForReading(channels, 1, "PROG.BAS");
   CaptureDestination report;
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerSteps = 0;
   ReportSink sink(report, [&](int steps) { spinnerSteps += steps; });
-  ScanState state{channels, sink, flags, lineCounter, region};
+  ScanState state{channels, sink, region};
   int failure = 0;
   try {
     if (lineByLine) {
@@ -162,9 +160,9 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
     failure = error.number;
   }
   Require(failure == expected.failure, "the scan fails exactly on a line that is too long");
-  Require(lineCounter == expected.lineCounter, "every line read is counted once");
+  Require(state.lineCounter == expected.lineCounter, "every line read is counted once");
   Require(spinnerSteps == expected.spinnerSteps, "the spinner steps once per line tested");
-  Require(flags.usable == expected.flags.usable, "the flags are those of the rules");
+  Require(state.flags.usable == expected.flags.usable, "the flags are those of the rules");
   Require(report.text == expected.report, "the conflict lines are those of the rules");
   Require(state.lineFeedsInLines == expected.lineFeeds, "every LF read into a line is counted");
   Require((failure == kLineTooLong) == (state.longLineBytes > kLongestReadLine) &&

@@ -60,8 +60,8 @@ void RunSteps(RunState& state, Environment& environment, ScanState& scan) {
   // among them before the scan counts as finished.
   WriteOutHeldWrites(state.channels);
   state.scanFinished = true;
-  ShowSummary(state, console);
-  std::string linkList = BuildLinkList(state.flags);
+  ShowSummary(scan, console);
+  std::string linkList = BuildLinkList(scan.flags);
   if (!linkList.empty())
     WriteLinkBatch(state.channels, console, state.sourceFileName, linkList, state.region);
   ShowClosingNote(console);
@@ -131,7 +131,7 @@ int RunToItsEnd(RunState& state, Environment& environment, ScanState& scan) {
 // What the run knew when it ended, for the lines after it.
 RunFacts FactsOf(const RunState& state, const ScanState& scan, const Console& console) {
   return RunFacts{.sourceName = state.sourceFileName,
-                  .lineCounter = state.lineCounter,
+                  .lineCounter = scan.lineCounter,
                   .scanFinished = state.scanFinished,
                   .lineFeeds = scan.lineFeedsInLines,
                   .longLineBytes = scan.longLineBytes,
@@ -172,7 +172,7 @@ int RunProgram(Environment& environment) {
   state.channels.writeBatchSize = environment.writeBatchSize;
   ChannelReportSink sink(state.channels, kReportChannel,
                          [&state, &console](int steps) { StepSpinner(state, console, steps); });
-  ScanState scan{state.channels, sink, state.flags, state.lineCounter, state.region};
+  ScanState scan{state.channels, sink, state.region};
   int status = RunToItsEnd(state, environment, scan);
   // Below the last screen: why the run failed, then what the scan found.
   ReasonLook look{environment.files, environment.facts};

@@ -12,7 +12,6 @@
 #include "platform/host_facts.h"
 #include "platform/host_files.h"
 #include "reasons/run_facts.h"
-#include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/text_channel.h"
 
@@ -38,9 +37,9 @@ struct Environment {
   std::size_t writeBatchSize = kWriteBatchSize;
 };
 
+// The run's state beside the scan's (scanner/scan_state.h), which holds
+// the line counter and the stubs' flags.
 struct RunState {
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   std::string sourceFileName;
   // The Linux path the source was opened by; empty for the keyboard.
   std::string sourcePath;

@@ -34,16 +34,16 @@ void ShowStartScreen(Console& console) {
   WriteLine(console, kRuleLine);
 }
 
-void ShowSummary(const RunState& state, Console& console) {
+void ShowSummary(const ScanTally& scan, Console& console) {
   WriteLineEnd(console);
   WriteLine(console, kRuleLine);
   WriteTextItem(console, kLinesIn);
-  WriteIntegerItem(console, state.lineCounter);
+  WriteIntegerItem(console, scan.lineCounter);
   WriteLineEnd(console);
   WriteLine(console, kReportIsIn);
   WriteLine(console, kRuleLine);
   for (StubKind kind : kStubKinds) {
-    if (state.flags[kind]) WriteLine(console, StubUsableLine(kind));
+    if (scan.flags[kind]) WriteLine(console, StubUsableLine(kind));
   }
   WriteLine(console, kRuleLine);
 }

@@ -3,14 +3,14 @@
 // the scan the summary and the closing note.
 
 #include "console/console.h"
-#include "driver/run_state.h"
+#include "scanner/scan_state.h"
 
 namespace vornalix {
 
 // Colours, a cleared screen and the three banner lines.
 void ShowStartScreen(Console& console);
 // The line total, the report's name and one line per usable stub.
-void ShowSummary(const RunState& state, Console& console);
+void ShowSummary(const ScanTally& scan, Console& console);
 void ShowClosingNote(Console& console);
 
 }  // namespace vornalix

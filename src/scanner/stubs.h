@@ -42,6 +42,7 @@ struct StubFlags {
 
   bool& operator[](StubKind kind) { return usable[static_cast<std::size_t>(kind)]; }
   bool operator[](StubKind kind) const { return usable[static_cast<std::size_t>(kind)]; }
+  bool operator==(const StubFlags&) const = default;
 };
 
 // The width of a stub's column in a conflict line.

@@ -124,7 +124,7 @@ TEST(BlockPassTest, LineTooLongInsideABlockFailsWithFive) {
   std::string bytes = "10 PRINT\r\n" + std::string(kLongestLine + 1, 'a') + "\r\nINPUT X\r\n";
   ScanResult outcome = ScanOutcome(bytes, ScanWhole);
   EXPECT_EQ(outcome.failure, 5);
-  EXPECT_EQ(outcome.lines, 1);
+  EXPECT_EQ(outcome.tally.lineCounter, 1);
   EXPECT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine));
 }
 
@@ -188,10 +188,10 @@ TEST(BlockPassFailureTest, CounterOverflowAtEveryLineGivesTheSameSteps) {
   std::string bytes = ConflictingSource();
   for (std::int32_t room = 0; room <= 100; ++room) {
     SCOPED_TRACE(room);
-    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = kMostLines - room; };
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.state.lineCounter = kMostLines - room; };
     ScanResult outcome = ScanOutcome(bytes, ScanWhole, setUp);
     EXPECT_EQ(outcome.failure, 6);
-    EXPECT_EQ(outcome.lines, kMostLines);
+    EXPECT_EQ(outcome.tally.lineCounter, kMostLines);
     EXPECT_EQ(outcome, ScanOutcome(bytes, ScanLineByLine, setUp));
   }
 }
@@ -200,9 +200,9 @@ TEST(BlockPassFailureTest, CounterOverflowAtEveryLineGivesTheSameSteps) {
 // before the failure, as it does line by line.
 TEST(BlockPassTest, CounterOverflowInsideABlockFailsWithSixAfterTheSpinnerSteps) {
   ChannelScan fixture("AB\r\nCD\r\nEF\r\nGH\r\n");
-  fixture.lineCounter = kMostLines - 1;
+  fixture.state.lineCounter = kMostLines - 1;
   EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 6);
-  EXPECT_EQ(fixture.lineCounter, kMostLines);
+  EXPECT_EQ(fixture.state.lineCounter, kMostLines);
   EXPECT_EQ(fixture.spinnerCalls, std::vector<int>{1});
 }
 
@@ -213,7 +213,7 @@ TEST(BlockPassTest, FailedConflictLineStopsTheScan) {
   fixture.OpenSource("PRINT 1\r\nLPRINT 2\r\nPRINT 3\r\n");
   fixture.report.beforeEachWrite = [] { Fail(61); };
   EXPECT_THROW(ScanSource(fixture.state), RunTimeError);
-  EXPECT_EQ(fixture.lineCounter, 2);
+  EXPECT_EQ(fixture.state.lineCounter, 2);
   EXPECT_EQ(fixture.spinnerSteps, 2);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
 }

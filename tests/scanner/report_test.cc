@@ -72,7 +72,7 @@ class ConflictLineTest : public testing::TestWithParam<ConflictLineCase> {};
 
 TEST_P(ConflictLineTest, CountFieldStubColumnTwoBlanksStatement) {
   ScanFixture fixture;
-  fixture.lineCounter = GetParam().line;
+  fixture.state.lineCounter = GetParam().line;
   WriteConflictLine(fixture.state, "  NOFLTIN  ", GetParam().workingLine);
   EXPECT_EQ(fixture.report.text, GetParam().bytes);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLineReturn);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConflictLineTest, LongStatementIsWrittenWhole) {
   ScanFixture fixture;
-  fixture.lineCounter = 7;
+  fixture.state.lineCounter = 7;
   std::string statement = "READ " + std::string(5000, 'Z');
   WriteConflictLine(fixture.state, "  NOFLTIN  ", statement);
   EXPECT_EQ(fixture.report.text, "   7  NOFLTIN    " + statement + "\r\n");

@@ -35,7 +35,7 @@ class ConflictRulesTest : public testing::TestWithParam<RuleCase> {};
 TEST_P(ConflictRulesTest, WritesOneLinePerConflictInRuleOrder) {
   const RuleCase& c = GetParam();
   ScanFixture fixture;
-  fixture.lineCounter = 12;
+  fixture.state.lineCounter = 12;
   CheckConflicts(fixture.state, c.line);
 
   std::string expected;
@@ -45,7 +45,7 @@ TEST_P(ConflictRulesTest, WritesOneLinePerConflictInRuleOrder) {
     expectedFlags[kind] = false;
   }
   EXPECT_EQ(fixture.report.text, expected);
-  EXPECT_EQ(fixture.flags.usable, expectedFlags.usable);
+  EXPECT_EQ(fixture.state.flags.usable, expectedFlags.usable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,8 +86,8 @@ TEST(ConflictRulesOrderTest, FlagIsClearedJustBeforeItsLineAndRegionReturnsTo201
   ScanFixture fixture;
   std::vector<Snapshot> snapshots;
   fixture.report.beforeEachWrite = [&] {
-    snapshots.push_back(
-        {fixture.report.items.size(), fixture.report.lineEnds, fixture.flags, fixture.region});
+    snapshots.push_back({fixture.report.items.size(), fixture.report.lineEnds, fixture.state.flags,
+                         fixture.region});
   };
   CheckConflicts(fixture.state, "INPUT X");
 
@@ -111,7 +111,7 @@ TEST(ConflictRulesOrderTest, FailedConflictLineLeavesRegion300) {
   fixture.report.beforeEachWrite = [] { Fail(61); };
   EXPECT_EQ(FailureNumber([&] { CheckConflicts(fixture.state, "LPRINT X"); }), 61);
   EXPECT_EQ(fixture.region, ErrorRegion::kConflictLine);
-  EXPECT_FALSE(fixture.flags[kLpt]);
+  EXPECT_FALSE(fixture.state.flags[kLpt]);
 }
 
 // The rules written the plain way, with a search for every pattern.

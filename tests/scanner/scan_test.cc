@@ -2,82 +2,96 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <ostream>
-
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "scanner/line_reader.h"
 #include "support/channel_lines.h"
 #include "support/failure_number.h"
 #include "support/scan_fixture.h"
+#include "support/scan_sources.h"
 #include "textio/run_time_error.h"
 
 namespace vornalix {
 namespace {
 
-TEST(ScanSourceTest, EmptySourceReadsNothing) {
-  for (std::string bytes : {std::string(), std::string("\x1A"
-                                                       "INPUT X\r\n")}) {
-    ScanFixture fixture;
-    fixture.OpenSource(bytes);
-    ScanSource(fixture.state);
-    EXPECT_EQ(fixture.lineCounter, 0);
-    EXPECT_EQ(fixture.spinnerSteps, 0);
-    EXPECT_EQ(fixture.report.text, "");
-  }
-}
+struct ScanCase {
+  const char* title;
+  std::string bytes;
+  std::int32_t lines;
+  int steps;
+  std::string report;
+  std::vector<std::string_view> ruledOut;  // the stubs whose flags the scan clears
+};
 
-TEST(ScanSourceTest, CountsEveryLineButStepsAndChecksOnlyFilteredOnes) {
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.title; }
+
+class ScanSourceCaseTest : public testing::TestWithParam<ScanCase> {};
+
+// Every line is counted, only the working lines step the spinner and are
+// checked, and the source is read to its end or its Ctrl-Z.
+TEST_P(ScanSourceCaseTest, CountsStepsAndReportsTheLines) {
+  const ScanCase& c = GetParam();
   ScanFixture fixture;
-  fixture.OpenSource(
-      "10 PRINT \"HI\"\r\n"  // 1: checked
-      "\r\n"                 // 2: empty
-      "     \r\n"            // 3: blanks
-      "  x\r\n"              // 4: one character
-      "' input a$\r\n"       // 5: comment
-      "  rem input b$\r\n"   // 6: comment
-      "    input a$  \r\n"   // 7: checked, conflicts
-      "lprint x"             // 8: checked, conflicts, no line end
-      "\r\n\x1A");
+  fixture.OpenSource(c.bytes);
   ScanSource(fixture.state);
-  EXPECT_EQ(fixture.lineCounter, 8);
-  EXPECT_EQ(fixture.spinnerSteps, 3);
-  EXPECT_EQ(fixture.report.text,
-            "   7  NOFLTIN    INPUT A$  \r\n"
-            "   7  NOEDIT     INPUT A$  \r\n"
-            "   8  NOLPT      LPRINT X\r\n");
-  EXPECT_FALSE(fixture.flags[StubNamed("NOFLTIN")]);
-  EXPECT_FALSE(fixture.flags[StubNamed("NOEDIT")]);
-  EXPECT_TRUE(fixture.flags[StubNamed("NOCOM")]);
-  EXPECT_FALSE(fixture.flags[StubNamed("NOLPT")]);
-  EXPECT_TRUE(fixture.flags[StubNamed("SMALLERR")]);
+  EXPECT_EQ(fixture.state.lineCounter, c.lines);
+  EXPECT_EQ(fixture.spinnerSteps, c.steps);
+  EXPECT_EQ(fixture.report.text, c.report);
+  for (StubKind kind : kStubKinds) {
+    bool ruledOut =
+        std::find(c.ruledOut.begin(), c.ruledOut.end(), StubName(kind)) != c.ruledOut.end();
+    EXPECT_EQ(fixture.state.flags[kind], !ruledOut) << StubName(kind);
+  }
   EXPECT_TRUE(SourceAtEnd(fixture.channels, kSourceChannel));
 }
 
-TEST(ScanSourceTest, LineNumbersPastFourDigitsWidenTheField) {
-  std::string bytes;
-  for (int i = 0; i < 10000; ++i) bytes += "10 PRINT I\r\n";
-  bytes += "LPRINT X\r\n";
-  ScanFixture fixture;
-  fixture.OpenSource(bytes);
-  ScanSource(fixture.state);
-  EXPECT_EQ(fixture.lineCounter, 10001);
-  EXPECT_EQ(fixture.spinnerSteps, 10001);
-  EXPECT_EQ(fixture.report.text, "%10001  NOLPT      LPRINT X\r\n");
-}
-
-TEST(ScanSourceTest, LineFeedOnlySourceIsOneLine) {
-  ScanFixture fixture;
-  fixture.OpenSource("10 INPUT A\n20 PRINT A\n");
-  ScanSource(fixture.state);
-  EXPECT_EQ(fixture.lineCounter, 1);
-  EXPECT_EQ(fixture.report.text,
-            "   1  NOFLTIN    10 INPUT A\n20 PRINT A\n\r\n"
-            "   1  NOEDIT     10 INPUT A\n20 PRINT A\n\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ScanSourceCaseTest,
+    testing::Values(ScanCase{"Empty", "", 0, 0, "", {}},
+                    ScanCase{"EndMarkFirst",
+                             "\x1A"
+                             "INPUT X\r\n",
+                             0,
+                             0,
+                             "",
+                             {}},
+                    ScanCase{"EveryKindOfLine",
+                             "10 PRINT \"HI\"\r\n"  // 1: checked
+                             "\r\n"                 // 2: empty
+                             "     \r\n"            // 3: blanks
+                             "  x\r\n"              // 4: one character
+                             "' input a$\r\n"       // 5: comment
+                             "  rem input b$\r\n"   // 6: comment
+                             "    input a$  \r\n"   // 7: checked, conflicts
+                             "lprint x"             // 8: checked, conflicts, no line end
+                             "\r\n\x1A",
+                             8,
+                             3,
+                             "   7  NOFLTIN    INPUT A$  \r\n"
+                             "   7  NOEDIT     INPUT A$  \r\n"
+                             "   8  NOLPT      LPRINT X\r\n",
+                             {"NOFLTIN", "NOEDIT", "NOLPT"}},
+                    ScanCase{"LineNumbersPastFourDigitsWidenTheField",
+                             Repeated("10 PRINT I\r\n", 10000) + "LPRINT X\r\n",
+                             10001,
+                             10001,
+                             "%10001  NOLPT      LPRINT X\r\n",
+                             {"NOLPT"}},
+                    ScanCase{"LineFeedOnlySourceIsOneLine",
+                             "10 INPUT A\n20 PRINT A\n",
+                             1,
+                             1,
+                             "   1  NOFLTIN    10 INPUT A\n20 PRINT A\n\r\n"
+                             "   1  NOEDIT     10 INPUT A\n20 PRINT A\n\r\n",
+                             {"NOFLTIN", "NOEDIT"}}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.title); });
 
 TEST(ScanSourceTest, RawLineStorageIsReused) {
   ScanFixture fixture;
@@ -87,7 +101,7 @@ TEST(ScanSourceTest, RawLineStorageIsReused) {
   fixture.state.rawLine.reserve(300);
   const char* storage = fixture.state.rawLine.data();
   ScanSource(fixture.state);
-  EXPECT_EQ(fixture.lineCounter, 1000);
+  EXPECT_EQ(fixture.state.lineCounter, 1000);
   EXPECT_EQ(fixture.state.rawLine.data(), storage);
 }
 
@@ -95,16 +109,16 @@ TEST(ScanSourceTest, FailureInsideTheScanStopsIt) {
   ScanFixture fixture;
   fixture.OpenSource("10 PRINT\r\n" + std::string(kLongestLine + 1, 'a'));
   EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 5);
-  EXPECT_EQ(fixture.lineCounter, 1);
+  EXPECT_EQ(fixture.state.lineCounter, 1);
   EXPECT_EQ(fixture.region, ErrorRegion::kScan);
 }
 
 TEST(ScanSourceTest, LineCounterOverflowFailsWith6) {
   ScanFixture fixture;
   fixture.OpenSource("A\rB\rC\r");
-  fixture.lineCounter = std::numeric_limits<std::int32_t>::max() - 1;
+  fixture.state.lineCounter = std::numeric_limits<std::int32_t>::max() - 1;
   EXPECT_EQ(FailureNumber([&] { ScanSource(fixture.state); }), 6);
-  EXPECT_EQ(fixture.lineCounter, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(fixture.state.lineCounter, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -28,18 +28,19 @@ int ScanResult::Steps() const {
 }
 
 bool operator==(const ScanResult& a, const ScanResult& b) {
-  return a.lines == b.lines && a.spinnerCalls == b.spinnerCalls && a.report == b.report &&
-         a.reportWrites == b.reportWrites && a.flags.usable == b.flags.usable &&
-         a.failure == b.failure && a.region == b.region && a.lineFeeds == b.lineFeeds &&
-         a.firstByte == b.firstByte && a.longLineBytes == b.longLineBytes;
+  return a.tally == b.tally && a.spinnerCalls == b.spinnerCalls && a.report == b.report &&
+         a.reportWrites == b.reportWrites && a.failure == b.failure && a.region == b.region;
 }
 
 void PrintTo(const ScanResult& result, std::ostream* os) {
-  *os << result.lines << " lines, " << result.Steps() << " steps in " << result.spinnerCalls.size()
-      << " calls, failure " << result.failure << ", region " << RegionNumber(result.region) << ", "
-      << result.lineFeeds << " LFs, first byte "
-      << (result.firstByte ? static_cast<int>(*result.firstByte) : -1) << ", long line of "
-      << result.longLineBytes << " bytes, " << result.reportWrites.size() << " writes, report of "
+  const ScanTally& tally = result.tally;
+  *os << tally.lineCounter << " lines, stubs usable";
+  for (bool usable : tally.flags.usable) *os << (usable ? " y" : " n");
+  *os << ", " << result.Steps() << " steps in " << result.spinnerCalls.size() << " calls, "
+      << tally.pendingSteps << " pending, failure " << result.failure << ", region "
+      << RegionNumber(result.region) << ", " << tally.lineFeedsInLines << " LFs, first byte "
+      << (tally.firstByte ? static_cast<int>(*tally.firstByte) : -1) << ", long line of "
+      << tally.longLineBytes << " bytes, " << result.reportWrites.size() << " writes, report of "
       << result.report.size() << " bytes " << Printable(result.report.substr(0, kReportShown));
 }
 
@@ -62,15 +63,11 @@ ScanResult RunScan(const ScanRun& run, const std::function<void(ScanState&)>& sc
   } catch (const std::bad_alloc&) {
     result.failure = kOutOfMemory;
   }
-  result.lines = fixture.lineCounter;
   result.spinnerCalls = fixture.spinnerCalls;
   result.report = fixture.files.Content(kScannedReport);
   result.reportWrites = fixture.files.WriteSizes();
-  result.flags = fixture.flags;
   result.region = fixture.region;
-  result.lineFeeds = fixture.state.lineFeedsInLines;
-  result.firstByte = fixture.state.firstByte;
-  result.longLineBytes = fixture.state.longLineBytes;
+  result.tally = TallyOf(fixture.state);
   return result;
 }
 

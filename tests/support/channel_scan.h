@@ -30,8 +30,6 @@ struct ChannelScan {
 
   FakeFiles files;
   ChannelTable channels;
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   // The steps of each call to the spinner, in order.
   std::vector<int> spinnerCalls;
@@ -41,7 +39,7 @@ struct ChannelScan {
                            spinnerCalls.push_back(steps);
                            if (onSpinner) onSpinner();
                          }};
-  ScanState state{channels, sink, flags, lineCounter, region};
+  ScanState state{channels, sink, region};
 };
 
 // What a scan leaves behind; the failure number is 0 when none was raised,
@@ -49,16 +47,12 @@ struct ChannelScan {
 // time the scan returned or failed, which is all the console can have
 // shown; the report is what reached the disk, in its writes.
 struct ScanResult {
-  std::int32_t lines = 0;
+  ScanTally tally;  // compared whole, every field the scan keeps
   std::vector<int> spinnerCalls;
   std::string report;
   std::vector<std::size_t> reportWrites;
-  StubFlags flags;
   int failure = 0;
   ErrorRegion region = ErrorRegion::kScan;
-  std::uint64_t lineFeeds = 0;
-  std::optional<unsigned char> firstByte;
-  std::size_t longLineBytes = 0;  // of a line too long
 
   int Steps() const;
 };

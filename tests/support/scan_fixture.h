@@ -26,12 +26,10 @@ struct ScanFixture {
   FakeFiles files;
   ChannelTable channels;
   CaptureDestination report;
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   int spinnerSteps = 0;
   ReportSink sink{report, [this](int steps) { spinnerSteps += steps; }};
-  ScanState state{channels, sink, flags, lineCounter, region};
+  ScanState state{channels, sink, region};
 };
 
 }  // namespace vornalix

@@ -8,19 +8,13 @@
 #include "platform/mapped_memory.h"
 #include "platform/memory_reserve.h"
 #include "scanner/parallel/segment_ring.h"
+#include "scanner/parallel/tuning.h"
 #include "scanner/parallel/worker_scan.h"
 #include "scanner/scan_turn.h"
 
 namespace vornalix {
 
 namespace {
-
-// More workers gain little: the main thread's writes set the pace.
-constexpr int kMostWorkers = 6;
-// What the pass leaves free whenever it takes memory: room for what the
-// main thread allocates during the scan as the sequential pass does (the
-// console's buffers, the line, the stretch, the channel's block).
-constexpr std::size_t kRoomForTheRun = 1024 * 1024;
 
 // Runs take, which takes memory that the pass can do without, with the
 // reserve set aside; true when it got it with room left for the run.
@@ -120,15 +114,12 @@ class MainSide : public SourceBytes {
 
   void PlayRecordsOfSegment() {
     byWorker_ = false;
-    Playback playback{state_.lineFeedsInLines};
+    Playback playback{TallyOf(state_)};
     RecordBlock block;
     SegmentResult result;
     while (ring_.AwaitRecords(segment_, block, result))
       PlayRecords(state_, block, shape_.recordBlockBytes, playback);
-    state_.lineCounter = result.lineCounter;
-    state_.lineFeedsInLines = playback.lineFeedsBefore + result.lineFeeds;
-    state_.region = result.region;
-    state_.longLineBytes = result.longLineBytes;
+    RestoreTally(state_, playback.before, result.tally);
     if (result.failure != nullptr) std::rethrow_exception(result.failure);
     place_ = static_cast<std::size_t>(result.end - SegmentOffset(shape_, segment_));
   }

@@ -9,14 +9,6 @@ namespace vornalix {
 
 namespace {
 
-std::uint8_t ClearedStubs(const StubFlags& flags) {
-  std::uint8_t cleared = 0;
-  for (std::size_t stub = 0; stub < kStubCount; ++stub) {
-    if (!flags.usable[stub]) cleared = static_cast<std::uint8_t>(cleared | (1u << stub));
-  }
-  return cleared;
-}
-
 // The head of record n of a block: heads go from the block's end back.
 RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t record) {
   RecordHead head;
@@ -24,21 +16,25 @@ RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t 
   return head;
 }
 
-// The state as it was when the record was put: the counters, and the
-// flags, cleared before each conflict line as the rules clear them.
-void TakeState(ScanState& state, const RecordHead& head, Playback& playback) {
-  state.lineCounter = head.line;
-  state.lineFeedsInLines = playback.lineFeedsBefore + head.lineFeeds;
-  if ((head.cleared & ~playback.cleared) == 0) return;
-  for (std::size_t stub = 0; stub < kStubCount; ++stub) {
-    if ((head.cleared >> stub) & 1) state.flags.usable[stub] = false;
-  }
-  playback.cleared = head.cleared;
+// The tally with the fields that every head says taken from other: it
+// differs from other only where a tally record is due.
+ScanTally WithHeadFieldsOf(ScanTally tally, const ScanTally& other) {
+  tally.lineCounter = other.lineCounter;
+  tally.pendingSteps = other.pendingSteps;
+  return tally;
+}
+
+// The state as it was when the record was put: the worker's tally there,
+// joined to the main thread's from before the segment's lines.
+void TakeState(ScanState& state, const RecordHead& head, const Playback& playback) {
+  ScanTally carried = playback.carried;
+  carried.lineCounter = head.line;
+  carried.pendingSteps = head.steps - playback.handed;
+  RestoreTally(state, playback.before, carried);
 }
 
 void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
   TakeState(state, head, playback);
-  state.pendingSteps = head.steps - playback.handed;
   playback.handed = 0;
   PutPendingSteps(state);
 }
@@ -48,7 +44,6 @@ void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
 void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line,
                       Playback& playback) {
   TakeState(state, head, playback);
-  state.pendingSteps = head.steps - playback.handed;
   std::string_view number(line, head.numberBytes);
   std::string_view stub(line + head.numberBytes, kStubColumnWidth);
   std::string_view statement(line + head.numberBytes + kStubColumnWidth + kBeforeStatement.size(),
@@ -61,9 +56,14 @@ void PlayConflictLine(ScanState& state, const RecordHead& head, const char* line
 
 }  // namespace
 
+void RestoreTally(ScanState& state, const ScanTally& before, const ScanTally& carried) {
+  TallyOf(state) = JoinedTally(before, carried);
+}
+
 void RecordSink::Begin(RecordBlocks& blocks, char* first) {
   blocks_ = &blocks;
   block_ = RecordBlock{first, 0, 0};
+  tallySent_ = false;
 }
 
 RecordBlock RecordSink::End() {
@@ -72,13 +72,24 @@ RecordBlock RecordSink::End() {
   return last;
 }
 
-bool RecordSink::MakeRoom(std::size_t lineBytes) {
+bool RecordSink::MakeRoom(std::size_t bytes) {
   if (block_.bytes == nullptr) return false;
   if (blockBytes_ - block_.lineBytes - block_.records * sizeof(RecordHead) <
-      lineBytes + sizeof(RecordHead)) {
+      bytes + sizeof(RecordHead)) {
     block_ = RecordBlock{blocks_->NextBlock(block_), 0, 0};
   }
   return block_.bytes != nullptr;
+}
+
+bool RecordSink::PutTallyWhereChanged(const ScanTally& tally) {
+  if (tallySent_ && WithHeadFieldsOf(tally, sent_) == sent_) return block_.bytes != nullptr;
+  if (!MakeRoom(sizeof tally)) return false;
+  std::memcpy(block_.bytes + block_.lineBytes, &tally, sizeof tally);
+  block_.lineBytes += sizeof tally;
+  PutHead(RecordHead{RecordKind::kTally, 0, 0, tally.lineCounter, tally.pendingSteps});
+  tallySent_ = true;
+  sent_ = tally;
+  return true;
 }
 
 void RecordSink::PutHead(const RecordHead& head) {
@@ -87,21 +98,17 @@ void RecordSink::PutHead(const RecordHead& head) {
 }
 
 void RecordSink::PutSteps(const ScanState& state, int steps) {
-  if (!MakeRoom(0)) return;
-  PutHead(RecordHead{0, 0, 0, state.lineCounter, steps,
-                     static_cast<std::uint32_t>(state.lineFeedsInLines)});
+  if (!PutTallyWhereChanged(TallyOf(state)) || !MakeRoom(0)) return;
+  PutHead(RecordHead{RecordKind::kSteps, 0, 0, state.lineCounter, steps});
 }
 
 void RecordSink::PutConflictLine(const ScanState& state, const ConflictLine& line) {
   // Every line has a count field and a stub's column of the table's width.
   if (line.number.empty() || line.stub.size() != kStubColumnWidth) std::terminate();
-  RecordHead head{ClearedStubs(state.flags),
-                  static_cast<std::uint8_t>(line.number.size()),
-                  static_cast<std::uint16_t>(line.statement.size()),
-                  state.lineCounter,
-                  state.pendingSteps,
-                  static_cast<std::uint32_t>(state.lineFeedsInLines)};
-  if (!MakeRoom(head.LineBytes())) return;
+  RecordHead head{RecordKind::kConflictLine, static_cast<std::uint8_t>(line.number.size()),
+                  static_cast<std::uint16_t>(line.statement.size()), state.lineCounter,
+                  state.pendingSteps};
+  if (!PutTallyWhereChanged(TallyOf(state)) || !MakeRoom(head.LineBytes())) return;
   char* at = block_.bytes + block_.lineBytes;
   for (std::string_view item :
        {line.number, line.stub, kBeforeStatement, line.statement, std::string_view(kFileLineEnd)}) {
@@ -118,11 +125,17 @@ void RecordSink::PutLaidOutLines(std::string_view lines) {
 
 void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBytes,
                  Playback& playback) {
-  const char* lines = block.bytes;
+  const char* bytes = block.bytes;
   std::size_t record = 0;
   while (record < block.records) {
     RecordHead head = HeadOf(block, blockBytes, record);
-    if (head.Steps()) {
+    if (head.kind == RecordKind::kTally) {
+      std::memcpy(&playback.carried, bytes, sizeof playback.carried);
+      bytes += head.Bytes();
+      ++record;
+      continue;
+    }
+    if (head.kind == RecordKind::kSteps) {
       PlaySteps(state, head, playback);
       ++record;
       continue;
@@ -135,19 +148,19 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
     RecordHead last = head;
     for (; next < block.records; ++next) {
       RecordHead taken = HeadOf(block, blockBytes, next);
-      if (taken.Steps() || run + taken.LineBytes() > room) break;
+      if (taken.kind != RecordKind::kConflictLine || run + taken.LineBytes() > room) break;
       last = taken;
       run += taken.LineBytes();
     }
     if (next > record) {
       TakeState(state, last, playback);
-      state.sink.PutLaidOutLines(std::string_view(lines, run));
-      lines += run;
+      state.sink.PutLaidOutLines(std::string_view(bytes, run));
+      bytes += run;
       record = next;
       continue;
     }
-    PlayConflictLine(state, head, lines, playback);
-    lines += head.LineBytes();
+    PlayConflictLine(state, head, bytes, playback);
+    bytes += head.Bytes();
     ++record;
   }
 }

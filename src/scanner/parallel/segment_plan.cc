@@ -9,13 +9,8 @@ namespace vornalix {
 
 namespace {
 
-// Segments held beyond one for each worker, so that one that falls behind
-// for a moment holds up no other; fewer with many workers, so that their
-// memory stays well under the 8 MiB bound (about 7 MiB with six), but
+// One for each worker and kSpareSegments more, fewer with many workers but
 // always one.
-constexpr std::size_t kSpareSegments = 8;
-constexpr std::size_t kMostSegmentsHeld = 12;
-
 std::size_t SegmentsHeld(std::size_t workers) {
   std::size_t room = kMostSegmentsHeld - std::min(kMostSegmentsHeld, workers);
   return workers + std::max<std::size_t>(1, std::min(kSpareSegments, room));

@@ -11,17 +11,18 @@
 
 #include "scanner/line_reader.h"
 #include "scanner/parallel/line_ends.h"
+#include "scanner/parallel/tuning.h"
 
 namespace vornalix {
 
+// What may change from one program to the next (default_settings.cc) and
+// in the tests; the defaults and the rest of the tuning are in tuning.h.
 struct ParallelSettings {
   int workers = 0;  // threads that read and scan segments; 0 scans sequentially
-  // A segment is so many of the source channel's reading blocks: a read
-  // much longer than 128 KiB copies the page cache several times slower.
-  std::size_t segmentBlocks = 2;
-  std::size_t leastSegments = 4;             // a smaller source is scanned sequentially
-  std::size_t segmentsInFlight = 0;          // held at once; 0: a few more than the workers
-  std::size_t recordBlockBytes = 64 * 1024;  // a block of records, at least the longest
+  std::size_t segmentBlocks = kSegmentBlocks;  // a segment's reading blocks
+  std::size_t leastSegments = kLeastSegments;  // a smaller source is scanned sequentially
+  std::size_t segmentsInFlight = 0;  // held at once; 0: kSpareSegments more than the workers
+  std::size_t recordBlockBytes = kRecordBlockBytes;  // a block of records, at least the longest
 };
 
 struct PassShape {

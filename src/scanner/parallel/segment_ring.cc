@@ -7,32 +7,6 @@
 
 namespace vornalix {
 
-namespace {
-
-// The shared blocks are kept for the segments nearest the main thread:
-// the segment it is at may take any, and each one after it so many fewer,
-// so that the next few segments' records are whole when it gets there.
-constexpr std::size_t kKeptPerPlace = 4;
-static_assert(kKeptPerPlace > 0 && kKeptPerPlace <= kSharedRecordBlocks);
-// A worker that waits for a block goes on once so many are free, or the
-// main thread is about to run out, not at every block played.
-constexpr std::size_t kBlocksPerWake = 2;
-// The main thread wakes a worker that waits for a job once so many reads
-// are due, not at every segment it releases: a wake-up costs the main
-// thread more than the scan of many lines, and the woken worker takes the
-// reads one after the other.
-constexpr std::int64_t kReadsPerWake = 4;
-
-// A worker's stack, its lowest page a guard: the scan needs a few KiB;
-// the thread sanitizer keeps data of its own for the thread on it.
-#if defined(__SANITIZE_THREAD__)
-constexpr std::size_t kWorkerStackBytes = 1024 * 1024;
-#else
-constexpr std::size_t kWorkerStackBytes = 128 * 1024;
-#endif
-
-}  // namespace
-
 class SegmentRing::WorkerFace : public SegmentForWorker {
  public:
   WorkerFace(SegmentRing& ring, Slot& slot) : ring_(ring), slot_(slot) {}
@@ -315,6 +289,8 @@ std::size_t SegmentRing::BlocksFor(const Slot& slot) const {
   return (slot.state.ownBlockFree ? 1 : 0) + shared;
 }
 
+// Once kBlocksPerWake are free for it, or one where the main thread has at
+// most one block of its records left to play.
 bool SegmentRing::WriterMayGoOn(const Slot& slot) const {
   std::size_t free = BlocksFor(slot);
   return free >= kBlocksPerWake || (free > 0 && slot.state.queuedCount <= 1);

@@ -24,16 +24,14 @@
 #include "platform/mapped_memory.h"
 #include "scanner/parallel/records.h"
 #include "scanner/parallel/segment_plan.h"
+#include "scanner/parallel/tuning.h"
 
 namespace vornalix {
 
-// Where a worker's scan stopped, and its scan state there.
+// Where a worker's scan stopped, and its tally there.
 struct SegmentResult {
   std::uint64_t end = 0;
-  std::int32_t lineCounter = 0;
-  std::uint64_t lineFeeds = 0;    // read into lines in the segment's lines
-  std::size_t longLineBytes = 0;  // when a line too long stopped it
-  ErrorRegion region = ErrorRegion::kScan;
+  ScanTally tally{};
   std::exception_ptr failure;  // what stopped it early
 };
 
@@ -56,9 +54,6 @@ class SegmentJob {
   virtual ~SegmentJob() = default;
   virtual void Scan(SegmentForWorker& segment) = 0;
 };
-
-// Blocks of records shared by the slots, beyond one each.
-constexpr std::size_t kSharedRecordBlocks = 12;
 
 enum class Stage {
   kFree,

@@ -26,12 +26,9 @@ class WorkerScan : public SegmentJob, public SourceBytes {
     bytes_ = segment.Bytes();
     offset_ = segment.Offset();
     place_ = static_cast<std::size_t>(lines.from - offset_);
-    flags_ = StubFlags{};
-    lineCounter_ = static_cast<std::int32_t>(lines.linesBefore);
+    // The segment's own tally, which the main thread joins to its own.
+    TallyOf(state_) = ScanTally{.lineCounter = static_cast<std::int32_t>(lines.linesBefore)};
     region_ = ErrorRegion::kScan;
-    state_.pendingSteps = 0;
-    state_.lineFeedsInLines = 0;
-    state_.longLineBytes = 0;
     std::exception_ptr failure;
     try {
       sink_.Begin(segment, segment.FirstBlock());
@@ -42,9 +39,7 @@ class WorkerScan : public SegmentJob, public SourceBytes {
       // pass would meet it.
       failure = std::current_exception();
     }
-    segment.Finish(sink_.End(),
-                   SegmentResult{offset_ + place_, lineCounter_, state_.lineFeedsInLines,
-                                 state_.longLineBytes, region_, failure});
+    segment.Finish(sink_.End(), SegmentResult{offset_ + place_, TallyOf(state_), failure});
   }
 
   std::string_view Peek() override { return BlockAt(bytes_, offset_, blockSize_, place_); }
@@ -57,10 +52,8 @@ class WorkerScan : public SegmentJob, public SourceBytes {
   std::size_t place_ = 0;
   ChannelTable noChannels_;  // the worker reads no channel: a scan that tried would fail
   RecordSink sink_;
-  StubFlags flags_;
-  std::int32_t lineCounter_ = 0;
   ErrorRegion region_ = ErrorRegion::kScan;
-  ScanState state_{noChannels_, sink_, flags_, lineCounter_, region_};
+  ScanState state_{noChannels_, sink_, region_};
   PlainStretch stretch_;
 };
 

@@ -246,7 +246,7 @@ TEST(ParallelPassFailureTest, CounterOverflowAtEveryLineGivesWhatTheSequentialPa
   const std::string source = ProgramSource(13, 1200);
   for (std::int32_t room = 0; room <= 150; ++room) {
     SCOPED_TRACE(testing::Message() << room << " lines of room");
-    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = kMostLines - room; };
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.state.lineCounter = kMostLines - room; };
     if (!SameAsSequential(source, shape, setUp, false)) return;
   }
 }
@@ -259,7 +259,7 @@ TEST(ParallelPassTest, CountFieldsAcrossEveryChangeOfFormGiveWhatTheSequentialPa
   const std::string source = EveryLineConflicting(90);
   for (std::int32_t first : {0, 9950, 99950, 99999950, 999999950, kMostLines - 89}) {
     SCOPED_TRACE(testing::Message() << "the first line counted as " << first + 1);
-    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.lineCounter = first; };
+    ScanSetUp setUp = [&](ChannelScan& fixture) { fixture.state.lineCounter = first; };
     for (const SmallShape& shape : kShapes) {
       if (!SameAsSequential(source, shape, setUp)) return;
     }
@@ -404,18 +404,16 @@ TEST_P(ParallelPassStaleSizeTest, ReadsTheSourceToItsRealEnd) {
   files.AddFile(kScannedSource, source);
   OpenForReading(channels, kSourceChannel, "PROG.BAS");
   OpenForWriting(channels, kReportChannel, "VORNALIX.RPT");
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   std::vector<int> spinnerCalls;
   ChannelReportSink sink(channels, kReportChannel,
                          [&](int steps) { spinnerCalls.push_back(steps); });
-  ScanState state{channels, sink, flags, lineCounter, region};
+  ScanState state{channels, sink, region};
   ASSERT_TRUE(ScanInParallel(state, SettingsOf(shape)));
   CloseChannel(channels, kReportChannel);
-  EXPECT_EQ(lineCounter, sequential.lines);
+  EXPECT_EQ(state.lineCounter, sequential.tally.lineCounter);
   EXPECT_EQ(spinnerCalls, sequential.spinnerCalls);
-  EXPECT_EQ(flags.usable, sequential.flags.usable);
+  EXPECT_EQ(state.flags.usable, sequential.tally.flags.usable);
   EXPECT_EQ(files.Content(kScannedReport), sequential.report);
 }
 

@@ -23,28 +23,19 @@
 namespace vornalix {
 namespace {
 
-// What the scan state held at a write to the report.
+// What the scan state held at a write to the report: the whole tally.
 struct AtWrite {
-  std::int32_t line;
-  std::uint64_t lineFeeds;
-  StubFlags flags;
+  ScanTally tally;
   ErrorRegion region;
-  int pendingSteps;
 
-  bool operator==(const AtWrite& other) const {
-    return line == other.line && lineFeeds == other.lineFeeds &&
-           flags.usable == other.flags.usable && region == other.region &&
-           pendingSteps == other.pendingSteps;
-  }
+  bool operator==(const AtWrite&) const = default;
 };
 
 // A scan state over a sink of the caller's.
 struct SinkState {
-  explicit SinkState(ConflictSink& sink) : state{channels, sink, flags, lineCounter, region} {}
+  explicit SinkState(ConflictSink& sink) : state{channels, sink, region} {}
 
   ChannelTable channels;
-  StubFlags flags;
-  std::int32_t lineCounter = 0;
   ErrorRegion region = ErrorRegion::kScan;
   ScanState state;
 };
@@ -58,12 +49,16 @@ std::string Statement(int i) {
 
 // What a scan puts out, as the rules and the block pass put it: steps
 // counted before each conflict line, steps handed on now and then, the
-// flag of each stub cleared before its line, numbers of every width.
+// flag of each stub cleared before its line, numbers of every width. Every
+// field of the tally changes on the way, so that the state at each write
+// shows whether the records carry it.
 void RunScript(ScanState& state) {
   constexpr std::int32_t kLines[] = {1, 9, 99, 999, 9999, 10000, 123456, 12345678, 123456789};
   for (int i = 0; i < 40; ++i) {
     state.lineCounter = kLines[i % 9] + i;
     state.lineFeedsInLines += static_cast<std::uint64_t>(i % 3);
+    if (i == 11) state.firstByte = 0xFF;
+    if (i % 13 == 12) state.longLineBytes = kLongestLine + static_cast<std::size_t>(i);
     state.pendingSteps += i % 4;
     if (i % 5 == 0) PutPendingSteps(state);
     StubKind kind = kStubKinds[static_cast<std::size_t>(i) % kStubCount];
@@ -101,14 +96,14 @@ class BlockPile : public RecordBlocks {
 void RunScriptThroughRecords(ScanState& state, std::size_t blockBytes) {
   RecordSink records(blockBytes);
   SinkState worker(records);
-  worker.lineCounter = state.lineCounter;
+  worker.state.lineCounter = state.lineCounter;
   BlockPile pile(blockBytes);
   records.Begin(pile, pile.First());
   RunScript(worker.state);
   pile.Last(records.End());
-  Playback playback{state.lineFeedsInLines};
+  Playback playback{TallyOf(state)};
   for (const RecordBlock& block : pile.Blocks()) PlayRecords(state, block, blockBytes, playback);
-  state.lineFeedsInLines = playback.lineFeedsBefore + worker.state.lineFeedsInLines;
+  RestoreTally(state, playback.before, TallyOf(worker.state));
 }
 
 // The report on a capturing destination, with the state at each write;
@@ -118,8 +113,7 @@ struct CapturedRun {
   std::vector<int> spinnerCalls;
   std::vector<AtWrite> atWrites;
   int failure = 0;
-  std::int32_t lines = 0;
-  std::uint64_t lineFeeds = 0;
+  ScanTally tally;  // at the end
 };
 
 void CaptureRun(CapturedRun& run, const std::function<void(ScanState&)>& scan, int failAt = -1) {
@@ -127,13 +121,11 @@ void CaptureRun(CapturedRun& run, const std::function<void(ScanState&)>& scan, i
   SinkState main(sink);
   main.state.lineFeedsInLines = 5;
   run.report.beforeEachWrite = [&] {
-    run.atWrites.push_back(AtWrite{main.lineCounter, main.state.lineFeedsInLines, main.flags,
-                                   main.region, main.state.pendingSteps});
+    run.atWrites.push_back(AtWrite{TallyOf(main.state), main.region});
     if (static_cast<int>(run.atWrites.size()) == failAt + 1) Fail(61);
   };
   run.failure = FailureNumber([&] { scan(main.state); });
-  run.lines = main.lineCounter;
-  run.lineFeeds = main.state.lineFeedsInLines;
+  run.tally = TallyOf(main.state);
 }
 
 TEST(ConflictSinkTest, TheReportsSinkTakesEveryItemOfEveryLine) {
@@ -149,7 +141,7 @@ TEST(ConflictSinkTest, TheReportsSinkTakesEveryItemOfEveryLine) {
   for (int call : run.spinnerCalls) steps += call;
   EXPECT_EQ(steps, 10 * (0 + 1 + 2 + 3));
   // Every line may fail on this destination: its steps went first.
-  for (const AtWrite& at : run.atWrites) EXPECT_EQ(at.pendingSteps, 0);
+  for (const AtWrite& at : run.atWrites) EXPECT_EQ(at.tally.pendingSteps, 0);
 }
 
 class RecordedScriptTest : public testing::TestWithParam<std::size_t> {};
@@ -167,8 +159,7 @@ TEST_P(RecordedScriptTest, PlaysBackIntoTheReportsSinkAsTheScanWritesIt) {
   EXPECT_EQ(played.report.text, direct.report.text);
   EXPECT_EQ(played.spinnerCalls, direct.spinnerCalls);
   EXPECT_TRUE(played.atWrites == direct.atWrites);
-  EXPECT_EQ(played.lines, direct.lines);
-  EXPECT_EQ(played.lineFeeds, direct.lineFeeds);
+  EXPECT_TRUE(played.tally == direct.tally);
 }
 
 // A write that fails at any item or line end of the played lines leaves
@@ -186,8 +177,7 @@ TEST_P(RecordedScriptTest, AFailingWriteLeavesTheStateAsTheScanLeavesIt) {
     EXPECT_EQ(played.report.text, direct.report.text);
     EXPECT_EQ(played.spinnerCalls, direct.spinnerCalls);
     EXPECT_TRUE(played.atWrites.back() == direct.atWrites.back());
-    EXPECT_EQ(played.lines, direct.lines);
-    EXPECT_EQ(played.lineFeeds, direct.lineFeeds);
+    EXPECT_TRUE(played.tally == direct.tally);
   }
 }
 
@@ -228,7 +218,7 @@ TEST(RecordSinkTest, KeepsNothingOnceNoBlockFollows) {
   ASSERT_GT(blocks.kept.records, 0u);
   CapturedRun played;
   CaptureRun(played, [&](ScanState& state) {
-    Playback playback;
+    Playback playback{TallyOf(state)};
     PlayRecords(state, blocks.kept, kLongestRecord, playback);
   });
   CapturedRun direct;

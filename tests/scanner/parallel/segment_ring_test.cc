@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/fake_files.h"
@@ -50,39 +55,46 @@ struct RingFixture {
 // segment and its number, unless they stop being wanted.
 class NumberedBlocks : public SegmentJob {
  public:
-  explicit NumberedBlocks(int blocks) : blocks_(blocks) {}
+  explicit NumberedBlocks(int blocks) : blocksOf_([blocks](std::int64_t) { return blocks; }) {}
+  explicit NumberedBlocks(std::function<int(std::int64_t segment)> blocksOf)
+      : blocksOf_(std::move(blocksOf)) {}
 
   void Scan(SegmentForWorker& segment) override {
     const std::int64_t index = static_cast<std::int64_t>(segment.Offset() / (2 * kBlock));
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      begun_.push_back(index);
-    }
-    changed_.notify_all();
+    const int blocks = blocksOf_(index);
+    Note([&] { begun_.push_back(index); });
     char* block = segment.FirstBlock();
     int written = 0;
-    for (; written < blocks_ && block != nullptr; ++written) {
+    for (; written < blocks && block != nullptr; ++written) {
       block[0] = static_cast<char>(index);
       block[1] = static_cast<char>(written);
+      Note([&] { ++handed_[index]; });
       block = segment.NextBlock(RecordBlock{block, 2, 1});
+      if (block != nullptr) Note([&] { ++taken_[index]; });
     }
     SegmentResult result;
     result.end = segment.Lines().to;
-    result.lineCounter = 1000 + static_cast<std::int32_t>(index);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (written < blocks_ || !segment.Wanted()) unwanted_.push_back(index);
-    }
+    result.tally.lineCounter = 1000 + static_cast<std::int32_t>(index);
+    Note([&] {
+      if (written < blocks || !segment.Wanted()) unwanted_.push_back(index);
+    });
     segment.Finish(RecordBlock{block, 0, 0}, result);
+    Note([&] { finished_.push_back(index); });
   }
 
   void AwaitBegun(std::int64_t segment) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] {
-      for (std::int64_t begun : begun_)
-        if (begun == segment) return true;
-      return false;
-    });
+    Await([&] { return Holds(begun_, segment); }, std::chrono::minutes(1));
+  }
+  // Whether the scan of the segment handed over, or took after its first,
+  // so many blocks, or finished, within the time given.
+  bool AwaitHanded(std::int64_t segment, int blocks, std::chrono::milliseconds most) {
+    return Await([&] { return handed_[segment] >= blocks; }, most);
+  }
+  bool AwaitTaken(std::int64_t segment, int blocks, std::chrono::milliseconds most) {
+    return Await([&] { return taken_[segment] >= blocks; }, most);
+  }
+  bool AwaitFinished(std::int64_t segment, std::chrono::milliseconds most) {
+    return Await([&] { return Holds(finished_, segment); }, most);
   }
   std::vector<std::int64_t> Unwanted() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -90,10 +102,32 @@ class NumberedBlocks : public SegmentJob {
   }
 
  private:
-  int blocks_;
+  template <typename Change>
+  void Note(Change&& change) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+  template <typename Done>
+  bool Await(Done&& done, std::chrono::milliseconds most) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, most, done);
+  }
+  static bool Holds(const std::vector<std::int64_t>& segments, std::int64_t segment) {
+    for (std::int64_t held : segments)
+      if (held == segment) return true;
+    return false;
+  }
+
+  std::function<int(std::int64_t)> blocksOf_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::int64_t> begun_;
+  std::map<std::int64_t, int> handed_;
+  std::map<std::int64_t, int> taken_;
+  std::vector<std::int64_t> finished_;
   std::vector<std::int64_t> unwanted_;
 };
 
@@ -170,7 +204,7 @@ TEST(SegmentRingTest, AWorkersRecordsComeToTheMainThreadInOrder) {
     ++played;
   }
   EXPECT_EQ(played, 12);
-  EXPECT_EQ(result.lineCounter, 1002);
+  EXPECT_EQ(result.tally.lineCounter, 1002);
   fixture.ring->Release(2);
   EXPECT_TRUE(blocks.Unwanted().empty());
 }
@@ -199,6 +233,34 @@ TEST(SegmentRingTest, StopEndsAWorkersWaitForABlock) {
   fixture.ring->Stop();
   ASSERT_FALSE(blocks.Unwanted().empty());
   EXPECT_EQ(blocks.Unwanted().front(), 2);
+}
+
+// A worker that has handed over only one block of a segment's records, so
+// that the main thread would soon run out of them there, goes on as soon as
+// one block is free for it: here at the release of the segment before,
+// which leaves the segment one shared block. The segment before it took
+// all the shared blocks that a segment one place ahead of the main thread
+// may take, and its last one back.
+TEST(SegmentRingTest, AWorkerWithOneBlockHandedOverGoesOnWithOneFree) {
+  RingFixture fixture(1);
+  const int aheadBlocks = static_cast<int>(kSharedRecordBlocks - kKeptPerPlace);
+  auto job = std::make_unique<NumberedBlocks>(
+      [&](std::int64_t segment) { return segment == 2 ? aheadBlocks : 1000; });
+  NumberedBlocks& blocks = *job;
+  ASSERT_NO_FATAL_FAILURE(StartWorkerPastTheFirstSegment(*fixture.ring, std::move(job)));
+  ASSERT_FALSE(fixture.ring->ReadOrAwait(1).empty());
+  SegmentLines lines;
+  EXPECT_TRUE(fixture.ring->ClaimScan(1, lines));
+  // The worker needs a few microseconds for each.
+  ASSERT_TRUE(blocks.AwaitFinished(2, std::chrono::seconds(10)));
+  ASSERT_TRUE(blocks.AwaitHanded(3, 1, std::chrono::seconds(10)));
+  // Time for the worker to wait, as it does with no block for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(blocks.AwaitTaken(3, 1, std::chrono::milliseconds(0)))
+      << "a segment two places ahead took a shared block";
+  fixture.ring->Release(1);
+  EXPECT_TRUE(blocks.AwaitTaken(3, 1, std::chrono::seconds(5)))
+      << "the worker did not go on with one block free";
 }
 
 }  // namespace
