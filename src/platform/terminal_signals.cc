@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,10 +23,6 @@ constexpr std::array kOwnFaultSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGIL
 constexpr std::array kOutsideSignals = {SIGTERM, SIGHUP,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
                                         SIGPROF, SIGXCPU, SIGSTKFLT, SIGPOLL, SIGPWR};
 
-// How long a thread that takes an ending signal while another restores the
-// terminal waits between its looks.
-constexpr long kRestoreWaitNanoseconds = 100 * 1000;
-
 // The first descriptor that is not a standard stream: the pipe must not
 // take the place of a stream that was closed when the program started.
 constexpr int kFirstFreeDescriptor = 3;
@@ -41,8 +36,6 @@ struct SignalNotes {
   sigset_t ending{};
   // The first ending signal taken, 0 until one is; it ends the program.
   std::atomic<int> endingSignal{0};
-  // Set once its restore is over.
-  std::atomic<bool> restored{false};
   std::atomic<bool> continuedForModes{false};
   std::atomic<bool> continuedForScreen{false};
   std::atomic<bool> resized{false};
@@ -87,13 +80,6 @@ bool TakeTheEnd(int signalNumber) {
   return notes.endingSignal.compare_exchange_strong(none, signalNumber);
 }
 
-void AwaitTheRestore() {
-  while (!notes.restored.load()) {
-    timespec pause{0, kRestoreWaitNanoseconds};
-    nanosleep(&pause, nullptr);
-  }
-}
-
 // The signal's default action, with the signal unblocked in this thread,
 // where it is raised: the end it would have brought.
 void EndAsTheSignalWould(int signalNumber) {
@@ -109,18 +95,17 @@ void EndAsTheSignalWould(int signalNumber) {
 }
 
 // Runs with every ending signal blocked in its thread, so that a second one
-// waits behind it there and goes to another thread, if any, which waits
-// here until the terminal is restored. The restore is made once, and the
-// program ends by the first signal, whichever thread comes to the end.
+// waits behind the first there, or goes to another thread, if any, which
+// waits here for the end that the first brings. The terminal is restored
+// once, and the program ends by the first signal.
 void EndOnSignal(int signalNumber) {
   int savedErrno = errno;
-  if (TakeTheEnd(signalNumber)) {
-    IgnoreTerminalOutputStops();
-    if (notes.restore != nullptr) notes.restore();
-    notes.restored.store(true);
+  if (!TakeTheEnd(signalNumber)) {
+    for (;;) pause();
   }
-  AwaitTheRestore();
-  EndAsTheSignalWould(notes.endingSignal.load());
+  IgnoreTerminalOutputStops();
+  if (notes.restore != nullptr) notes.restore();
+  EndAsTheSignalWould(signalNumber);
   errno = savedErrno;
 }
 
