@@ -17,7 +17,9 @@ test fails or the tests outlive the timeout, survived when every test
 passes, and bad when its block is malformed, its text is not found or found
 more than once, its tests match none, or the tree does not build with it.
 The tree is first built and tested without any bug: a tree that fails then
-catches nothing.
+catches nothing. The tests that look at the tree rather than at the program
+(the configure tests, built with warnings as errors, and the check that each
+planted bug's text is in the tree) are left out (--exclude).
 
 Exit status: 0 when every bug was caught, 1 when one survived or was bad,
 2 when the run could not be made (the arguments, the tree without bugs).
@@ -37,6 +39,10 @@ import time
 KEYS = ("why", "file", "find", "put", "tests")
 REQUIRED = ("file", "find", "put")
 DEFAULT_TIMEOUT = 1200
+# Tests that look at the tree rather than at what the program does: the
+# build with warnings as errors of the configure tests, and the check that
+# every planted bug's text is in the tree, which a planted bug takes away.
+DEFAULT_EXCLUDE = r"^(Configure|Mutants)\."
 # The tests the report names for a caught bug: the first few tell which.
 NAMED_FAILURES = 3
 
@@ -229,6 +235,8 @@ class Runner:
                    "--timeout", str(self.args.timeout)]
         if tests:
             command += ["-R", tests]
+        if self.args.exclude:
+            command += ["-E", self.args.exclude]
         status = run_logged(command, self.copy, env, self.args.timeout, log)
         if status is None:
             kill_leftovers(self.build)
@@ -240,7 +248,7 @@ class Runner:
             return "no tests"
         if status == 0:
             return "passed"
-        failed = re.findall(r"^\s*\d+ - (\S+) \(", output.split("The following tests FAILED:")[-1],
+        failed = re.findall(r"^\s*\d+ - (\S+)", output.split("The following tests FAILED:")[-1],
                             re.M)
         if not failed:
             return "failed"
@@ -323,6 +331,9 @@ def parse_arguments():
                         help=f"seconds for the tests of one bug (default {DEFAULT_TIMEOUT})")
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("VORNALIX_JOBS", "6")),
                         help="parallel build and test jobs (default: VORNALIX_JOBS, else 6)")
+    parser.add_argument("--exclude", default=DEFAULT_EXCLUDE,
+                        help="a ctest -E regex for tests never run "
+                        f"(default '{DEFAULT_EXCLUDE}'; '' runs them all)")
     parser.add_argument("--check", action="store_true",
                         help="only read the files and look for each text in the tree: "
                         "nothing is copied, built or tested")
