@@ -27,7 +27,20 @@ void NoteRestored() {
   (void)!write(restoredPipe, &byte, 1);
 }
 
+// Whether the child has ended by now; its wait status in status.
+bool EndedWithin(pid_t child, int milliseconds, int& status) {
+  for (int waited = 0; waited < milliseconds; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// How long a child may take to end: one that does not has hung.
+constexpr int kChildMilliseconds = 5000;
+
 struct ChildEnd {
+  bool hung = false;
   bool signalled = false;
   int signal = 0;
   int exitStatus = -1;
@@ -54,7 +67,11 @@ ChildEnd RaiseInChild(int signalNumber, bool ignoreFirst) {
   close(ends[1]);
   ChildEnd end;
   int status = 0;
-  waitpid(child, &status, 0);
+  if (!EndedWithin(child, kChildMilliseconds, status)) {
+    end.hung = true;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
   char byte = 0;
   end.restored = read(ends[0], &byte, 1) == 1 && byte == 'R';
   close(ends[0]);
@@ -73,6 +90,7 @@ class EndingSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(EndingSignalTest, RestoresFirstAndThenEndsTheProcessByTheSignal) {
   ChildEnd end = RaiseInChild(GetParam(), false);
+  EXPECT_FALSE(end.hung);
   EXPECT_TRUE(end.restored);
   EXPECT_TRUE(end.signalled) << "exit status " << end.exitStatus;
   EXPECT_EQ(end.signal, GetParam());
@@ -111,22 +129,12 @@ void* PauseForever(void*) {
   for (;;) pause();
 }
 
-// Whether the child has ended by now; its wait status in status.
-bool EndedWithin(pid_t child, int milliseconds, int& status) {
-  for (int waited = 0; waited < milliseconds; ++waited) {
-    if (waitpid(child, &status, WNOHANG) == child) return true;
-    usleep(1000);
-  }
-  return false;
-}
-
 // Sends the first signal to a child that catches the ending signals, on
 // its main thread alone or with a second thread beside it that blocks
 // none; once the restore is under way, the second signal; and once that
 // has been taken (by the other thread) or has had the time to be, lets the
 // restore go on.
 TwoSignalsEnd SendTwoToChild(int first, int second, bool secondThread) {
-  constexpr int kMilliseconds = 5000;
   int restored[2];
   int go[2];
   if (pipe(restored) != 0 || pipe(go) != 0) return {};
@@ -160,7 +168,7 @@ TwoSignalsEnd SendTwoToChild(int first, int second, bool secondThread) {
     }
   }
   int status = 0;
-  if (!EndedWithin(child, kMilliseconds, status)) {
+  if (!EndedWithin(child, kChildMilliseconds, status)) {
     end.hung = true;
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
