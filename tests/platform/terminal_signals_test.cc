@@ -115,14 +115,17 @@ struct TwoSignalsEnd {
   bool hung = false;  // still there seconds after the restore was let go
   int signal = 0;     // the signal that ended the child, 0 when none did
   int restores = 0;
+  bool restoreOver = false;  // a restore went on to its end
 };
 
 int goPipe = -1;
-// Notes the restore and holds it until the test lets it go.
+// Notes the restore, holds it until the test lets it go, and notes that it
+// is over.
 void NoteRestoredAndHold() {
   NoteRestored();
   char byte = 0;
   (void)!read(goPipe, &byte, 1);
+  (void)!write(restoredPipe, "D", 1);
 }
 
 void* PauseForever(void*) {
@@ -164,6 +167,7 @@ TwoSignalsEnd SendTwoToChild(int first, int second, bool secondThread) {
       kill(child, second);
       for (int waited = 0; waited < 100 && PendingInProcess(child, second); ++waited) usleep(1000);
       usleep(20 * 1000);
+      signal(SIGPIPE, SIG_IGN);  // a child that has ended no longer reads
       (void)!write(go[1], "G", 1);
     }
   }
@@ -174,7 +178,10 @@ TwoSignalsEnd SendTwoToChild(int first, int second, bool secondThread) {
     waitpid(child, &status, 0);
   }
   if (WIFSIGNALED(status) && !end.hung) end.signal = WTERMSIG(status);
-  while (read(restored[0], &byte, 1) == 1) end.restores += byte == 'R' ? 1 : 0;
+  while (read(restored[0], &byte, 1) == 1) {
+    end.restores += byte == 'R' ? 1 : 0;
+    end.restoreOver = end.restoreOver || byte == 'D';
+  }
   close(restored[0]);
   close(go[1]);
   return end;
@@ -193,12 +200,13 @@ std::string NameOf(const TwoSignalsCase& c) {
 class TwoEndingSignalsTest : public ::testing::TestWithParam<TwoSignalsCase> {};
 
 // The second signal waits behind the first on its thread, or goes to the
-// other thread, which must wait for the restore there; either way the
-// terminal is restored once and the child ends by the first.
+// other thread, which must wait for the end there; either way the terminal
+// is restored once, to its end, and the child ends by the first.
 TEST_P(TwoEndingSignalsTest, RestoreOnceAndEndByTheFirst) {
   TwoSignalsEnd end = SendTwoToChild(GetParam().first, GetParam().second, GetParam().secondThread);
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.restores, 1);
+  EXPECT_TRUE(end.restoreOver) << "ended during the restore";
   EXPECT_EQ(NameOf(end.signal), NameOf(GetParam().first));
 }
 
