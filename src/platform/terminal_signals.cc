@@ -101,6 +101,7 @@ void EndAsTheSignalWould(int signalNumber) {
 void EndOnSignal(int signalNumber) {
   int savedErrno = errno;
   if (!TakeTheEnd(signalNumber)) {
+    // Another thread restores the terminal and ends the program.
     for (;;) pause();
   }
   IgnoreTerminalOutputStops();

@@ -123,8 +123,8 @@ class TwoEndingSignals : public ScreenRun, public ::testing::WithParamInterface<
     });
   }
 
-  // On more than one processor the scan runs on worker threads, and a
-  // signal may come to any of them; on one, the spinner shows the scan.
+  // On more than one processor the scan runs on worker threads beside the
+  // main thread; on one, the spinner shows the scan.
   bool Scanning() {
     session_->Type("big\r");
     pid_t program = session_->ProgramPid();
