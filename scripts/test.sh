@@ -11,7 +11,7 @@
 # processors).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db mandoc lintian dos2unix clang-format e2fsprogs xfsprogs
+"$top/scripts/install-packages.sh" cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev groff-base man-db mandoc lintian dos2unix clang-format e2fsprogs xfsprogs python3
 jobs=${VORNALIX_JOBS:-$(nproc)}
 export VORNALIX_JOBS=$jobs
 fuzz_seconds=30

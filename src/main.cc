@@ -36,6 +36,7 @@ namespace {
 // its reason on standard error.
 [[gnu::constructor(101)]] void TakeMemoryReserveFirst() {
   if (vornalix::TakeMemoryReserve()) return;
+  vornalix::IgnoreFileSizeSignal();
   std::string_view line = vornalix::kCannotStartLine;
   (void)!::write(STDOUT_FILENO, line.data(), line.size());
   // Its reason, built where nothing may be allocated.
@@ -96,6 +97,9 @@ int RefuseAtTheStart(std::string line) {
 
 int main(int argc, char* argv[]) {
   using namespace vornalix;
+  // Before anything is written: a write over the file-size limit fails
+  // with EFBIG, which is reported, instead of ending the program.
+  IgnoreFileSizeSignal();
   CommandLine commandLine = ReadCommandLine(argc, argv);
   switch (commandLine.request) {
     case CommandLineRequest::kShowUsage: return Answer(kUsageText);
@@ -109,7 +113,6 @@ int main(int argc, char* argv[]) {
   afterRun.reserve(kAfterRunRoom);
 
   IgnoreBrokenPipes();
-  IgnoreFileSizeSignal();
   PosixFiles files;
   // Before the terminal or any file is touched. The host's handles are its
   // descriptors.

@@ -1,6 +1,7 @@
 #include "platform/terminal_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,21 +15,27 @@ namespace {
 
 // Every catchable signal whose default action ends the process, except
 // SIGINT, SIGQUIT and SIGTSTP (the break keys) and SIGPIPE and SIGXFSZ,
-// which the program ignores so that the write fails instead. The real-time
-// signals are added when the handlers are installed.
-constexpr std::array kEndingSignals = {
-    SIGTERM, SIGHUP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,   SIGXCPU,
-    SIGPOLL, SIGSYS, SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGSTKFLT, SIGPWR,
-};
+// which the program ignores so that the write fails instead; the real-time
+// signals besides. Those that a thread raises at its own fault stay open on
+// every thread; those that come from outside (kill, a hang-up, a timer, a
+// limit) are left to the main thread, which alone writes to the terminal.
+constexpr std::array kOwnFaultSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr std::array kOutsideSignals = {SIGTERM, SIGHUP,  SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                        SIGPROF, SIGXCPU, SIGSTKFLT, SIGPOLL, SIGPWR};
 
 // The first descriptor that is not a standard stream: the pipe must not
 // take the place of a stream that was closed when the program started.
 constexpr int kFirstFreeDescriptor = 3;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the notes are set in a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "the notes are set in a signal handler");
 
 struct SignalNotes {
   void (*restore)() = nullptr;
+  // Blocked while the ending handler runs: every ending signal.
+  sigset_t ending{};
+  // The first ending signal taken, 0 until one is; it ends the program.
+  std::atomic<int> endingSignal{0};
   std::atomic<bool> continuedForModes{false};
   std::atomic<bool> continuedForScreen{false};
   std::atomic<bool> resized{false};
@@ -50,13 +57,56 @@ void IgnoreTerminalOutputStops() {
   sigaction(SIGTTOU, &ignore, nullptr);
 }
 
+void AddRealTimeSignals(sigset_t& set) {
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    sigaddset(&set, signalNumber);
+  }
+}
+
+void AddOutsideSignals(sigset_t& set) {
+  for (int signalNumber : kOutsideSignals) sigaddset(&set, signalNumber);
+  AddRealTimeSignals(set);
+}
+
+void AddEndingSignals(sigset_t& set) {
+  for (int signalNumber : kOwnFaultSignals) sigaddset(&set, signalNumber);
+  AddOutsideSignals(set);
+}
+
+// Whether this is the first ending signal taken: its thread alone restores
+// the terminal, and the program ends by it.
+bool TakeTheEnd(int signalNumber) {
+  int none = 0;
+  return notes.endingSignal.compare_exchange_strong(none, signalNumber);
+}
+
+// The signal's default action, with the signal unblocked in this thread,
+// where it is raised: the end it would have brought.
+void EndAsTheSignalWould(int signalNumber) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signalNumber, &byDefault, nullptr);
+  raise(signalNumber);
+  sigset_t raised;
+  sigemptyset(&raised);
+  sigaddset(&raised, signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &raised, nullptr);
+}
+
+// Runs with every ending signal blocked in its thread, so that a second one
+// waits behind the first there, or goes to another thread, if any, which
+// waits here for the end that the first brings. The terminal is restored
+// once, and the program ends by the first signal.
 void EndOnSignal(int signalNumber) {
   int savedErrno = errno;
+  if (!TakeTheEnd(signalNumber)) {
+    // Another thread restores the terminal and ends the program.
+    for (;;) pause();
+  }
   IgnoreTerminalOutputStops();
   if (notes.restore != nullptr) notes.restore();
-  // The handler was reset to the default on entry and the signal is not
-  // blocked inside it, so this ends the program as the signal would have.
-  raise(signalNumber);
+  EndAsTheSignalWould(signalNumber);
   errno = savedErrno;
 }
 
@@ -87,8 +137,8 @@ void CatchUnlessIgnored(int signalNumber) {
   if (current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_mask = notes.ending;
+  action.sa_flags = 0;
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -133,10 +183,18 @@ int MakeWakeUpPipe() {
 
 void CatchEndingSignals(void (*restore)()) {
   notes.restore = restore;
-  for (int signalNumber : kEndingSignals) CatchUnlessIgnored(signalNumber);
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-    CatchUnlessIgnored(signalNumber);
+  sigemptyset(&notes.ending);
+  AddEndingSignals(notes.ending);
+  for (int signalNumber = 1; signalNumber <= SIGRTMAX; ++signalNumber) {
+    if (sigismember(&notes.ending, signalNumber) == 1) CatchUnlessIgnored(signalNumber);
   }
+}
+
+void BlockOutsideEndingSignals(sigset_t& saved) {
+  sigset_t outside;
+  sigemptyset(&outside);
+  AddOutsideSignals(outside);
+  pthread_sigmask(SIG_BLOCK, &outside, &saved);
 }
 
 int WatchTerminalSignals() {

@@ -7,13 +7,23 @@
 // byte to a wake-up pipe, so that a wait which watches the pipe too cannot
 // miss one, not even one that arrives just before the wait.
 
+#include <signal.h>
+
 namespace vornalix {
 
 // For every signal whose default action ends the process (apart from those
-// the program ignores or keeps as break keys) and that was not ignored when
-// the program started: calls restore, then ends the program as the signal
-// would have. restore must be safe in a signal handler.
+// the program ignores or keeps as break keys), the real-time ones too, and
+// that was not ignored when the program started: calls restore, then ends
+// the program as the signal would have. However many of them arrive, on
+// whichever threads, restore is called once, and the program ends by the
+// first one taken. restore must be safe in a signal handler.
 void CatchEndingSignals(void (*restore)());
+
+// Blocks in the calling thread the ending signals that come from outside
+// the program (all but those a thread raises at its own fault); saved gets
+// the mask it had. A thread started meanwhile keeps them blocked, so that
+// the main thread takes them.
+void BlockOutsideEndingSignals(sigset_t& saved);
 
 // Installs the handlers for SIGCONT and SIGWINCH and makes the wake-up
 // pipe; once. 0 or an errno value.

@@ -13,8 +13,9 @@ struct ThreadStack {
   std::size_t size;
 };
 
-// Starts run(argument) on a new thread on the stack; false when the system
-// gives no thread.
+// Starts run(argument) on a new thread on the stack, with the ending
+// signals that come from outside blocked in it; false when the system gives
+// no thread.
 bool StartThread(void* (*run)(void*), void* argument, const ThreadStack& stack, pthread_t& thread);
 void JoinThread(pthread_t thread);
 

@@ -16,6 +16,8 @@ namespace vornalix::e2e {
 namespace {
 
 constexpr std::string_view kUsageFirstLine = "Usage: vornalix [--plain] [--] [NAME]";
+// The pointer to the manual page closes the usage text.
+constexpr std::string_view kUsageLastLine = "More in the manual page: man vornalix";
 constexpr std::string_view kVersionLine = "vornalix " VORNALIX_VERSION;
 
 ChildResult RunWith(const TempDir& dir, const std::vector<std::string>& arguments,
@@ -39,6 +41,7 @@ struct AnswerCase {
   const char* label;
   std::vector<std::string> arguments;
   std::string_view firstLine;
+  std::string_view lastLine;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.label; }
@@ -55,8 +58,11 @@ TEST_P(AnswerWithoutARun, WritesPlainLinesAndTouchesNoFile) {
 
   EXPECT_TRUE(EndedWith(run, 0));
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), GetParam().firstLine);
-  EXPECT_FALSE(run.out.empty());
+  ASSERT_FALSE(run.out.empty());
   EXPECT_EQ(run.out.back(), '\n');
+  // The whole answer: a text cut short at a line's end still ends so.
+  std::size_t lastLineStart = run.out.rfind('\n', run.out.size() - 2) + 1;
+  EXPECT_EQ(run.out.substr(lastLineStart), std::string(GetParam().lastLine) + "\n");
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos)
       << "an escape sequence: " << Printable(run.out);
   EXPECT_EQ(run.out.find('\r'), std::string::npos) << "a carriage return: " << Printable(run.out);
@@ -66,13 +72,14 @@ TEST_P(AnswerWithoutARun, WritesPlainLinesAndTouchesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, AnswerWithoutARun,
-    ::testing::Values(AnswerCase{"Help", {"--help"}, kUsageFirstLine},
-                      AnswerCase{"ShortHelp", {"-h"}, kUsageFirstLine},
-                      AnswerCase{"Version", {"--version"}, kVersionLine},
-                      AnswerCase{"HelpBeforeAnotherArgument", {"--help", "x"}, kUsageFirstLine},
-                      AnswerCase{"VersionBeforeHelp", {"--version", "--help"}, kVersionLine},
-                      AnswerCase{"ShortHelpBeforeVersion", {"-h", "--version"}, kUsageFirstLine},
-                      AnswerCase{"HelpAfterAName", {"prog", "--help"}, kUsageFirstLine}),
+    ::testing::Values(
+        AnswerCase{"Help", {"--help"}, kUsageFirstLine, kUsageLastLine},
+        AnswerCase{"ShortHelp", {"-h"}, kUsageFirstLine, kUsageLastLine},
+        AnswerCase{"Version", {"--version"}, kVersionLine, kVersionLine},
+        AnswerCase{"HelpBeforeAnotherArgument", {"--help", "x"}, kUsageFirstLine, kUsageLastLine},
+        AnswerCase{"VersionBeforeHelp", {"--version", "--help"}, kVersionLine, kVersionLine},
+        AnswerCase{"ShortHelpBeforeVersion", {"-h", "--version"}, kUsageFirstLine, kUsageLastLine},
+        AnswerCase{"HelpAfterAName", {"prog", "--help"}, kUsageFirstLine, kUsageLastLine}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(E2eCommandLine, VersionIsOneLineAndShortHelpIsHelp) {
@@ -119,6 +126,67 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableAnswerCase{"HelpIntoAClosedPipe", {"--help"}, kGonePipe, std::strerror(EPIPE)},
         UnwritableAnswerCase{
             "VersionIntoAClosedPipe", {"--version"}, kGonePipe, std::strerror(EPIPE)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct SizeLimitCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  unsigned long long fileSize;  // the limit on the files the run writes, in bytes
+  bool errorToAFile;            // standard error a file under the limit too, else a pipe
+  int status;
+  std::string_view errorText;  // what standard error takes
+  std::string_view written;    // what standard output's file holds, at its start
+  std::size_t writtenSize;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.label; }
+
+class UnderAFileSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {};
+
+constexpr std::string_view kTooLarge = "vornalix: cannot write the answer: File too large\n";
+
+// Standard output is a file, and the file-size limit stops the answer at
+// its start or part of the way: the write that meets the limit fails, and
+// the run says so and ends with 1; a usage error still ends with 2. No
+// file else is touched.
+TEST_P(UnderAFileSizeLimit, EndsWithItsStatusAndItsLine) {
+  TempDir dir;
+  WriteExample(dir);
+  dir.WriteFile("out.txt", "");
+  dir.WriteFile("err.txt", "");
+  ChildLimits limits;
+  limits.fileSize = GetParam().fileSize;
+  ChildStreams streams;
+  streams.outputPath = "out.txt";
+  if (GetParam().errorToAFile) streams.errorPath = "err.txt";
+
+  StartedChild child(std::string(kBinary), dir.Path(), limits, GetParam().arguments, streams);
+  ChildResult run = child.Finish();
+
+  EXPECT_TRUE(
+      EndedWith(run, GetParam().status, GetParam().errorToAFile ? "" : GetParam().errorText));
+  EXPECT_EQ(dir.ReadFile("err.txt"), "");
+  std::string written = dir.ReadFile("out.txt");
+  EXPECT_EQ(written.size(), GetParam().writtenSize);
+  EXPECT_EQ(written.substr(0, GetParam().written.size()), GetParam().written);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"PROG.BAS", "err.txt", "out.txt"}));
+}
+
+const std::string kUsageStart = std::string(kUsageFirstLine) + "\n";
+const std::string kUsageErrorLine =
+    "vornalix: unknown option '-x'; usage: vornalix [--plain] [--] [NAME], vornalix --help or "
+    "vornalix --version\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, UnderAFileSizeLimit,
+    ::testing::Values(
+        SizeLimitCase{"HelpWithNoRoom", {"--help"}, 0, false, 1, kTooLarge, "", 0},
+        SizeLimitCase{"VersionWithNoRoom", {"--version"}, 0, false, 1, kTooLarge, "", 0},
+        SizeLimitCase{"HelpCutShort", {"--help"}, 1000, false, 1, kTooLarge, kUsageStart, 1000},
+        SizeLimitCase{"VersionCutShort", {"--version"}, 4, false, 1, kTooLarge, "vorn", 4},
+        SizeLimitCase{"HelpWithErrorToAFileToo", {"--help"}, 0, true, 1, "", "", 0},
+        SizeLimitCase{"UsageErrorOnAPipe", {"-x"}, 0, false, 2, kUsageErrorLine, "", 0},
+        SizeLimitCase{"UsageErrorToAFile", {"-x"}, 0, true, 2, "", "", 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Standard error with each directory's path put back as "{dir}", so that

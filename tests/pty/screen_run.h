@@ -103,6 +103,24 @@ constexpr std::string_view kShellWhileStopped =
 
 inline bool IsRaw(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0; }
 
+// How the terminal differs from the way the program found it, once the
+// program has ended: its mode, the cursor hidden, the alternate screen
+// used, autowrap left off. Empty when it does not.
+inline std::string TerminalLeftProblems(const PtySession& session) {
+  std::string problems;
+  if (!SameMode(session.ModeBefore(), session.ModeNow()))
+    problems += "terminal mode not restored; ";
+  if (!session.Screen().CursorVisible()) problems += "cursor hidden; ";
+  if (session.Screen().AlternateScreenUsed()) problems += "alternate screen used; ";
+  // Autowrap is back on: the program's own output never reaches the last
+  // column with it on, so this shows only in the final mode text.
+  std::size_t off = session.Output().rfind("\x1b[?7l");
+  std::size_t on = session.Output().rfind("\x1b[?7h");
+  if (on == std::string::npos || (off != std::string::npos && on < off))
+    problems += "autowrap left off; ";
+  return problems;
+}
+
 class ScreenRun : public ::testing::Test {
  protected:
   void Start(const PtyOptions& options = {}) {
@@ -131,18 +149,7 @@ class ScreenRun : public ::testing::Test {
     EXPECT_EQ(end.exitStatus, exitStatus);
     ExpectTerminalLeftAsFound();
   }
-  void ExpectTerminalLeftAsFound() {
-    EXPECT_TRUE(SameMode(session_->ModeBefore(), session_->ModeNow()))
-        << "terminal mode not restored";
-    EXPECT_TRUE(session_->Screen().CursorVisible());
-    EXPECT_FALSE(session_->Screen().AlternateScreenUsed());
-    // Autowrap is back on: the program's own output never reaches the last
-    // column with it on, so this shows only in the final mode text.
-    std::size_t off = session_->Output().rfind("\x1b[?7l");
-    std::size_t on = session_->Output().rfind("\x1b[?7h");
-    EXPECT_TRUE(on != std::string::npos && (off == std::string::npos || on > off))
-        << "autowrap left off";
-  }
+  void ExpectTerminalLeftAsFound() { EXPECT_EQ(TerminalLeftProblems(*session_), ""); }
   // Every row, every cell's colours, and the cursor. The lines written
   // below the final screen once the terminal is restored (UTF-8 rows, on
   // standard error) stand from the expected cursor's row on, in the

@@ -3,17 +3,15 @@
 // stop and a continue, a change of the window's size, a non-blocking
 // terminal, and keys typed before the program took the terminal.
 
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <utility>
 
+#include "pty/long_scan.h"
 #include "pty/screen_run.h"
+#include "support/process_status.h"
 
 namespace vornalix {
 namespace {
@@ -284,30 +282,6 @@ TEST_F(TerminalEvents, AnAnswerTypedBeforeTheProgramTookTheTerminalEndsTheEntry)
 
 // ---- A terminal that takes no output, as on a connection that stalled.
 
-// The threads of a running process, from /proc; 0 when it is gone.
-int ThreadsOf(pid_t pid) {
-  std::string status = ReadWholeFile("/proc/" + std::to_string(pid) + "/status");
-  std::size_t at = status.find("\nThreads:");
-  return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 9);
-}
-
-// A source of 1 GiB that the scan takes seconds over, on several threads,
-// turning the spinner all along: a short line after every 512 KiB of NUL
-// bytes, which the line reader drops. The NUL bytes are a hole in the
-// file, so it takes no room on the disk.
-void WriteLongScanSource(const std::string& path) {
-  constexpr off_t kSize = off_t{1} << 30;
-  constexpr off_t kLineEvery = off_t{512} << 10;
-  constexpr std::string_view kLine = "X = 1\r\n";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  for (off_t end = kLineEvery; end <= kSize; end += kLineEvery) {
-    off_t at = end - static_cast<off_t>(kLine.size());
-    ASSERT_EQ(pwrite(fd, kLine.data(), kLine.size(), at), static_cast<ssize_t>(kLine.size()));
-  }
-  close(fd);
-}
-
 class StalledTerminal : public TerminalEvents {
  protected:
   // Nothing reads the terminal any more and it is full; the changes of the
@@ -350,11 +324,8 @@ TEST_F(StalledTerminal, SigtermEndsTheProgramAtThePrompt) {
 // signal may come to any of them; on one, the scan runs on the main thread
 // alone and is known to be on its way by the spinner.
 TEST_F(StalledTerminal, SigtermEndsTheProgramDuringTheScanOfALargeSource) {
-  WriteLongScanSource(dir_.PathOf("BIG.BAS"));
-  cpu_set_t processors;
-  CPU_ZERO(&processors);
-  bool parallel =
-      sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
+  ASSERT_TRUE(WriteLongScanSource(dir_.PathOf("BIG.BAS")));
+  bool parallel = ScansInParallel();
   Start();
   WaitForPrompt(4);
   session_->Type("big\r");
