@@ -93,38 +93,27 @@ int RefuseAtTheStart(std::string line) {
   return kExitRefusedAtTheStart;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The line that refuses the run before the terminal or any file is
+// touched: a name the prompt would not take as given, or a standard stream
+// onto an output file; empty when the run may go on. The host's handles
+// are its descriptors.
+std::string RefusalBeforeTheRun(const vornalix::CommandLine& commandLine,
+                                vornalix::PosixFiles& files) {
   using namespace vornalix;
-  // Before anything is written: a write over the file-size limit fails
-  // with EFBIG, which is reported, instead of ending the program.
-  IgnoreFileSizeSignal();
-  CommandLine commandLine = ReadCommandLine(argc, argv);
-  switch (commandLine.request) {
-    case CommandLineRequest::kShowUsage: return Answer(kUsageText);
-    case CommandLineRequest::kShowVersion:
-      return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
-    case CommandLineRequest::kUsageError: return RefuseAtTheStart(commandLine.usageError);
-    case CommandLineRequest::kRun: break;
-  }
-  // Lines for standard error that wait until the run is over.
-  std::string afterRun;
-  afterRun.reserve(kAfterRunRoom);
-
-  IgnoreBrokenPipes();
-  PosixFiles files;
-  // Before the terminal or any file is touched. The host's handles are its
-  // descriptors.
   if (commandLine.sourceName) {
     std::string refusal = GivenNameRefusal(*commandLine.sourceName, files);
-    if (!refusal.empty()) return RefuseAtTheStart(refusal);
+    if (!refusal.empty()) return refusal;
   }
-  std::string refusal = StreamOnOutputFileLine(
+  return StreamOnOutputFileLine(
       files, {files.HandleStatus(STDOUT_FILENO), files.HandleStatus(STDERR_FILENO)});
-  if (!refusal.empty()) return RefuseAtTheStart(refusal);
-  BreakKeySettings breakKeys = DisableBreakKeys();
+}
 
+// The run on the console that the standard streams make, and the lines
+// that wait for its end; returns the run's status.
+int RunOnTheConsole(const vornalix::CommandLine& commandLine, vornalix::PosixFiles& files,
+                    std::string& afterRun) {
+  using namespace vornalix;
+  BreakKeySettings breakKeys = DisableBreakKeys();
   PosixHostFacts facts;
   SystemClock clock;
   FdInput input(STDIN_FILENO);
@@ -159,4 +148,30 @@ int main(int argc, char* argv[]) {
   errorOutput.Write(afterRun);
   errorOutput.Flush();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  using namespace vornalix;
+  // Before anything is written: a write over the file-size limit fails
+  // with EFBIG, which is reported, instead of ending the program.
+  IgnoreFileSizeSignal();
+  CommandLine commandLine = ReadCommandLine(argc, argv);
+  switch (commandLine.request) {
+    case CommandLineRequest::kShowUsage: return Answer(kUsageText);
+    case CommandLineRequest::kShowVersion:
+      return Answer(std::string(kVersionPrefix) + std::string(kProgramVersion) + "\n");
+    case CommandLineRequest::kUsageError: return RefuseAtTheStart(commandLine.usageError);
+    case CommandLineRequest::kRun: break;
+  }
+  // Lines for standard error that wait until the run is over.
+  std::string afterRun;
+  afterRun.reserve(kAfterRunRoom);
+
+  IgnoreBrokenPipes();
+  PosixFiles files;
+  std::string refusal = RefusalBeforeTheRun(commandLine, files);
+  if (!refusal.empty()) return RefuseAtTheStart(refusal);
+  return RunOnTheConsole(commandLine, files, afterRun);
 }
