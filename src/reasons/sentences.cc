@@ -385,24 +385,32 @@ constexpr std::string Holes::*FieldOf(std::string_view hole) {
   return nullptr;
 }
 
+// Whether the two bytes at at are mark.
+constexpr bool MarkAt(std::string_view text, std::size_t at, std::string_view mark) {
+  return at + 1 < text.size() && text[at] == mark[0] && text[at + 1] == mark[1];
+}
+
 // Whether a text's holes all have fields, each {hole} is closed and each
 // part is closed once.
 constexpr bool WellFormed(std::string_view text) {
   int depth = 0;
   for (std::size_t at = 0; at < text.size();) {
-    if (text.substr(at, 2) == kPartOpens) {
+    char c = text[at];
+    if (c != '[' && c != ']' && c != '{' && c != '}') {
+      ++at;
+    } else if (MarkAt(text, at, kPartOpens)) {
       ++depth;
       at += 2;
-    } else if (text.substr(at, 2) == kPartCloses) {
+    } else if (MarkAt(text, at, kPartCloses)) {
       if (--depth < 0) return false;
       at += 2;
-    } else if (text[at] == '{') {
+    } else if (c == '{') {
       std::size_t close = text.find('}', at);
       if (close == std::string_view::npos ||
           FieldOf(text.substr(at + 1, close - at - 1)) == nullptr)
         return false;
       at = close + 1;
-    } else if (text[at] == '}') {
+    } else if (c == '}') {
       return false;
     } else {
       ++at;
