@@ -419,15 +419,27 @@ constexpr bool WellFormed(std::string_view text) {
   return depth == 0;
 }
 
-constexpr bool TableWellFormed() {
-  for (std::size_t i = 0; i < kSentences.size(); ++i) {
+// Whether the rows from one place up to another stand at their Sentence
+// and are well formed. The table is checked in parts, so that no one
+// constant expression takes more steps than a compiler allows it.
+constexpr bool RowsWellFormed(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < kSentences.size(); ++i) {
     const SentenceRow& row = kSentences[i];
     if (static_cast<std::size_t>(row.sentence) != i) return false;
     if (!WellFormed(row.reason) || !WellFormed(row.hint)) return false;
   }
   return true;
 }
-static_assert(TableWellFormed(),
+constexpr std::size_t kRowsCheckedAtOnce = 40;
+static_assert(kSentences.size() <= 5 * kRowsCheckedAtOnce, "check the table's new rows too");
+static_assert(RowsWellFormed(0, kRowsCheckedAtOnce) &&
+                  RowsWellFormed(kRowsCheckedAtOnce, 2 * kRowsCheckedAtOnce),
+              "each row stands at its Sentence, and its holes have fields and its parts close");
+static_assert(RowsWellFormed(2 * kRowsCheckedAtOnce, 3 * kRowsCheckedAtOnce),
+              "each row stands at its Sentence, and its holes have fields and its parts close");
+static_assert(RowsWellFormed(3 * kRowsCheckedAtOnce, 4 * kRowsCheckedAtOnce),
+              "each row stands at its Sentence, and its holes have fields and its parts close");
+static_assert(RowsWellFormed(4 * kRowsCheckedAtOnce, 5 * kRowsCheckedAtOnce),
               "each row stands at its Sentence, and its holes have fields and its parts close");
 
 // Where filled text goes: a string, a fixed buffer, or only a count.
