@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -182,8 +183,14 @@ TEST_F(E2eMakeExample, LeavesNoOlderStubAfterAFailedRun) {
     if (single.status == 0) program = name;
   }
   ASSERT_TRUE(dir.Exists(program + "/" + std::string(kStub)));
-  dir.WriteFile(program + "/" + singles_[program].source,
-                "10 PRINT \"" + std::string(40000, 'X') + "\"\r\n");
+  std::string edited = program + "/" + singles_[program].source;
+  dir.WriteFile(edited, "10 PRINT \"" + std::string(40000, 'X') + "\"\r\n");
+  // The kernel stamps files from a clock of coarse ticks: an edit in the
+  // tick of the run would look no newer than STUB.BAT to make.
+  std::filesystem::last_write_time(
+      dir.Path() + "/" + edited,
+      std::filesystem::last_write_time(dir.Path() + "/" + program + "/" + std::string(kStub)) +
+          std::chrono::seconds(1));
 
   ChildResult again = RunMake(dir);
 
