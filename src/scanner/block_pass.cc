@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "scanner/basic_reading.h"
 #include "scanner/byte_words.h"
 #include "scanner/chunk_maps.h"
 #include "scanner/conflicts.h"
+#include "scanner/line_notes.h"
 #include "scanner/line_reader.h"
 #include "scanner/pattern_finder.h"
 #include "scanner/working_line.h"
@@ -161,6 +163,19 @@ void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t e
   stretch.foundLines.push_back(FoundLine{lines, steps, found, start, size});
 }
 
+// A marked comment line, which ends at end: kept, in capitals, when it
+// holds a $INCLUDE metacommand.
+void CheckCommentLine(std::string_view block, const OpenLine& line, std::size_t end,
+                      std::int32_t lines, std::int32_t steps, PlainStretch& stretch) {
+  std::size_t size = end - line.first;
+  std::size_t start = stretch.capitalsSize;
+  CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
+  if (IncludedFileOfCommentLine(std::string_view(stretch.capitals.data() + start, size)).empty())
+    return;
+  stretch.capitalsSize += size;
+  stretch.foundLines.push_back(FoundLine{lines, steps, 0, start, size, true});
+}
+
 // The counts of a stretch so far.
 struct StretchCounts {
   std::int32_t lines = 0;
@@ -179,6 +194,8 @@ void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords
     ++counts.lines;
     if (line.step != 0 && line.marked) {
       CheckMarkedLine(block, line, base + end, words, counts.lines, counts.steps, stretch);
+    } else if (line.marked && line.first != kNotSeen) {
+      CheckCommentLine(block, line, base + end, counts.lines, counts.steps, stretch);
     }
     line = OpenLine{NextLineStart(marks, base, end)};
     from = end + 1;
@@ -284,8 +301,12 @@ void TakePlainStretch(ScanState& state, const PlainStretch& stretch) {
     state.lineCounter = linesBefore + found.lines;
     state.pendingSteps += found.steps - stepsCounted;
     stepsCounted = found.steps;
-    ApplyRules(state, found.found,
-               std::string_view(stretch.capitals).substr(found.start, found.size));
+    std::string_view text = std::string_view(stretch.capitals).substr(found.start, found.size);
+    if (found.comment) {
+      NoteCommentLine(state, text);
+    } else {
+      ApplyRules(state, found.found, text);
+    }
   }
   state.lineCounter = linesBefore + stretch.lines;
   state.pendingSteps += stretch.steps - stepsCounted;
