@@ -127,9 +127,10 @@ FoundPatterns FindPatterns(std::string_view line) {
   for (; line.size() - chunk >= kPatternPlacesReach; chunk += kChunkBytes) {
     found |= PatternsAtMarkedPlaces(line, chunk, PatternPlaces(line.data() + chunk));
   }
-  if (chunk < line.size()) {
-    // The rest is mapped from a copy with blanks behind it; a blank starts
-    // no place, and places past the line are dropped.
+  // The rest, which may reach into a second chunk, is mapped from a copy
+  // with blanks behind it; a blank starts no place, and places past the
+  // line are dropped.
+  for (; chunk < line.size(); chunk += kChunkBytes) {
     char rest[kPatternPlacesReach];
     std::size_t size = line.size() - chunk;
     std::memset(rest, ' ', sizeof rest);
