@@ -159,8 +159,8 @@ void NoteForms(ScanState& state, FormSet forms, StubSet usable) {
 
 }  // namespace
 
-void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet ruledOut, std::string_view line) {
-  StubSet verdictsDue = ruledOut & ~(state.notes.uses | state.settled.inUse);
+void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue,
+                   std::string_view line) {
   // First the stubs that the forms the line may use concern, and of them
   // those still usable: mostly none.
   StubSet hinted = 0;

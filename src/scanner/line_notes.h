@@ -25,8 +25,10 @@ constexpr FoundPatterns ListFormHints() {
 }
 inline constexpr FoundPatterns kFormHints = ListFormHints();
 
-// NoteLine's work on a line that may give a note.
-void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet ruledOut, std::string_view line);
+// NoteLine's work on a line that may give a note: verdictsDue are the
+// stubs whose conflicts on it are to be read.
+void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue,
+                   std::string_view line);
 
 // A working line, after the rules: found are the texts it holds, ruledOut
 // the stubs that its rules ruled out. Most conflict lines give no note and
@@ -35,7 +37,7 @@ inline void NoteLine(ScanState& state, FoundPatterns found, StubSet ruledOut,
                      std::string_view line) {
   StubSet verdictsDue = ruledOut & ~(state.notes.uses | state.settled.inUse);
   if (verdictsDue == 0 && (found & kFormHints) == 0) return;
-  NoteFoundLine(state, found, ruledOut, line);
+  NoteFoundLine(state, found, verdictsDue, line);
 }
 
 // A line that the pre-filter dropped, upper-cased, from its first byte that

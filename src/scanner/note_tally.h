@@ -153,15 +153,6 @@ constexpr std::size_t OwnStubsOf(std::size_t form, StubSet stubs) {
   return own;
 }
 
-// The stubs of a set of form f's own.
-constexpr StubSet StubsOfOwn(std::size_t form, std::size_t own) {
-  StubSet stubs = 0;
-  for (std::size_t i = 0; i < kMostRuledOutStubs; ++i) {
-    if ((own & (std::size_t{1} << i)) != 0) stubs |= kFormOwnStubs[form][i];
-  }
-  return stubs;
-}
-
 // The list of form f's lines for a nonempty set of its own stubs.
 constexpr std::size_t FormListOf(std::size_t form, std::size_t own) {
   return kFormListStarts[form] + own - 1;

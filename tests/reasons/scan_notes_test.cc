@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Forms, ScanNotesTest,
     testing::Values(
-        NotesCase{"TheIssuesExample",
+        NotesCase{"NoBlankAfterInput",
                   [] { return Scanned{}.Form(FormNamed("INPUT;"), 0b01, {41}); },
                   "vornalix: note: line 41 of the source reads the keyboard with INPUT; (no blank "
                   "after INPUT), which the NOEDIT rule does not see; check it before you link "

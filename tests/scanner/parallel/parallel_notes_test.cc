@@ -41,8 +41,9 @@ void ScanSequentially(ScanState& state) { ScanSource(state, ParallelSettings{});
 // main thread waits at its first step for a worker to take a scan, so that
 // a worker's records are played however the threads are scheduled.
 void ExpectSameAsSequential(const std::string& source, const Shape& shape,
-                            ParallelProbe* probe = nullptr) {
-  ScanSetUp setUp;
+                            ParallelProbe* probe = nullptr, ScanSetUp setUp = {}) {
+  // A set-up makes the run fail; its report is left as the failure left it.
+  const bool failing = static_cast<bool>(setUp);
   if (probe != nullptr) {
     setUp = [probe, workers = shape.workers](ChannelScan& fixture) {
       fixture.onSpinner = [probe, workers, waited = false]() mutable {
@@ -53,14 +54,16 @@ void ExpectSameAsSequential(const std::string& source, const Shape& shape,
       };
     };
   }
-  ScanRun run{source, shape.blockSize, setUp, true};
+  ScanRun run{source, shape.blockSize, setUp, !failing};
   ScanResult sequential = RunScan(run, ScanSequentially);
   ScanResult parallel = RunScan(run, [&](ScanState& state) {
     bool taken = probe == nullptr ? ScanInParallel(state, SettingsOf(shape))
                                   : ScanInParallel(state, SettingsOf(shape), probe->Jobs());
     ASSERT_TRUE(taken) << "the pass did not take the source";
   });
-  ASSERT_NE(sequential.tally.notes, NoteTally{}) << "the source gives no notes";
+  if (!failing) {
+    ASSERT_NE(sequential.tally.notes, NoteTally{}) << "the source gives no notes";
+  }
   EXPECT_EQ(parallel, sequential) << shape.workers << " workers, segments of "
                                   << shape.segmentBlocks << " blocks of " << shape.blockSize
                                   << "\n  source " << Printable(source.substr(0, 200));
@@ -92,6 +95,21 @@ TEST(ParallelNotesTest, WhereverAProgramFallsAcrossTheSegments) {
     ExpectSameAsSequential(std::string(shift, 'q') + "\r\n" + dialer + inventory +
                                programs::Repeated(programs::kGraph, 1),
                            shape);
+    if (HasFailure()) return;
+  }
+}
+
+// The disk fills after each number of bytes of the report in turn, so
+// that a write fails at every conflict line: the notes there are those of
+// the sequential pass, as are the rest of the tally and the report.
+TEST(ParallelNotesTest, AFailedWriteAtAnyConflictLineLeavesTheNotesOfTheSequentialPass) {
+  const Shape shape{32, 2, 4};
+  const std::string source = programs::Repeated(programs::kInventory, 2500);
+  for (std::size_t room = 0; room < 2600; room += 11) {
+    SCOPED_TRACE(testing::Message() << room << " bytes of room");
+    ExpectSameAsSequential(source, shape, nullptr, [&](ChannelScan& fixture) {
+      fixture.files.SetCapacity(source.size() + room);
+    });
     if (HasFailure()) return;
   }
 }
