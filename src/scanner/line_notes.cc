@@ -41,18 +41,6 @@ constexpr std::array<FormSet, kSearchTextCount> ListFormsOfTexts() {
 }
 constexpr auto kFormsOfTexts = ListFormsOfTexts();
 
-// For each text of kFormHints, the stubs of the forms it may let a line
-// use.
-constexpr std::array<StubSet, kSearchTextCount> ListHintStubs() {
-  std::array<StubSet, kSearchTextCount> stubs{};
-  for (const MissedForm& form : kMissedForms) {
-    FoundPatterns hint = SearchTextBit(form.onlyWith.empty() ? form.search : form.onlyWith);
-    stubs[static_cast<std::size_t>(std::countr_zero(hint))] |= FormStubs(form);
-  }
-  return stubs;
-}
-constexpr auto kHintStubs = ListHintStubs();
-
 constexpr FoundPatterns ListFormSearchBits() {
   FoundPatterns bits = 0;
   for (const MissedForm& form : kMissedForms) bits |= SearchTextBit(form.search);
@@ -72,16 +60,6 @@ FormSet FormsOfFound(FoundPatterns found) {
     if ((found & needed) == needed) held |= FormSet{1} << f;
   }
   return held;
-}
-
-// The stubs of stubs that can still be used.
-StubSet UsableOf(StubSet stubs, const StubFlags& flags) {
-  StubSet usable = 0;
-  for (; stubs != 0; stubs &= stubs - 1) {
-    StubSet bit = stubs & (~stubs + 1);
-    if (flags.usable[static_cast<std::size_t>(std::countr_zero(stubs))]) usable |= bit;
-  }
-  return usable;
 }
 
 StubSet StubsOfForms(FormSet forms) {
@@ -146,10 +124,9 @@ void NoteForms(ScanState& state, FormSet forms, StubSet usable) {
   }
 }
 
-// The line read, and its verdicts and forms noted. Apart from the checks
-// before it, which most lines end in, so that they stay cheap.
-[[gnu::noinline]] void ReadAndNote(ScanState& state, FoundPatterns found, StubSet verdictsDue,
-                                   FormSet forms, StubSet usable, std::string_view line) {
+// The line read, and its verdicts and forms noted.
+void ReadAndNote(ScanState& state, FoundPatterns found, StubSet verdictsDue, FormSet forms,
+                 StubSet usable, std::string_view line) {
   ReadBasicLine(line, state.reading);
   for (StubKind stub : kStubKinds) {
     if ((verdictsDue & StubBit(stub)) != 0) NoteVerdict(state, found, stub);
@@ -159,17 +136,11 @@ void NoteForms(ScanState& state, FormSet forms, StubSet usable) {
 
 }  // namespace
 
-void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue,
+void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue, StubSet formStubs,
                    std::string_view line) {
-  // First the stubs that the forms the line may use concern, and of them
-  // those still usable: mostly none.
-  StubSet hinted = 0;
-  for (FoundPatterns hints = found & kFormHints; hints != 0; hints &= hints - 1)
-    hinted |= kHintStubs[static_cast<std::size_t>(std::countr_zero(hints))];
-  StubSet usable = hinted != 0 ? UsableOf(hinted & ~state.settled.ruledOut, state.flags) : 0;
-  if (verdictsDue == 0 && usable == 0) return;
-  FormSet forms = usable != 0 ? FormsOfFound(found) : 0;
-  if (forms != 0) usable &= StubsOfForms(forms);
+  // Of the forms, those whose texts the line holds.
+  FormSet forms = formStubs != 0 ? FormsOfFound(found) : 0;
+  StubSet usable = forms != 0 ? formStubs & StubsOfForms(forms) : 0;
   if (verdictsDue == 0 && usable == 0) return;
   ReadAndNote(state, found, verdictsDue, forms, usable, line);
 }

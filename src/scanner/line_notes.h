@@ -6,6 +6,9 @@
 // a stub it concerns can still be used, and on a comment line that begins
 // as a metacommand does.
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <string_view>
 
 #include "scanner/basic_reading.h"
@@ -25,19 +28,38 @@ constexpr FoundPatterns ListFormHints() {
 }
 inline constexpr FoundPatterns kFormHints = ListFormHints();
 
+// For each text of kFormHints, the stubs of the forms it may let a line
+// use.
+constexpr std::array<StubSet, kSearchTextCount> ListHintStubs() {
+  std::array<StubSet, kSearchTextCount> stubs{};
+  for (const MissedForm& form : kMissedForms) {
+    FoundPatterns hint = SearchTextBit(form.onlyWith.empty() ? form.search : form.onlyWith);
+    std::size_t id = 0;
+    while ((hint >> id) != 1) ++id;
+    stubs[id] |= FormStubs(form);
+  }
+  return stubs;
+}
+inline constexpr auto kHintStubs = ListHintStubs();
+
 // NoteLine's work on a line that may give a note: verdictsDue are the
-// stubs whose conflicts on it are to be read.
-void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue,
+// stubs whose conflicts on it are to be read, formStubs those still usable
+// that the forms it may use concern.
+void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue, StubSet formStubs,
                    std::string_view line);
 
 // A working line, after the rules: found are the texts it holds, ruledOut
-// the stubs that its rules ruled out. Most conflict lines give no note and
-// are let go here.
+// the stubs that its rules ruled out. Most lines give no note and are let
+// go here.
 inline void NoteLine(ScanState& state, FoundPatterns found, StubSet ruledOut,
                      std::string_view line) {
   StubSet verdictsDue = ruledOut & ~(state.notes.uses | state.settled.inUse);
-  if (verdictsDue == 0 && (found & kFormHints) == 0) return;
-  NoteFoundLine(state, found, verdictsDue, line);
+  StubSet formStubs = 0;
+  for (FoundPatterns hints = found & kFormHints; hints != 0; hints &= hints - 1)
+    formStubs |= kHintStubs[static_cast<std::size_t>(std::countr_zero(hints))];
+  if (formStubs != 0) formStubs &= UsableStubs(state.flags) & ~state.settled.ruledOut;
+  if (verdictsDue == 0 && formStubs == 0) return;
+  NoteFoundLine(state, found, verdictsDue, formStubs, line);
 }
 
 // A line that the pre-filter dropped, upper-cased, from its first byte that

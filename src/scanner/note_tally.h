@@ -176,7 +176,8 @@ struct NoteTally {
 // The stubs that can still be used.
 inline StubSet UsableStubs(const StubFlags& flags) {
   StubSet usable = 0;
-  for (StubKind stub : kStubKinds) usable |= flags[stub] ? StubBit(stub) : 0;
+  for (std::size_t stub = 0; stub < kStubCount; ++stub)
+    usable |= StubSet{flags.usable[stub]} << stub;
   return usable;
 }
 
