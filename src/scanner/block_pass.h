@@ -49,6 +49,9 @@ struct PlainStretch {
   std::vector<FoundLine> foundLines;
   std::string capitals;  // the found lines' bytes are the first capitalsSize
   std::size_t capitalsSize = 0;
+  // The pattern places of each chunk of the block looked at so far, for a
+  // marked line that began chunks before its end.
+  std::vector<std::uint64_t> chunkPlaces;
 };
 
 // A found line holds a text looked for, or a metacommand, which is longer,

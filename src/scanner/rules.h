@@ -36,6 +36,13 @@ constexpr std::array<ConflictRule, 5> kConflictRules = {{
     {{"COM1:", "COM2:"}, "", {"NOCOM", ""}},
 }};
 
+// --- Statements that the rules' patterns miss -------------------------------
+//
+// Rows of a table of their own beside the rules: a form never clears a flag
+// or writes a conflict line; the scan notes the lines that use one for the
+// notes after the run (basic_reading.h reads them), and the pattern finder
+// looks for its texts at the same places as the rules'.
+
 // The check made on the line around a match of a form's search text.
 enum class FormCheck : std::uint8_t {
   // An INPUT or LINE INPUT statement that reads the keyboard: the keyboard's
