@@ -5,7 +5,8 @@
 // a rule's verdict must be given exactly where the rule rules the stub out,
 // and a false alarm must name the rule's first match and what it stands
 // in; a form's use must stand at its search text; an included file's name
-// must lie between its quotes. A reading kept from the line before must
+// must lie between its quotes, and a comment line names one only when it
+// begins with '$ or REM $. A reading kept from the line before must
 // give what a new one gives.
 
 #include <cstddef>
@@ -170,6 +171,16 @@ Answers CheckQueries(const BasicReading& reading) {
               "no form is used in comments");
     }
     answers.forms.push_back(use);
+  }
+  // A dropped comment line is read for a metacommand only when it begins
+  // as one.
+  std::string_view ofCommentLine = IncludedFileOfCommentLine(line);
+  if (!ofCommentLine.empty()) {
+    Require(line.starts_with("'$") || line.starts_with("REM $"),
+            "a comment line that names a file begins with '$ or REM $");
+    Require(ofCommentLine.data() == IncludedFileName(line).data() &&
+                ofCommentLine.size() == IncludedFileName(line).size(),
+            "a comment line's file is the one its metacommand names");
   }
   for (std::string_view comment : {line, line.substr(reading.commentStart)}) {
     std::string_view file = IncludedFileName(comment);

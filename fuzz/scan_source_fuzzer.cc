@@ -5,7 +5,8 @@
 // the file. The scan, with its fast path, and the line-by-line step alone
 // must both end as a plain reading of the DOS text rules says: the same
 // line count, spinner steps, flags, report bytes, LFs read into lines and
-// first byte, or failure 5 at the first line longer than 32,767 bytes.
+// first byte, or failure 5 at the first line longer than 32,767 bytes; and
+// both must note the same for the notes after the run.
 // The first byte also shapes a parallel pass of small blocks and segments
 // and a read failure in the file, with which the parallel pass must give
 // what the sequential pass gives: every spinner call, the report's bytes
@@ -20,6 +21,7 @@
 
 #include "fuzz/require.h"
 #include "scanner/line_reader.h"
+#include "scanner/note_tally.h"
 #include "scanner/parallel/parallel_pass.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
@@ -136,9 +138,10 @@ ExpectedScan ExpectScan(std::string_view source) {
 namespace vornalix {
 namespace {
 
-// One scan of the source: with the fast path, or line by line.
-void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine,
-               const ExpectedScan& expected) {
+// One scan of the source: with the fast path, or line by line. Returns
+// what the scan noted for the notes after the run.
+NoteTally CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine,
+                    const ExpectedScan& expected) {
   ShortReadFiles files(readLimit);
   files.AddFile("/work/PROG.BAS", source);
   ChannelTable channels;
@@ -173,8 +176,10 @@ void CheckScan(std::size_t readLimit, const std::string& source, bool lineByLine
                            : state.firstByte == static_cast<unsigned char>(source.front()),
             "the first byte of the source is kept");
   }
+  Require(state.notes.noted == NotedCount(state.notes), "the notes count what they hold");
   CloseAllChannels(channels);
   Require(files.OpenHandles() == 0, "closing all channels leaves no file open");
+  return state.notes;
 }
 
 // The parallel pass and the sequential one over the source, in blocks and
@@ -210,8 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t readLimit = data[0];
   std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
   ExpectedScan expected = ExpectScan(source);
-  CheckScan(readLimit, source, false, expected);
-  CheckScan(readLimit, source, true, expected);
+  NoteTally fastPath = CheckScan(readLimit, source, false, expected);
+  NoteTally lineByLine = CheckScan(readLimit, source, true, expected);
+  Require(fastPath == lineByLine, "the fast path notes what the line-by-line path notes");
   CheckParallelPass(data[0], source);
   return 0;
 }

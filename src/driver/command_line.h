@@ -62,6 +62,8 @@ constexpr std::string_view kUsageText =
     "  VORNALIX.RPT  each line that conflicts with a stub (once the source opens)\n"
     "  STUB.BAT      the LINK command with the usable stubs (once it is all read)\n"
     "\n"
+    "Notes (vornalix: note: ...) point at false alarms, misses and $INCLUDE files.\n"
+    "\n"
     "Exit status:\n"
     "  0    a normal run, or an empty answer\n"
     "  1    a failure message; a line on standard error says why\n"

@@ -15,6 +15,7 @@
 #include "platform/memory_reserve.h"
 #include "reasons/failure_reasons.h"
 #include "reasons/program_lines.h"
+#include "reasons/scan_notes.h"
 #include "reasons/source_notes.h"
 #include "scanner/report.h"
 #include "scanner/scan.h"
@@ -138,7 +139,9 @@ RunFacts FactsOf(const RunState& state, const ScanState& scan, const Console& co
                   .firstByte = scan.firstByte,
                   .answer = &state.answer,
                   .keyInputError = console.KeyInputError(),
-                  .sourcePath = state.sourcePath};
+                  .sourcePath = state.sourcePath,
+                  .notes = &scan.notes,
+                  .usable = scan.flags};
 }
 
 // Why the run failed, below its last screen; returns whether the line told
@@ -186,6 +189,12 @@ int RunProgram(Environment& environment) {
   lines += notes;
   // A normal end over a source that is not DOS text is no success.
   if (status == kExitNormal && !notes.empty()) return kExitNotDosText;
+  // What the rules' patterns cannot see, after a normal run over DOS text
+  // alone: where a source note fires, the lines ran together.
+  if (status == kExitNormal) {
+    std::string scanNotes;
+    if (FailureOf([&] { scanNotes = ScanNotes(run, look); }) == 0) lines += scanNotes;
+  }
   return status;
 }
 

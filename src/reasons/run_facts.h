@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/note_tally.h"
+#include "scanner/stubs.h"
 #include "textio/error_region.h"
 #include "textio/failure_cause.h"
 
@@ -45,6 +47,10 @@ struct RunFacts {
   int keyInputError = 0;  // the errno of a failed read of the answer
   // The Linux path the source was opened by; empty for none or the keyboard.
   std::string_view sourcePath = {};
+  // What the scan noted for the notes on what the rules' patterns cannot
+  // see, and the stubs it left usable; no notes when null.
+  const NoteTally* notes = nullptr;
+  StubFlags usable{};
 };
 
 }  // namespace vornalix

@@ -24,6 +24,10 @@ constexpr std::string_view kOwnDirectoryHint = "remove it, or run in a directory
 constexpr std::string_view kConvertHint =
     "convert it first, for example with unix2dos (in the Debian package dos2unix)";
 constexpr std::string_view kPlainBytesHint = "give the name in bytes 32 to 127";
+constexpr std::string_view kMayStillBeUsableHint = "it may still be usable";
+constexpr std::string_view kScreenIncludeHint =
+    "screen it in a run of its own from another directory, so that this run's VORNALIX.RPT and "
+    "STUB.BAT stay as they are";
 constexpr std::string_view kNameTheSourceHint =
     "name the source to screen, as in vornalix prog, or run vornalix alone to be asked for it";
 
@@ -276,6 +280,63 @@ constexpr std::array<SentenceRow, static_cast<std::size_t>(S::kCount)> kSentence
      "the Debian package dos2unix)"},
     {S::kBatchFromEarlierRun, "the STUB.BAT here is from an earlier run, not this one"},
 
+    {S::kNamedLine, "line {line}"},
+    {S::kTwoNamedLines, "lines {line} and {lastLine}"},
+    {S::kThreeNamedLines, "lines {line}, {secondLine} and {lastLine}"},
+    {S::kNamedLinesAndMore, "lines {line}, {secondLine}, {lastLine} and {count} more"},
+    {S::kRuledOutByOneFalseAlarm,
+     "note: {stub} was ruled out only by {lines} of the source (as in VORNALIX.RPT), where "
+     "{clause}",
+     kMayStillBeUsableHint},
+    {S::kRuledOutByFalseAlarms,
+     "note: {stub} was ruled out only by {lines} of the source (as in VORNALIX.RPT), likely false "
+     "alarms: on line {line}, {clause}",
+     kMayStillBeUsableHint},
+    {S::kMatchInQuotedText, "{match} stands in quoted text"},
+    {S::kMatchInComment, "{match} stands in a comment"},
+    {S::kMatchInData, "{match} stands in a DATA statement"},
+    {S::kMatchInLongerName, "{match} is part of the name {name}"},
+    {S::kInputReadsAFile, "{match} reads a file, not the keyboard"},
+    {S::kInputReadsOnlyStrings, "{match} reads only strings"},
+    {S::kFormOnLineForStub,
+     "note: {lines} of the source {use} {form}[[ {qualifier}]], which the {stub} rule does not see",
+     "check it before you link {stub}"},
+    {S::kFormOnLinesForStub,
+     "note: each of {lines} of the source {use} {form}[[ {qualifier}]], which the {stub} rule "
+     "does not see",
+     "check them before you link {stub}"},
+    {S::kFormOnLineForStubs,
+     "note: {lines} of the source {use} {form}[[ {qualifier}]], which the {stub} and {otherStub} "
+     "rules do not see",
+     "check it before you link {stub} or {otherStub}"},
+    {S::kFormOnLinesForStubs,
+     "note: each of {lines} of the source {use} {form}[[ {qualifier}]], which the {stub} and "
+     "{otherStub} rules do not see",
+     "check them before you link {stub} or {otherStub}"},
+    {S::kIncludeBesideSource,
+     "note: line {line} of the source includes {file} with $INCLUDE, which was not screened; a "
+     "file of that name is in the source's directory: {path}",
+     kScreenIncludeHint},
+    {S::kIncludeNotBesideSource,
+     "note: line {line} of the source includes {file} with $INCLUDE, which was not screened; no "
+     "file of that name is in the source's directory, {directory}",
+     kScreenIncludeHint},
+    {S::kIncludeAtPath,
+     "note: line {line} of the source includes {file} with $INCLUDE, which was not screened; the "
+     "file is {path}",
+     kScreenIncludeHint},
+    {S::kIncludeNotAtPath,
+     "note: line {line} of the source includes {file} with $INCLUDE, which was not screened; no "
+     "file of that name is found",
+     kScreenIncludeHint},
+    {S::kIncludeNotLookedFor,
+     "note: line {line} of the source includes {file} with $INCLUDE, which was not screened",
+     kScreenIncludeHint},
+    {S::kOneMoreInclude,
+     "note: {count} more $INCLUDE metacommand includes a file that was not screened either"},
+    {S::kMoreIncludes,
+     "note: {count} more $INCLUDE metacommands include files that were not screened either"},
+
     {S::kUnknownOption, "unknown option '{argument}'", kUsageHint},
     {S::kSecondName, "a second name, '{argument}', while one source is screened at a time",
      kUsageHint},
@@ -370,6 +431,17 @@ constexpr auto kHoleFields = std::to_array<std::pair<std::string_view, std::stri
     {"others", &Holes::others},
     {"stream", &Holes::stream},
     {"output", &Holes::output},
+    {"stub", &Holes::stub},
+    {"otherStub", &Holes::otherStub},
+    {"lines", &Holes::lines},
+    {"secondLine", &Holes::secondLine},
+    {"lastLine", &Holes::lastLine},
+    {"match", &Holes::match},
+    {"clause", &Holes::clause},
+    {"use", &Holes::use},
+    {"form", &Holes::form},
+    {"qualifier", &Holes::qualifier},
+    {"file", &Holes::file},
 });
 static_assert(kHoleFields.size() * sizeof(std::string) == sizeof(Holes),
               "every field of Holes has the name of its hole");

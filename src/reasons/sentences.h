@@ -135,6 +135,31 @@ enum class Sentence {
   kConvertLink,
   kBatchFromEarlierRun,
 
+  // Notes on what the rules' patterns cannot see, once a normal run is over.
+  kNamedLine,
+  kTwoNamedLines,
+  kThreeNamedLines,
+  kNamedLinesAndMore,
+  kRuledOutByOneFalseAlarm,
+  kRuledOutByFalseAlarms,
+  kMatchInQuotedText,
+  kMatchInComment,
+  kMatchInData,
+  kMatchInLongerName,
+  kInputReadsAFile,
+  kInputReadsOnlyStrings,
+  kFormOnLineForStub,
+  kFormOnLinesForStub,
+  kFormOnLineForStubs,
+  kFormOnLinesForStubs,
+  kIncludeBesideSource,
+  kIncludeNotBesideSource,
+  kIncludeAtPath,
+  kIncludeNotAtPath,
+  kIncludeNotLookedFor,
+  kOneMoreInclude,
+  kMoreIncludes,
+
   // Lines of a run refused at the start, and of --help and --version.
   kUnknownOption,
   kSecondName,
@@ -237,6 +262,18 @@ struct Holes {
   std::string others;
   std::string stream;
   std::string output;
+  // The notes on what the rules' patterns cannot see.
+  std::string stub;
+  std::string otherStub;
+  std::string lines;
+  std::string secondLine;
+  std::string lastLine;
+  std::string match;
+  std::string clause;
+  std::string use;
+  std::string form;
+  std::string qualifier;
+  std::string file;
 };
 
 // A line to be written: a row, the row whose hint it takes (its own,

@@ -25,6 +25,9 @@ constexpr std::string_view kElse = "ELSE";
 constexpr std::string_view kOn = "ON";
 constexpr std::string_view kComEvent = "COM(";
 constexpr std::string_view kInclude = "$INCLUDE";
+// How a comment line that may hold a metacommand begins.
+constexpr std::string_view kMetacommandAfterMark = "'$";
+constexpr std::string_view kMetacommandAfterRemark = " $";
 }  // namespace basic_text
 
 using namespace basic_text;
@@ -404,6 +407,13 @@ std::size_t CommentTextStart(std::string_view comment) {
 
 }  // namespace
 
+void PrepareReading(BasicReading& reading, std::size_t longestLine) {
+  // A quoted text takes two bytes, but the last one may take one; a DATA
+  // statement takes its keyword's four.
+  reading.quoted.reserve(longestLine / 2 + 1);
+  reading.data.reserve(longestLine / kData.size() + 1);
+}
+
 void ReadBasicLine(std::string_view line, BasicReading& reading) {
   reading.line = line;
   reading.quoted.clear();
@@ -510,6 +520,13 @@ FormUse FindFormUse(const BasicReading& reading, const MissedForm& form) {
     use.stubs |= stubs;
   }
   return use;
+}
+
+std::string_view IncludedFileOfCommentLine(std::string_view line) {
+  bool marked = line.starts_with(kMetacommandAfterMark) ||
+                (line.starts_with(kRemark) &&
+                 line.substr(kRemark.size()).starts_with(kMetacommandAfterRemark));
+  return marked ? IncludedFileName(line) : std::string_view{};
 }
 
 std::string_view IncludedFileName(std::string_view comment) {

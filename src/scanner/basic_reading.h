@@ -46,6 +46,10 @@ struct BasicReading {
   std::size_t commentStart = 0;
 };
 
+// Gives the reading's lists room for any line of up to longestLine bytes,
+// so that reading one allocates nothing.
+void PrepareReading(BasicReading& reading, std::size_t longestLine);
+
 // Reads the line into reading. A comment starts at a ' outside quotes and
 // DATA, or at REM as a keyword: at the line's start, after its line number
 // or after a colon, with blanks or tabs before it, and not followed by a
@@ -108,122 +112,7 @@ ConflictReading ReadConflict(const BasicReading& reading, const ConflictRule& ru
 
 // --- Statements that the patterns do not see -------------------------------
 
-// The check made on the line around a match of a form's search text.
-enum class FormCheck : std::uint8_t {
-  // An INPUT or LINE INPUT statement that reads the keyboard: the keyboard's
-  // editor stub, and the number reading stub unless it reads only strings.
-  kKeyboardInput,
-  // One that reads a file: the number reading stub unless it reads only
-  // strings.
-  kFileInput,
-  // A function whose name (the search text, with any blanks it ends in) is
-  // followed by blanks and its parenthesis.
-  kFunctionCall,
-  // A device name, in quotes or not.
-  kDeviceName,
-  // A device name not followed by a blank.
-  kDeviceNameWithoutBlank,
-  // COM( after the word ON: ON COM(n) GOSUB.
-  kComTrap,
-  // COM(n) followed by the word ON.
-  kComSwitchedOn,
-};
-
-// One form of a statement that the rules' patterns miss, as a row that a
-// fast search can find by its search text. Statements count outside quoted
-// text, comments and DATA, device names also inside quotes and DATA; none
-// counts inside a longer name.
-struct MissedForm {
-  std::string_view search;    // the text looked for
-  std::string_view onlyWith;  // only on a line that holds this too; empty for every line
-  FormCheck check;
-  std::array<std::string_view, kMostRuledOutStubs> stubs;  // that it may concern, by name
-  std::string_view name;                                   // as the note shows it
-  std::string_view qualifier;                              // after the name; may be empty
-  std::string_view use;  // what the statement does, before the name
-};
-
-inline constexpr std::string_view kNoBlankAfterInput = "(no blank after INPUT)";
-inline constexpr std::string_view kOnLineWithForInput = "(on a line with FOR INPUT)";
-inline constexpr std::string_view kReadsTheKeyboard = "reads the keyboard with";
-inline constexpr std::string_view kReadsAFile = "reads a file with";
-
-constexpr std::array<MissedForm, 12> kMissedForms = {{
-    {"INPUT;",
-     "",
-     FormCheck::kKeyboardInput,
-     {"NOEDIT", "NOFLTIN"},
-     "INPUT;",
-     kNoBlankAfterInput,
-     kReadsTheKeyboard},
-    {"INPUT\"",
-     "",
-     FormCheck::kKeyboardInput,
-     {"NOEDIT", "NOFLTIN"},
-     "INPUT\"",
-     kNoBlankAfterInput,
-     kReadsTheKeyboard},
-    {"INPUT#",
-     "",
-     FormCheck::kFileInput,
-     {"NOFLTIN", ""},
-     "INPUT#",
-     kNoBlankAfterInput,
-     kReadsAFile},
-    // FOR INPUT anywhere turns the INPUT rule off for the whole line.
-    {"INPUT ",
-     "FOR INPUT ",
-     FormCheck::kKeyboardInput,
-     {"NOEDIT", "NOFLTIN"},
-     "INPUT",
-     kOnLineWithForInput,
-     kReadsTheKeyboard},
-    {"INPUT ",
-     "FOR INPUT ",
-     FormCheck::kFileInput,
-     {"NOFLTIN", ""},
-     "INPUT",
-     kOnLineWithForInput,
-     kReadsAFile},
-    {"VAL ",
-     "",
-     FormCheck::kFunctionCall,
-     {"NOFLTIN", ""},
-     "VAL (",
-     "(blanks before the parenthesis)",
-     "converts text to a number with"},
-    // OPEN "LPT1:" and WIDTH "LPT1:", 80 hold no blank after the colon.
-    {"LPT1:",
-     "",
-     FormCheck::kDeviceNameWithoutBlank,
-     {"NOLPT", ""},
-     "LPT1:",
-     "(no blank after the colon)",
-     "names the printer with"},
-    {"LPT2:", "", FormCheck::kDeviceName, {"NOLPT", ""}, "LPT2:", "", "names a printer with"},
-    {"LPT3:", "", FormCheck::kDeviceName, {"NOLPT", ""}, "LPT3:", "", "names a printer with"},
-    {"LPOS",
-     "",
-     FormCheck::kFunctionCall,
-     {"NOLPT", ""},
-     "LPOS(",
-     "",
-     "asks for the printer's column with"},
-    {"COM(",
-     "",
-     FormCheck::kComTrap,
-     {"NOCOM", ""},
-     "ON COM(",
-     "",
-     "traps the serial port's events with"},
-    {"COM(",
-     "",
-     FormCheck::kComSwitchedOn,
-     {"NOCOM", ""},
-     "COM(n) ON",
-     "",
-     "turns on the serial port's events with"},
-}};
+// The forms are rows of kMissedForms, beside the rule table (rules.h).
 
 // The stubs as a set: bit n for the stub in place n of the stub table.
 using StubSet = std::uint32_t;
@@ -272,5 +161,9 @@ FormUse FindFormUse(const BasicReading& reading, const MissedForm& form);
 // comment starts at its ' or REM: a comment line as the pre-filter drops it,
 // or a line from its reading's commentStart.
 std::string_view IncludedFileName(std::string_view comment);
+
+// The same for a comment line as the pre-filter drops it, trimmed and
+// upper-cased, read only when it begins with '$ or REM $.
+std::string_view IncludedFileOfCommentLine(std::string_view line);
 
 }  // namespace vornalix

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "scanner/basic_reading.h"
 #include "scanner/byte_words.h"
 #include "scanner/chunk_maps.h"
 #include "scanner/conflicts.h"
+#include "scanner/line_notes.h"
 #include "scanner/line_reader.h"
 #include "scanner/pattern_finder.h"
 #include "scanner/working_line.h"
@@ -86,6 +88,9 @@ ChunkMarks MarksOf(const ChunkMap& map, ChunkCarry& carry) {
 
 constexpr std::size_t kNotSeen = ~std::size_t{0};
 
+// The chunks that bytes of a block fall into.
+constexpr std::size_t ChunksOf(std::size_t bytes) { return bytes / kChunkBytes + 1; }
+
 // The line that has begun and not yet ended. The spinner step of a working
 // line is counted as soon as its first byte that is no blank is met, and
 // taken back when the stretch ends before the line does.
@@ -124,41 +129,51 @@ FoundPatterns PatternsAtPlaces(std::string_view line, std::uint64_t places, std:
   return found;
 }
 
-// The place words of the chunk in hand and of the one before it.
-struct PlaceWords {
-  std::size_t base;
-  std::uint64_t places;
-  std::uint64_t earlierPlaces;
-};
-
 // A marked working line, which ends at end in the chunk in hand: put in
-// capitals, and kept when it holds patterns. The maps' places are used
-// when the line begins in the chunk or the one before it; a longer line is
-// looked at whole. lines and steps count the stretch up to this line.
+// capitals, and kept when it holds patterns, which the places of its
+// chunks tell (chunkPlaces: the places of each chunk of the block so far).
+// lines and steps count the stretch up to this line.
 void CheckMarkedLine(std::string_view block, const OpenLine& line, std::size_t end,
-                     const PlaceWords& words, std::int32_t lines, std::int32_t steps,
+                     const std::uint64_t* chunkPlaces, std::int32_t lines, std::int32_t steps,
                      PlainStretch& stretch) {
   std::size_t size = end - line.first;
   std::size_t start = stretch.capitalsSize;
   CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
   std::string_view text(stretch.capitals.data() + start, size);
   FoundPatterns found = 0;
-  std::size_t base = words.base;
+  const std::size_t lastChunk = end / kChunkBytes;
+  const std::size_t base = lastChunk * kChunkBytes;
   std::uint64_t below = BitsBelow(end - base);
   if (line.first >= base) {
-    found = PatternsAtPlaces(text, words.places & below & ~BitsBelow(line.first - base), base,
-                             line.first);
-  } else if (line.first + kChunkBytes >= base) {
-    std::size_t earlierBase = base - kChunkBytes;
-    found = PatternsAtPlaces(text, words.earlierPlaces & ~BitsBelow(line.first - earlierBase),
-                             earlierBase, line.first) |
-            PatternsAtPlaces(text, words.places & below, base, line.first);
+    found = PatternsAtPlaces(text, chunkPlaces[lastChunk] & below & ~BitsBelow(line.first - base),
+                             base, line.first);
   } else {
-    found = FindPatterns(text);
+    // The first chunk's places from the line's start, every one of those
+    // between, the last chunk's up to its end.
+    std::size_t chunk = line.first / kChunkBytes;
+    found = PatternsAtPlaces(text, chunkPlaces[chunk] & ~BitsBelow(line.first % kChunkBytes),
+                             chunk * kChunkBytes, line.first);
+    for (++chunk; chunk < lastChunk; ++chunk) {
+      found |= PatternsAtPlaces(text, chunkPlaces[chunk], chunk * kChunkBytes, line.first);
+    }
+    found |= PatternsAtPlaces(text, chunkPlaces[lastChunk] & below, base, line.first);
   }
   if (found == 0) return;
   stretch.capitalsSize += size;
   stretch.foundLines.push_back(FoundLine{lines, steps, found, start, size});
+}
+
+// A marked comment line, which ends at end: kept, in capitals, when it
+// holds a $INCLUDE metacommand.
+void CheckCommentLine(std::string_view block, const OpenLine& line, std::size_t end,
+                      std::int32_t lines, std::int32_t steps, PlainStretch& stretch) {
+  std::size_t size = end - line.first;
+  std::size_t start = stretch.capitalsSize;
+  CopyUpperCased(block.data() + line.first, size, stretch.capitals.data() + start);
+  if (IncludedFileOfCommentLine(std::string_view(stretch.capitals.data() + start, size)).empty())
+    return;
+  stretch.capitalsSize += size;
+  stretch.foundLines.push_back(FoundLine{lines, steps, 0, start, size, true});
 }
 
 // The counts of a stretch so far.
@@ -169,16 +184,18 @@ struct StretchCounts {
 
 // The line ends of a chunk one by one, for a chunk where a marked line
 // ends or may end, or the last chunk of the stretch.
-void WalkLines(std::string_view block, const ChunkMarks& marks, const PlaceWords& words,
+void WalkLines(std::string_view block, const ChunkMarks& marks, std::size_t base,
                std::uint64_t ends, OpenLine& line, StretchCounts& counts, PlainStretch& stretch) {
-  const std::size_t base = words.base;
   std::size_t from = 0;
   for (; ends != 0; ends &= ends - 1) {
     std::size_t end = LowestBit(ends);
     TakeLinePart(line, marks, base, BitsBelow(end + 1) & ~BitsBelow(from), counts.steps);
     ++counts.lines;
     if (line.step != 0 && line.marked) {
-      CheckMarkedLine(block, line, base + end, words, counts.lines, counts.steps, stretch);
+      CheckMarkedLine(block, line, base + end, stretch.chunkPlaces.data(), counts.lines,
+                      counts.steps, stretch);
+    } else if (line.marked && line.first != kNotSeen) {
+      CheckCommentLine(block, line, base + end, counts.lines, counts.steps, stretch);
     }
     line = OpenLine{NextLineStart(marks, base, end)};
     from = end + 1;
@@ -215,6 +232,8 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
   stretch.foundLines.clear();
   // The capitals of the found lines take no more room than the block.
   if (stretch.capitals.size() < block.size()) stretch.capitals.resize(block.size());
+  if (stretch.chunkPlaces.size() < ChunksOf(block.size()))
+    stretch.chunkPlaces.resize(ChunksOf(block.size()));
   stretch.capitalsSize = 0;
   // A line end counts only before the block's last byte, so that the byte
   // after its CR is known.
@@ -224,7 +243,6 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
   ChunkCarry carry;
   OpenLine line;
   StretchCounts counts;
-  std::uint64_t earlierPlaces = 0;
   ChunkMap maps[kMostChunksPerCall];
   std::size_t due = 1;
   std::size_t base = 0;
@@ -236,6 +254,7 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
     due = std::min(2 * due, kMostChunksPerCall);
     for (std::size_t i = 0; i < mapped && !done; ++i, base += kChunkBytes) {
       ChunkMarks marks = MarksOf(maps[i], carry);
+      stretch.chunkPlaces[base / kChunkBytes] = marks.places;
       std::uint64_t ends = marks.lineEnds;
       if (base + kChunkBytes >= endLimit) {
         ends &= BitsBelow(endLimit - base);
@@ -258,12 +277,10 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
       } else if (marks.places != 0 || line.marked || done) {
         // The last chunk is walked too: of its lines past the end of the
         // stretch, only the open one may have been counted.
-        WalkLines(block, marks, PlaceWords{base, marks.places, earlierPlaces}, ends, line, counts,
-                  stretch);
+        WalkLines(block, marks, base, ends, line, counts, stretch);
       } else {
         CountLines(marks, base, ends, line, counts);
       }
-      earlierPlaces = marks.places;
     }
   }
   // The open line is not in the stretch: its step is taken back.
@@ -274,6 +291,8 @@ void FindPlainStretch(std::string_view block, std::int32_t mostLines, PlainStret
 
 void PrepareStretch(PlainStretch& stretch, std::size_t blockBytes) {
   if (stretch.capitals.size() < blockBytes) stretch.capitals.resize(blockBytes);
+  if (stretch.chunkPlaces.size() < ChunksOf(blockBytes))
+    stretch.chunkPlaces.resize(ChunksOf(blockBytes));
   stretch.foundLines.reserve(MostFoundLines(blockBytes));
 }
 
@@ -284,8 +303,12 @@ void TakePlainStretch(ScanState& state, const PlainStretch& stretch) {
     state.lineCounter = linesBefore + found.lines;
     state.pendingSteps += found.steps - stepsCounted;
     stepsCounted = found.steps;
-    ApplyRules(state, found.found,
-               std::string_view(stretch.capitals).substr(found.start, found.size));
+    std::string_view text = std::string_view(stretch.capitals).substr(found.start, found.size);
+    if (found.comment) {
+      NoteCommentLine(state, text);
+    } else {
+      ApplyRules(state, found.found, text);
+    }
   }
   state.lineCounter = linesBefore + stretch.lines;
   state.pendingSteps += stretch.steps - stepsCounted;

@@ -7,11 +7,14 @@
 // end. The plain lines at the front of the block, the stretch, are taken
 // in two steps:
 //   FindPlainStretch maps them 64 bytes at a time, counts them and their
-//     working lines from the maps' masks, and checks only the working
-//     lines that hold a pattern place (the marked lines); it reads the
-//     bytes alone, so any block can be looked at apart from the scan;
+//     working lines from the maps' masks, and checks only the lines that
+//     hold a pattern place (the marked lines): a working line for the
+//     texts of the rules and the forms, a comment line for a $INCLUDE
+//     metacommand; it reads the bytes alone, so any block can be looked at
+//     apart from the scan;
 //   TakePlainStretch counts them into the scan, hands the spinner the
-//     stretch's steps at once and writes the conflict lines.
+//     stretch's steps at once, writes the conflict lines and notes what
+//     the found lines give the notes after the run.
 // Every other line takes the line-by-line path; both give the same counts,
 // spinner steps and conflict lines.
 
@@ -26,13 +29,15 @@
 
 namespace vornalix {
 
-// A working line of the stretch that holds patterns of the rules.
+// A working line of the stretch that holds texts of the rules or the
+// forms, or a comment line that holds a $INCLUDE metacommand.
 struct FoundLine {
   std::int32_t lines;  // lines of the stretch up to this one, with it
   std::int32_t steps;  // working lines of the stretch up to this one, with it
   FoundPatterns found;
-  std::size_t start;  // the working line in capitals, in PlainStretch::capitals
+  std::size_t start;  // the line in capitals, in PlainStretch::capitals
   std::size_t size;
+  bool comment = false;  // a comment line, which the pre-filter drops
 };
 
 // What FindPlainStretch learned. The storage is kept from one block to the
@@ -44,12 +49,15 @@ struct PlainStretch {
   std::vector<FoundLine> foundLines;
   std::string capitals;  // the found lines' bytes are the first capitalsSize
   std::size_t capitalsSize = 0;
+  // The pattern places of each chunk of the block looked at so far, for a
+  // marked line that began chunks before its end.
+  std::vector<std::uint64_t> chunkPlaces;
 };
 
-// A found line holds a pattern and ends with a CR: a block holds no more
-// found lines than this.
+// A found line holds a text looked for, or a metacommand, which is longer,
+// and ends with a CR: a block holds no more found lines than this.
 constexpr std::size_t MostFoundLines(std::size_t blockBytes) {
-  return blockBytes / (kShortestPattern + 1) + 1;
+  return blockBytes / (kShortestSearchText + 1) + 1;
 }
 
 // Gives the stretch's storage room for blocks of so many bytes, so that

@@ -2,25 +2,16 @@
 // type. Not a header of its own: chunk_maps.cc includes it into the
 // namespace of each vector form of chunk_vectors.h, where Vector,
 // kVectorBytes and the operations (Load, Equal, Folded, Or, And, None,
-// Bits) are the form's, so that it is built there for the instructions of
-// that form. The byte-wise form, the reference, is written apart.
-
-// The places where one of the pattern finder's pairs starts: first holds
-// the bytes, second the bytes one further on, both case-folded.
-Vector PlacesOf(Vector first, Vector second) {
-  Vector found = None();
-  for (BytePair pair : kPlacePairs) {
-    found = Or(found,
-               And(Equal(first, FoldedCase(pair.first)), Equal(second, FoldedCase(pair.second))));
-  }
-  return found;
-}
+// Bits) are the form's, and so is PlacesOf, the pattern places of a vector
+// (chunk_places_compared.h or chunk_places_looked_up.h), so that it is
+// built there for the instructions of that form. The byte-wise form, the
+// reference, is written apart.
 
 std::uint64_t PatternPlaces(const char* text) {
   std::uint64_t places = 0;
   for (std::size_t part = 0; part < kChunkBytes / kVectorBytes; ++part) {
     const char* at = text + part * kVectorBytes;
-    places |= Bits(PlacesOf(Folded(Load(at)), Folded(Load(at + 1))), part);
+    places |= Bits(PlacesOf(Load(at), Load(at + 1), Load(at + 2), Load(at + 3)), part);
   }
   return places;
 }
@@ -31,12 +22,14 @@ ChunkMap MapOneChunk(const char* text) {
     const char* at = text + part * kVectorBytes;
     Vector bytes = Load(at);
     Vector next = Load(at + 1);
+    Vector third = Load(at + 2);
     Vector folded = Folded(bytes);
     Vector foldedNext = Folded(next);
+    Vector foldedThird = Folded(third);
     Vector cr = Equal(bytes, kCarriageReturn);
     Vector remark = And(And(Equal(folded, FoldedCase(working_text::kRemark[0])),
                             Equal(foldedNext, FoldedCase(working_text::kRemark[1]))),
-                        Equal(Folded(Load(at + 2)), FoldedCase(working_text::kRemark[2])));
+                        Equal(foldedThird, FoldedCase(working_text::kRemark[2])));
     map.carriageReturns |= Bits(cr, part);
     map.lineFeeds |= Bits(Equal(bytes, kLineFeed), part);
     map.crLfPairs |= Bits(And(cr, Equal(next, kLineFeed)), part);
@@ -45,7 +38,7 @@ ChunkMap MapOneChunk(const char* text) {
     map.skipMarks |= Bits(Or(Or(cr, Equal(next, kCarriageReturn)),
                              Or(Equal(bytes, working_text::kCommentMark), remark)),
                           part);
-    map.patternPlaces |= Bits(PlacesOf(folded, foldedNext), part);
+    map.patternPlaces |= Bits(PlacesOf(bytes, next, third, Load(at + 3)), part);
   }
   return map;
 }

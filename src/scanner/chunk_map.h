@@ -8,11 +8,11 @@
 namespace vornalix {
 
 constexpr std::size_t kChunkBytes = 64;
-// How many bytes a chunk map reads: the chunk, and the two bytes after it
-// for the marks that look ahead.
-constexpr std::size_t kChunkMapReach = kChunkBytes + 2;
-// The same for the pattern places alone, whose pairs look one byte ahead.
-constexpr std::size_t kPatternPlacesReach = kChunkBytes + 1;
+// How many bytes a chunk map reads: the chunk, and the three bytes after
+// it for the marks that look ahead (a place of four bytes).
+constexpr std::size_t kChunkMapReach = kChunkBytes + 3;
+// The same for the pattern places alone.
+constexpr std::size_t kPatternPlacesReach = kChunkBytes + 3;
 
 // Bit i of each word tells of the byte text[i].
 struct ChunkMap {
@@ -25,7 +25,8 @@ struct ChunkMap {
   // pre-filter: the byte is a CR or "'", the next byte is a CR (a line of
   // one byte), or "REM" in any case starts here.
   std::uint64_t skipMarks = 0;
-  // One of the pattern finder's pairs starts here, its letters in any case.
+  // One of the pattern finder's places starts here (a pair, or the four
+  // bytes of a text), its letters in any case.
   std::uint64_t patternPlaces = 0;
 
   bool operator==(const ChunkMap&) const = default;

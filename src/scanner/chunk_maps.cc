@@ -14,6 +14,8 @@
 #if defined(__SSE2__)
 namespace vornalix::sse2 {
 namespace {
+#include "scanner/chunk_places_compared.h"
+// The kernel, which uses the PlacesOf just included.
 #include "scanner/chunk_kernel.h"
 }  // namespace
 }  // namespace vornalix::sse2
@@ -22,6 +24,8 @@ namespace {
 VORNALIX_BEGIN_AVX2
 namespace vornalix::avx2 {
 namespace {
+#include "scanner/chunk_places_looked_up.h"
+// The kernel, which uses the PlacesOf just included.
 #include "scanner/chunk_kernel.h"
 }  // namespace
 }  // namespace vornalix::avx2
@@ -37,9 +41,11 @@ using working_text::kCommentMark;
 using working_text::kRemark;
 
 // The skip marks look at three bytes from a place: a line of one byte
-// ends with a CR right behind it, and a remark begins with three letters.
+// ends with a CR right behind it, and a remark begins with three letters;
+// the pattern places at four.
 static_assert(working_text::kShortestWorkingLine == 2);
-static_assert(kRemark.size() == 3 && kChunkMapReach == kChunkBytes + kRemark.size() - 1);
+static_assert(kRemark.size() == 3 && kChunkMapReach == kChunkBytes + kQuadBytes - 1 &&
+              kPatternPlacesReach == kChunkMapReach);
 
 // Bit i is set where flags[i], 0 or 1, is 1, for i from 0 to 63.
 std::uint64_t ChunkBits(const unsigned char* flags) {
@@ -53,10 +59,18 @@ std::uint64_t ChunkBits(const unsigned char* flags) {
 int IsPlaceByteWise(const char* at) {
   const char first = FoldedCase(at[0]);
   const char second = FoldedCase(at[1]);
+  const char third = FoldedCase(at[2]);
+  const char fourth = FoldedCase(at[3]);
   int found = 0;
   for (BytePair pair : kPlacePairs) {
     found |= static_cast<int>(first == FoldedCase(pair.first)) &
              static_cast<int>(second == FoldedCase(pair.second));
+  }
+  for (const ByteQuad& quad : kPlaceQuads) {
+    found |= static_cast<int>(first == FoldedCase(quad[0])) &
+             static_cast<int>(second == FoldedCase(quad[1])) &
+             static_cast<int>(third == FoldedCase(quad[2])) &
+             static_cast<int>(fourth == FoldedCase(quad[3]));
   }
   return found;
 }

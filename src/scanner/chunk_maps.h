@@ -14,7 +14,7 @@
 namespace vornalix {
 
 // Maps count chunks one after the other from text, which has
-// count * kChunkBytes + 2 bytes, into maps.
+// count * kChunkBytes + 3 bytes, into maps.
 void MapChunks(const char* text, std::size_t count, ChunkMap* maps);
 // The same for the line ends alone; text has count * kChunkBytes bytes.
 void MapLineEnds(const char* text, std::size_t count, LineEndMap* maps);

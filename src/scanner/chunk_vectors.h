@@ -71,6 +71,22 @@ inline std::uint64_t Bits(Vector marks, std::size_t part) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(marks))}
          << (part * kVectorBytes);
 }
+// Each byte looked up in a table of sixteen by its low half; a byte from
+// 0x80 up gives 0.
+inline Vector LookUp(const unsigned char* table, Vector bytes) {
+  __m256i tables =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)));
+  return _mm256_shuffle_epi8(tables, bytes);
+}
+// The high half of each byte, as a byte.
+inline Vector HighHalves(Vector bytes) {
+  return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
+}
+inline Vector Splat(unsigned char value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+// 0xFF where the byte is not 0.
+inline Vector NonZero(Vector bytes) {
+  return _mm256_xor_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()), _mm256_set1_epi8(-1));
+}
 
 }  // namespace vornalix::avx2
 VORNALIX_END_AVX2

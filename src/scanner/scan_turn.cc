@@ -5,6 +5,7 @@
 
 #include "platform/error_numbers.h"
 #include "scanner/conflicts.h"
+#include "scanner/line_notes.h"
 #include "scanner/line_reader.h"
 #include "scanner/working_line.h"
 #include "textio/run_time_error.h"
@@ -20,7 +21,13 @@ void ScanNextLine(ScanState& state, SourceBytes& source) {
   ReadSourceLine(source, state.rawLine, state.lineFeedsInLines, state.longLineBytes);
   CountLine(state.lineCounter);
   std::optional<std::string_view> workingLine = PrepareWorkingLine(state.rawLine);
-  if (!workingLine) return;
+  if (!workingLine) {
+    // A comment line, upper-cased from its first byte that is no blank.
+    std::size_t first = state.rawLine.find_first_not_of(working_text::kBlank);
+    if (first != std::string::npos)
+      NoteCommentLine(state, std::string_view(state.rawLine).substr(first));
+    return;
+  }
   state.sink.PutSteps(state, 1);
   CheckConflicts(state, *workingLine);
 }

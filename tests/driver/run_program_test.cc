@@ -246,7 +246,8 @@ TEST_F(RunProgramTest, AGivenNameAnswersTheFirstPrompt) {
   EXPECT_EQ(Run("prog\r"), 0);
   EXPECT_EQ(given, Screen());
   EXPECT_EQ(report, files_.Content("VORNALIX.RPT"));
-  EXPECT_EQ(notes_, "");
+  // Each run's note on its line 12, input a$.
+  EXPECT_EQ(notes_, expected::StringInputNote(12) + expected::StringInputNote(12));
 }
 
 // ---- The report's batches of disk writes against single writes.

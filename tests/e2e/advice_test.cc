@@ -60,7 +60,7 @@ TEST(E2eAdviceQuoting, ALinkForANameWithAQuoteWorksAsGiven) {
 
   ChildResult linked = RunInShell(dir, command);
   ASSERT_EQ(linked.exitStatus, 0) << linked.err;
-  EXPECT_TRUE(EndedWith(RunVornalixWith(dir, {"CHESS.BAS"}), 0));
+  EXPECT_TRUE(EndedWith(RunVornalixWith(dir, {"CHESS.BAS"}), 0, StringInputNote(1)));
   EXPECT_EQ(dir.ReadFile(name), program);
 }
 
@@ -89,7 +89,7 @@ TEST_F(E2eAdvice, ALongNameWithLinuxLineEndsGetsAShortDosCopy) {
   ChildResult converted = RunInShell(dir_, command);
   ASSERT_EQ(converted.exitStatus, 0) << converted.err;
   ChildResult run = RunVornalixWith(dir_, {"HELLO.BAS"});
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(3)));
   EXPECT_NE(dir_.ReadFile("STUB.BAT").find("HELLO.OBJ+NOCOM+SMALLERR;"), std::string::npos)
       << dir_.ReadFile("STUB.BAT");
   EXPECT_EQ(dir_.ReadFile("kevinbyrom__HELLO.BAS"), kHello);
@@ -109,7 +109,7 @@ TEST_F(E2eAdvice, ALinkToALinuxFileIsReplacedByAConvertedCopy) {
   ChildResult converted = RunInShell(dir_, command);
   ASSERT_EQ(converted.exitStatus, 0) << converted.err;
   ChildResult run = RunVornalixWith(dir_, {"hello"});
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(3)));
   EXPECT_EQ(dir_.ReadFile("kevinbyrom__HELLO.BAS"), kHello);
 }
 
@@ -125,7 +125,7 @@ TEST_F(E2eAdvice, APlainFileIsConvertedInPlace) {
   ChildResult converted = RunInShell(dir_, command);
   ASSERT_EQ(converted.exitStatus, 0) << converted.err;
   ChildResult run = RunVornalixWith(dir_, {"hello"});
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(3)));
   std::string dosText;
   for (char c : kHello) dosText += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(dir_.ReadFile("HELLO.BAS"), dosText);
@@ -135,7 +135,8 @@ TEST_F(E2eAdvice, APlainFileIsConvertedInPlace) {
 // command converts it too.
 TEST_F(E2eAdvice, ALinuxFileTooLongForOneLineIsConvertedAsTheReasonSays) {
   std::string big;
-  while (big.size() < 40000) big += kHello;
+  long copies = 0;
+  for (; big.size() < 40000; ++copies) big += kHello;
   dir_.WriteFile("BIG.BAS", big);
 
   ChildResult first = RunVornalixWith(dir_, {"big"});
@@ -145,7 +146,8 @@ TEST_F(E2eAdvice, ALinuxFileTooLongForOneLineIsConvertedAsTheReasonSays) {
 
   ChildResult converted = RunInShell(dir_, command);
   ASSERT_EQ(converted.exitStatus, 0) << converted.err;
-  EXPECT_TRUE(EndedWith(RunVornalixWith(dir_, {"big"}), 0));
+  // Each copy's INPUT N$, six lines apart.
+  EXPECT_TRUE(EndedWith(RunVornalixWith(dir_, {"big"}), 0, StringInputNote(3, 9, 15, copies - 3)));
 }
 
 // The dot of "./" keeps .BAS from being added; the names the reason offers

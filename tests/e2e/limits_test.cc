@@ -207,7 +207,7 @@ TEST_F(E2eDeepWorkingDirectory, RunsAsInAShallowOne) {
 
   ChildResult run = RunVornalix(dir, "prog\r", deep);
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(dir.ReadFile(deep + "/STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
@@ -320,7 +320,7 @@ TEST(E2eWorkingDirectoryPastTheLongestPath, RunsAsInAShallowOne) {
 
   ChildResult run = RunChild(std::string(kBinary), chain.Entry(), "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(chain.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));

@@ -133,7 +133,7 @@ TEST(E2eNonBlockingStreams, TheKeyboardAsTheSourceWaitsForItsLines) {
   TempDir dir;
   ChildResult run = RunWithLateInput(dir, {"kybd:\r", "input a$\r\n", "lprint x\r\n\x1a"});
   Usable usable{false, false, true, false};
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(
       SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "KYBD:.BAS", run),

@@ -26,7 +26,7 @@ TEST(E2eOutputFiles, SourceNamedStubBatIsClosedAndThenReplaced) {
 
   ChildResult run = RunVornalix(dir, "stub.bat\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("stub.bat") + NormalEnd(2, 2, kInputUsed, "STUB"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "STUB.BAT", run),
@@ -81,7 +81,7 @@ TEST(E2eOutputFiles, FilesThatOnlyLookLikeOutputFilesAreLeftAlone) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
                         "standard output"));
   for (const std::string& alias : aliases) {
@@ -116,7 +116,7 @@ TEST(E2eOutputLinks, BatchFileLinkedToTheSourceReplacesTheSource) {
 
     ChildResult run = RunVornalix(dir, "prog\r");
 
-    EXPECT_TRUE(EndedWith(run, 0));
+    EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
     EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 2, kInputUsed, "PROG"),
                           "standard output"));
     EXPECT_TRUE(SameBytes(dir.ReadFile("PROG.BAS"), StubBat("PROG", kInputUsed), "PROG.BAS"));
@@ -256,7 +256,7 @@ TEST_P(SourceElsewhere, OutputsGoToTheCurrentDirectoryWithTheBaseName) {
 
   ChildResult run = RunVornalix(dir, typed + "\r", c.workIn);
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(
       SameBytes(run.out, Accepted(typed) + NormalEnd(1, 1, kInputUsed, "PROG"), "standard output"));
   std::string work = c.workIn.empty() ? "" : c.workIn + "/";

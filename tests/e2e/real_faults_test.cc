@@ -489,7 +489,7 @@ TEST_P(E2eFileLimit, DecidesWhetherTheReportCanBeOpened) {
   ChildResult run = RunChild(std::string(kBinary), dir.Path(), "prog\r", limits);
 
   if (GetParam().reportOpens) {
-    EXPECT_TRUE(EndedWith(run, 0));
+    EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
     EXPECT_TRUE(SameBytes(run.out, Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG"),
                           "standard output"));
     EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("PROG", kInputUsed), "STUB.BAT"));
@@ -686,7 +686,7 @@ TEST(E2eDeviceName, KeyboardReadsTheSourceFromStandardInput) {
                                 "com1:\r\n");
 
   Usable usable{false, false, true, false};
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
   EXPECT_TRUE(
       SameBytes(run.out, Accepted("kybd:") + NormalEnd(2, 2, usable, ""), "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "KYBD:.BAS", run),

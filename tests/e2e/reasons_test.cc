@@ -46,7 +46,7 @@ TEST(E2eReasons, ALongLinuxNameGetsAShortLinkThatThenOpensIt) {
       RunChildWithArguments(kLn, {"-s", "Zannick__CHESS.BAS", "CHESS.BAS"}, dir.Path(), "");
   ASSERT_EQ(link.exitStatus, 0) << link.err;
   ChildResult again = RunVornalix(dir, "CHESS.BAS\r");
-  EXPECT_TRUE(EndedWith(again, 0));
+  EXPECT_TRUE(EndedWith(again, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(again.out, Accepted("CHESS.BAS") + NormalEnd(1, 1, kInputUsed, "CHESS"),
                         "standard output"));
 }
@@ -63,7 +63,7 @@ TEST(E2eReasons, AFileWithoutTheExtensionIsNamedWithTheWayToOpenIt) {
                                "extension: type PROG. (with the final dot) to open it",
                                dir)));
   ChildResult again = RunVornalix(dir, "PROG.\r");
-  EXPECT_TRUE(EndedWith(again, 0));
+  EXPECT_TRUE(EndedWith(again, 0, StringInputNote(1)));
   EXPECT_TRUE(SameBytes(again.out, Accepted("PROG.") + NormalEnd(1, 1, kInputUsed, "PROG"),
                         "standard output"));
 }

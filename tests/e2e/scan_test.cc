@@ -34,6 +34,8 @@ struct SourceCase {
   Usable usable;
   std::vector<Conflict> conflicts;
   std::string note = "";  // on standard error after the run
+  // The notes on what the patterns cannot see, which keep the status 0.
+  std::string scanNotes = "";
 };
 
 void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
@@ -48,7 +50,7 @@ TEST_P(SourceBytes, AreCountedAndReportedByTheReaderRules) {
   ChildResult run = RunVornalix(dir, "src\r");
 
   // A source that is not DOS text ends with status 3, no success.
-  EXPECT_TRUE(EndedWith(run, c.note.empty() ? 0 : 3, c.note));
+  EXPECT_TRUE(EndedWith(run, c.note.empty() ? 0 : 3, c.note + c.scanNotes));
   EXPECT_TRUE(SameBytes(run.out, Accepted("src") + NormalEnd(c.steps, c.lines, c.usable, "SRC"),
                         "standard output"));
   EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC.BAS", run),
@@ -90,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    1,
                    kInputUsed,
-                   {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}}},
+                   {{1, Stub::kNoFltin, "INPUT A$"}, {1, Stub::kNoEdit, "INPUT A$"}},
+                   "",
+                   StringInputNote(1)},
         SourceCase{"NulOnlyLinesAreEmpty", std::string("\0\0\r\n \0\r\n", 8), 2, 0, kAllUsable, {}},
         SourceCase{"CtrlZFirstEndsTheFile", "\x1Ainput a$\r\n", 0, 0, kAllUsable, {}},
         SourceCase{"CtrlZAfterTheLastLineEnd", "x = 1\r\n\x1A\r\n", 1, 1, kAllUsable, {}},
@@ -108,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    1,
                    kInputUsed,
-                   {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}}},
+                   {{1, Stub::kNoFltin, "\tREM INPUT A$"}, {1, Stub::kNoEdit, "\tREM INPUT A$"}},
+                   "",
+                   "vornalix: note: NOFLTIN was ruled out only by line 1 of the source (as in "
+                   "VORNALIX.RPT), where INPUT stands in a comment; it may still be usable\n"
+                   "vornalix: note: NOEDIT was ruled out only by line 1 of the source (as in "
+                   "VORNALIX.RPT), where INPUT stands in a comment; it may still be usable\n"},
         SourceCase{"TrailingBlanksStay",
                    "   lprint   \r\n",
                    1,

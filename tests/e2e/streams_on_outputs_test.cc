@@ -62,7 +62,7 @@ TEST_P(StreamOnOutputFile, IsRefusedBeforeAnythingIsWritten) {
   ChildResult run = child.Finish("prog\r");
 
   if (c.expectedLine.empty()) {
-    EXPECT_TRUE(EndedWith(run, 0));
+    EXPECT_TRUE(EndedWith(run, 0, StringInputNote(1)));
     Usable usable{false, false, true, true};
     EXPECT_TRUE(SameBytes(dir.ReadFile(c.output),
                           Accepted("prog") + NormalEnd(1, 1, usable, "PROG"), c.output));

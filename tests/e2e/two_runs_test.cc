@@ -28,6 +28,7 @@ struct RunPlan {
   Usable usable;
   std::string conflicts;  // the report's lines below its header
   long lines;
+  std::string notes = "";  // on standard error after its normal end
 };
 
 // The keyboard as the source: a run reads its source from standard input,
@@ -102,13 +103,14 @@ std::string RefusedReason(const TempDir& dir, pid_t holder) {
 // find a report of an earlier run, the others none, so that both runs race
 // to create it.
 TEST(E2eTwoRuns, TheSecondMeetsTheLockAndTheFirstOwnsBothFiles) {
-  const RunPlan plans[2] = {
+  RunPlan plans[2] = {
       KeyboardRun(
           'a', "input a$", Usable{false, false, true, true},
           ConflictLine(1, Stub::kNoFltin, "INPUT A$") + ConflictLine(1, Stub::kNoEdit, "INPUT A$")),
       KeyboardRun('b', "lprint", Usable{true, true, true, false},
                   ConflictLine(1, Stub::kNoLpt, "LPRINT")),
   };
+  plans[0].notes = StringInputNote(1);
   int firstWins[2] = {0, 0};
   for (int pair = 0; pair < kPairs; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
@@ -144,7 +146,7 @@ TEST(E2eTwoRuns, TheSecondMeetsTheLockAndTheFirstOwnsBothFiles) {
 
     ASSERT_TRUE(EndedWith(runs[loser], 1, RefusedReason(dir, pids[winner])));
     EXPECT_TRUE(SameBytes(runs[loser].out, RefusedOutput(plans[loser]), "the second run's output"));
-    ASSERT_TRUE(EndedWith(runs[winner], 0));
+    ASSERT_TRUE(EndedWith(runs[winner], 0, plans[winner].notes));
     EXPECT_TRUE(
         SameBytes(runs[winner].out, FinishedOutput(plans[winner]), "the first run's output"));
     EXPECT_TRUE(OwnsTheFiles(dir, plans[winner], runs[winner]));
@@ -172,6 +174,7 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
     first.conflicts += ConflictLine(line, Stub::kNoFltin, "INPUT A$") +
                        ConflictLine(line, Stub::kNoEdit, "INPUT A$");
   }
+  first.notes = StringInputNote(1, 2, 3, kLines - 3);
   const RunPlan both[2] = {first, plans[1]};
   int refused = 0;
   for (int pair = 0; pair < kPairs; ++pair) {
@@ -189,7 +192,7 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
         dir.ReadFile("VORNALIX.RPT").substr(0, Line(" ").size() + both[0].completed.size());
     int owner = title == Line(" ") + both[0].completed ? 0 : 1;
     int other = 1 - owner;
-    ASSERT_TRUE(EndedWith(runs[owner], 0)) << "the run whose report is left";
+    ASSERT_TRUE(EndedWith(runs[owner], 0, both[owner].notes)) << "the run whose report is left";
     EXPECT_TRUE(SameBytes(runs[owner].out, FinishedOutput(both[owner]), "the owner's output"));
     EXPECT_TRUE(OwnsTheFiles(dir, both[owner], runs[owner]));
     // The owner may be through with the report by the time the other run
@@ -203,7 +206,8 @@ TEST(E2eTwoRuns, FilesStartedTogetherAreOneRunsWhole) {
              EndedWith(runs[other], 1, alone + std::string(kEarlierBatch) + "\n");
     };
     ASSERT_TRUE(refusedFor(RefusedReason(dir, pids[owner])) || refusedFor(HolderGoneReason(dir)) ||
-                refusedFor(HolderGoneReason(dir, ownerGone)) || EndedWith(runs[other], 0))
+                refusedFor(HolderGoneReason(dir, ownerGone)) ||
+                EndedWith(runs[other], 0, both[other].notes))
         << DescribeEnd(runs[other]) << ": " << Printable(runs[other].err);
     if (runs[other].exitStatus == 1) {
       ++refused;

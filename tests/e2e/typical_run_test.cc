@@ -43,7 +43,7 @@ TEST(E2eTypicalRun, IndentedInputLineClearsNoFltinAndNoEdit) {
 
   ChildResult run = RunVornalix(dir, "prog\r");
 
-  EXPECT_TRUE(EndedWith(run, 0));
+  EXPECT_TRUE(EndedWith(run, 0, StringInputNote(12)));
   Usable usable{false, false, true, true};
   EXPECT_TRUE(
       SameBytes(run.out, Accepted("prog") + NormalEnd(13, 13, usable, "PROG"), "standard output"));
@@ -116,7 +116,7 @@ TEST(E2eTypicalRun, SecondRunReplacesTheFilesOfTheFirst) {
   dir.WriteFile("SMALL.BAS", "x = 1\r\n");
 
   ChildResult first = RunVornalix(dir, "big\r");
-  EXPECT_TRUE(EndedWith(first, 0));
+  EXPECT_TRUE(EndedWith(first, 0, StringInputNote(1)));
   ChildResult second = RunVornalix(dir, "small\r");
 
   EXPECT_TRUE(EndedWith(second, 0));

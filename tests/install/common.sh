@@ -82,8 +82,9 @@ build_package() {
 }
 
 # run_over_pipes program: one whole run in a fresh directory with a source
-# that rules out NOFLTIN, NOEDIT and NOLPT, checking the exit status and the
-# files written.
+# that rules out NOFLTIN, NOEDIT and NOLPT, checking the exit status, the
+# files written and the note on NOFLTIN, which an input of a string alone
+# rules out.
 run_over_pipes() {
   local program=$1
   local dir="$scratch/run"
@@ -94,9 +95,8 @@ run_over_pipes() {
   local status=0
   (cd "$dir" && printf 'prog\r' | "$program" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
   expect_equal "exit status of a normal run" 0 "$status"
-  if [ -s "$scratch/stderr" ]; then
-    fail "the run wrote to standard error: $(cat "$scratch/stderr")"
-  fi
+  expect_file_bytes "standard error" "$scratch/stderr" \
+    'vornalix: note: NOFLTIN was ruled out only by line 2 of the source (as in VORNALIX.RPT), where INPUT reads only strings; it may still be usable\n'
   expect_equal "files after the run" "STUB.BAT VORNALIX.RPT prog.bas" \
     "$(cd "$dir" && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')"
 

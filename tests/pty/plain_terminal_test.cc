@@ -72,7 +72,15 @@ TEST_P(PlainTerminal, ShowsTheRedirectedLinesAndTheAnswerAsItIsTyped) {
   for (std::size_t row = 1; row <= lines.size(); ++row) {
     EXPECT_EQ(session.Screen().RowText(static_cast<int>(row)), lines[row - 1]) << "row " << row;
   }
-  EXPECT_EQ(session.Screen().CursorRow(), static_cast<int>(lines.size()) + 1);
+  // Below them, the note on standard error, broken at blanks to the width.
+  const std::vector<std::string> note = {
+      "vornalix: note: NOFLTIN was ruled out only by line 3 of the source (as in",
+      "VORNALIX.RPT), where INPUT reads only strings; it may still be usable"};
+  for (std::size_t i = 0; i < note.size(); ++i) {
+    int row = static_cast<int>(lines.size() + 1 + i);
+    EXPECT_EQ(session.Screen().RowText(row), note[i]) << "row " << row;
+  }
+  EXPECT_EQ(session.Screen().CursorRow(), static_cast<int>(lines.size() + note.size()) + 1);
   EXPECT_TRUE(SameMode(session.ModeBefore(), session.ModeNow()));
   EXPECT_TRUE(dir.Exists("STUB.BAT"));
 }

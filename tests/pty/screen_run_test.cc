@@ -22,6 +22,8 @@ struct TypicalCase {
   int lineTotal;
   int spinnerSteps;
   std::array<bool, 5> usable;
+  // The lines on standard error below the screen once it is restored.
+  std::vector<std::string> below = {};
 };
 
 void PrintTo(const TypicalCase& c, std::ostream* out) { *out << c.label; }
@@ -39,7 +41,7 @@ TEST_P(TypicalRun, LeavesTheScreenOfTheRun) {
   ExpectedScreen expected = Banner();
   expected.Put(4, PromptWithGlyph(LastGlyph(c.spinnerSteps)) + "prog");
   expected.PutLines(5, SummaryLines(c.lineTotal, c.usable));
-  ExpectScreen(expected);
+  ExpectScreen(expected, c.below);
   EXPECT_EQ(session_->Screen().Bells(), 0);
   EXPECT_FALSE(dir_.ReadFile("STUB.BAT").empty());
 }
@@ -56,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "x8 = 8\r\nx9 = 9\r\nx10 = 10\r\nx11 = 11\r\n    input a$\r\n",
                     12,
                     12,
-                    {false, false, true, true, true}}),
+                    {false, false, true, true, true},
+                    // The note, broken at blanks to the terminal's width.
+                    {"vornalix: note: NOFLTIN was ruled out only by line 12 of the source (as in",
+                     "VORNALIX.RPT), where INPUT reads only strings; it may still be usable"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ScreenRun, EmptyAnswerLeavesBannerPromptAndRuleLine) {

@@ -90,18 +90,23 @@ TEST(SentenceHints, AnotherRowsHintTakesThePlaceOfTheOwn) {
 TEST(SentenceTable, EveryRowFillsWithoutMarks) {
   Holes holes;
   for (std::string* field :
-       {&holes.number,    &holes.reason,   &holes.secondNumber, &holes.secondReason, &holes.meaning,
-        &holes.phase,     &holes.source,   &holes.line,         &holes.bytes,        &holes.longest,
-        &holes.lineFeeds, &holes.count,    &holes.most,         &holes.saveName,     &holes.input,
-        &holes.typed,     &holes.refused,  &holes.rule,         &holes.example,      &holes.word,
-        &holes.subject,   &holes.name,     &holes.path,         &holes.directory,    &holes.part,
-        &holes.character, &holes.cut,      &holes.length,       &holes.drive,        &holes.device,
-        &holes.entry,     &holes.link,     &holes.quoted,       &holes.shortName,    &holes.base,
-        &holes.target,    &holes.kind,     &holes.fileSystem,   &holes.owner,        &holes.user,
-        &holes.verb,      &holes.access,   &holes.doing,        &holes.system,       &holes.limit,
-        &holes.kept,      &holes.reserve,  &holes.pid,          &holes.process,      &holes.command,
-        &holes.earlier,   &holes.argument, &holes.byte,         &holes.place,        &holes.others,
-        &holes.stream,    &holes.output}) {
+       {&holes.number,     &holes.reason,     &holes.secondNumber, &holes.secondReason,
+        &holes.meaning,    &holes.phase,      &holes.source,       &holes.line,
+        &holes.bytes,      &holes.longest,    &holes.lineFeeds,    &holes.count,
+        &holes.most,       &holes.saveName,   &holes.input,        &holes.typed,
+        &holes.refused,    &holes.rule,       &holes.example,      &holes.word,
+        &holes.subject,    &holes.name,       &holes.path,         &holes.directory,
+        &holes.part,       &holes.character,  &holes.cut,          &holes.length,
+        &holes.drive,      &holes.device,     &holes.entry,        &holes.link,
+        &holes.quoted,     &holes.shortName,  &holes.base,         &holes.target,
+        &holes.kind,       &holes.fileSystem, &holes.owner,        &holes.user,
+        &holes.verb,       &holes.access,     &holes.doing,        &holes.system,
+        &holes.limit,      &holes.kept,       &holes.reserve,      &holes.pid,
+        &holes.process,    &holes.command,    &holes.earlier,      &holes.argument,
+        &holes.byte,       &holes.place,      &holes.others,       &holes.stream,
+        &holes.output,     &holes.stub,       &holes.otherStub,    &holes.lines,
+        &holes.secondLine, &holes.lastLine,   &holes.match,        &holes.clause,
+        &holes.use,        &holes.form,       &holes.qualifier,    &holes.file}) {
     *field = "<hole>";
   }
   for (int i = 0; i < static_cast<int>(Sentence::kCount); ++i) {

@@ -165,6 +165,23 @@ inline std::string LineFeedNote(std::string_view sourceName, long lineFeeds,
                             "dos2unix).\n"));
 }
 
+// The note on standard error after a normal run whose one line that rules
+// out NOFLTIN is an INPUT of strings alone (input a$), which only takes
+// away the reading of numbers: a likely false alarm.
+inline std::string StringInputNote(long line) {
+  return "vornalix: note: NOFLTIN was ruled out only by line " + std::to_string(line) +
+         " of the source (as in VORNALIX.RPT), where INPUT reads only strings; it may still be "
+         "usable\n";
+}
+// The same for more such lines than a note names: the first three, and
+// the count of the rest.
+inline std::string StringInputNote(long first, long second, long third, long more) {
+  return "vornalix: note: NOFLTIN was ruled out only by lines " + std::to_string(first) + ", " +
+         std::to_string(second) + ", " + std::to_string(third) + " and " + std::to_string(more) +
+         " more of the source (as in VORNALIX.RPT), likely false alarms: on line " +
+         std::to_string(first) + ", INPUT reads only strings; it may still be usable\n";
+}
+
 // The word on standard error after the run when the source begins like a
 // tokenized BASIC file.
 inline std::string TokenizedNote(std::string_view sourceName, std::string_view saveName) {

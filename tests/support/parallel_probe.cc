@@ -32,6 +32,7 @@ class WithoutMemory : public SegmentForWorker {
   std::uint64_t Offset() const override { return segment_.Offset(); }
   SegmentLines Lines() const override { return segment_.Lines(); }
   bool Wanted() const override { return segment_.Wanted(); }
+  SettledNotes Settled() const override { return segment_.Settled(); }
   char* FirstBlock() override { throw std::bad_alloc(); }
   char* NextBlock(const RecordBlock& full) override { return segment_.NextBlock(full); }
   void Finish(const RecordBlock& last, const SegmentResult& result) override {

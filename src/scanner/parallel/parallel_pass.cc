@@ -76,6 +76,7 @@ class MainSide : public SourceBytes {
   void TakeNextSegment() {
     const std::int64_t next = segment_ + 1;
     if (segment_ >= 0) ring_.Release(segment_);
+    ring_.NoteSettled(SettledBy(state_));
     // Only a scan that gets past the first segment starts the workers.
     if (segment_ == 0) StartWorkers();
     segment_ = next;

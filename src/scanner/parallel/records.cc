@@ -16,21 +16,21 @@ RecordHead HeadOf(const RecordBlock& block, std::size_t blockBytes, std::size_t 
   return head;
 }
 
-// The tally with the fields that every head says taken from other: it
-// differs from other only where a tally record is due.
-ScanTally WithHeadFieldsOf(ScanTally tally, const ScanTally& other) {
-  tally.lineCounter = other.lineCounter;
-  tally.pendingSteps = other.pendingSteps;
-  return tally;
-}
-
 // The state as it was when the record was put: the worker's tally there,
-// joined to the main thread's from before the segment's lines.
-void TakeState(ScanState& state, const RecordHead& head, const Playback& playback) {
+// joined to the main thread's from before the segment's lines. Since the
+// last tally record only the fields of the heads changed, so once the
+// state holds the join, only they are set.
+void TakeState(ScanState& state, const RecordHead& head, Playback& playback) {
+  int steps = head.steps - playback.handed;
+  if (playback.joined) {
+    JoinHeadFields(TallyOf(state), playback.before, head.line, steps);
+    return;
+  }
   ScanTally carried = playback.carried;
   carried.lineCounter = head.line;
-  carried.pendingSteps = head.steps - playback.handed;
+  carried.pendingSteps = steps;
   RestoreTally(state, playback.before, carried);
+  playback.joined = true;
 }
 
 void PlaySteps(ScanState& state, const RecordHead& head, Playback& playback) {
@@ -82,7 +82,7 @@ bool RecordSink::MakeRoom(std::size_t bytes) {
 }
 
 bool RecordSink::PutTallyWhereChanged(const ScanTally& tally) {
-  if (tallySent_ && WithHeadFieldsOf(tally, sent_) == sent_) return block_.bytes != nullptr;
+  if (tallySent_ && !SaysMoreThan(tally, sent_)) return block_.bytes != nullptr;
   if (!MakeRoom(sizeof tally)) return false;
   std::memcpy(block_.bytes + block_.lineBytes, &tally, sizeof tally);
   block_.lineBytes += sizeof tally;
@@ -131,6 +131,7 @@ void PlayRecords(ScanState& state, const RecordBlock& block, std::size_t blockBy
     RecordHead head = HeadOf(block, blockBytes, record);
     if (head.kind == RecordKind::kTally) {
       std::memcpy(&playback.carried, bytes, sizeof playback.carried);
+      playback.joined = false;
       bytes += head.Bytes();
       ++record;
       continue;

@@ -25,8 +25,9 @@ enum class RecordKind : std::uint8_t {
 // The head of a record. Each one says the line counter and the steps; the
 // rest of the tally is said by a tally record, a copy of the whole tally
 // written before a segment's first record and wherever a field of it
-// other than these two changed (the flags, the LFs read into lines ...),
-// so that a field added to ScanTally travels with no change here.
+// other than these two changed (the flags, the LFs read into lines, the
+// notes ...: SaysMoreThan), so that a field added to ScanTally travels
+// with no change here.
 struct RecordHead {
   RecordKind kind;
   std::uint8_t numberBytes;  // the sizes of a conflict line's items
@@ -111,6 +112,8 @@ struct Playback {
   ScanTally before;     // the main thread's, where the segment's lines begin
   ScanTally carried{};  // the worker's, as its last tally record says
   int handed = 0;       // steps of the stretch in hand handed on before a line
+  // The state holds before and carried joined, but for the heads' fields.
+  bool joined = false;
 };
 
 // Plays a block of blockBytes back on the main thread's scan state.

@@ -15,6 +15,10 @@ class SegmentRing::WorkerFace : public SegmentForWorker {
   std::uint64_t Offset() const override { return SegmentOffset(ring_.shape_, slot_.state.segment); }
   SegmentLines Lines() const override { return slot_.state.lines; }
   bool Wanted() const override { return !ring_.stop_ && !slot_.dropped; }
+  SettledNotes Settled() const override {
+    std::uint64_t settled = ring_.settled_.load(std::memory_order_relaxed);
+    return SettledNotes{static_cast<StubSet>(settled), static_cast<StubSet>(settled >> 32)};
+  }
 
   // The slot's own block, taken for the scan as the worker took the job.
   char* FirstBlock() override { return slot_.ownRecords; }
@@ -256,6 +260,14 @@ bool SegmentRing::AwaitRecords(std::int64_t segment, RecordBlock& block, Segment
   result = state.result;
   state.blockInPlay = state.queuedCount > 0;
   return state.blockInPlay;
+}
+
+// Any value a worker reads is one the main thread had, which is all it
+// needs: the stubs only grow.
+void SegmentRing::NoteSettled(const SettledNotes& settled) {
+  static_assert(sizeof(StubSet) * 2 <= sizeof(std::uint64_t));
+  settled_.store(std::uint64_t{settled.inUse} | (std::uint64_t{settled.ruledOut} << 32),
+                 std::memory_order_relaxed);
 }
 
 void SegmentRing::Release(std::int64_t segment) {

@@ -43,6 +43,9 @@ class SegmentForWorker : public RecordBlocks {
   virtual SegmentLines Lines() const = 0;
   // False once the pass stops or the main thread went past the segment.
   virtual bool Wanted() const = 0;
+  // What the main thread's scan had settled for the notes when it last
+  // said, which the lines before the segment settled too.
+  virtual SettledNotes Settled() const { return {}; }
   virtual char* FirstBlock() = 0;
   // Hands the last block over with the result: the worker is through.
   virtual void Finish(const RecordBlock& last, const SegmentResult& result) = 0;
@@ -93,6 +96,9 @@ class SegmentRing {
   // Frees the slot once no worker works on it; records not played are
   // dropped.
   void Release(std::int64_t segment);
+  // What the main thread's scan has settled for the notes so far, for the
+  // workers' scans of the segments after it.
+  void NoteSettled(const SettledNotes& settled);
 
  private:
   class WorkerFace;
@@ -170,6 +176,9 @@ class SegmentRing {
   std::mutex mutex_;
   std::condition_variable jobWakes_;  // workers wait here for a job
   std::atomic<bool> stop_{false};     // written under mutex_, read by the scanning workers
+  // The main thread's SettledNotes, the in-use stubs in the low half:
+  // written by it, read by the scanning workers.
+  std::atomic<std::uint64_t> settled_{0};
   // The rest is guarded by mutex_.
   std::vector<char*> freeShared_;
   bool readCut_ = false;       // a segment was not read whole: none after it is read

@@ -18,6 +18,7 @@ class WorkerScan : public SegmentJob, public SourceBytes {
   WorkerScan(std::size_t blockSize, std::size_t recordBlockBytes)
       : blockSize_(blockSize), sink_(recordBlockBytes) {
     state_.rawLine.reserve(kLongestLine);
+    PrepareReading(state_.reading, kLongestLine);
     PrepareStretch(stretch_, blockSize);
   }
 
@@ -28,6 +29,7 @@ class WorkerScan : public SegmentJob, public SourceBytes {
     place_ = static_cast<std::size_t>(lines.from - offset_);
     // The segment's own tally, which the main thread joins to its own.
     TallyOf(state_) = ScanTally{.lineCounter = static_cast<std::int32_t>(lines.linesBefore)};
+    state_.settled = segment.Settled();
     region_ = ErrorRegion::kScan;
     std::exception_ptr failure;
     try {
