@@ -62,11 +62,25 @@ Sentence ClauseOf(FalseAlarmKind kind) {
   return Sentence::kMatchInQuotedText;
 }
 
+// The stubs that a line uses by a form the patterns miss, before or after
+// they were ruled out.
+StubSet UsedByForms(const NoteTally& notes) {
+  StubSet used = notes.formUses;
+  for (std::size_t f = 0; f < kMissedForms.size(); ++f) {
+    for (std::size_t own = 1; own < std::size_t{1} << FormStubCount(kMissedForms[f]); ++own) {
+      if (notes.formLines[FormListOf(f, own)].count != 0) used |= kFormStubSets[f][own];
+    }
+  }
+  return used;
+}
+
+// A stub ruled out only by false alarms that a form shows in use gets no
+// note: the program needs it.
 void AppendFalseAlarmNotes(std::string& out, const RunFacts& run) {
+  const StubSet used = run.notes->uses | UsedByForms(*run.notes);
   for (StubKind stub : kStubKinds) {
     const FalseAlarmLines& alarms = run.notes->falseAlarms[static_cast<std::size_t>(stub)];
-    if (run.usable[stub] || (run.notes->uses & StubBit(stub)) != 0 || alarms.lines.count == 0)
-      continue;
+    if (run.usable[stub] || (used & StubBit(stub)) != 0 || alarms.lines.count == 0) continue;
     Holes clause;
     clause.match = Keyword(kSearchTexts[alarms.pattern]);
     clause.name = Shown(alarms.name);

@@ -95,7 +95,8 @@ void NoteVerdict(ScanState& state, FoundPatterns found, StubKind stub) {
     // A conflict that the reading does not see counts as a use.
     if (reading.verdict != ConflictVerdict::kFalseAlarm) {
       notes.uses |= StubBit(stub);
-      ++notes.noted;
+      notes.formUses &= ~StubBit(stub);
+      notes.noted = NotedCount(notes);
       return;
     }
     if (first.verdict == ConflictVerdict::kNoConflict) first = reading;
@@ -111,27 +112,38 @@ void NoteVerdict(ScanState& state, FoundPatterns found, StubKind stub) {
 }
 
 // The forms the line holds the texts of and uses, for the stubs in
-// usable.
-void NoteForms(ScanState& state, FormSet forms, StubSet usable) {
+// checked: a line of the form for those still usable, a use by a form of
+// those ruled out.
+void NoteForms(ScanState& state, FormSet forms, StubSet checked) {
+  NoteTally& notes = state.notes;
+  const StubSet ruledOut = ~UsableStubs(state.flags) | state.settled.ruledOut;
   for (; forms != 0; forms &= forms - 1) {
     std::size_t f = static_cast<std::size_t>(std::countr_zero(forms));
     const MissedForm& form = kMissedForms[f];
-    if ((kFormKeys[f].stubs & usable) == 0) continue;
-    StubSet stubs = FindFormUse(state.reading, form).stubs & usable;
+    if ((kFormKeys[f].stubs & checked) == 0) continue;
+    StubSet stubs = FindFormUse(state.reading, form).stubs & checked;
+    StubSet newUses = stubs & ruledOut & ~notes.formUses;
+    if (newUses != 0) {
+      notes.formUses |= newUses;
+      notes.noted += static_cast<std::uint32_t>(std::popcount(newUses));
+    }
+    stubs &= ~ruledOut;
     if (stubs == 0) continue;
-    AddLine(state.notes.formLines[FormListOf(f, OwnStubsOf(f, stubs))], state.lineCounter);
-    ++state.notes.noted;
+    AddLine(notes.formLines[FormListOf(f, OwnStubsOf(f, stubs))], state.lineCounter);
+    ++notes.noted;
   }
 }
 
 // The line read, and its verdicts and forms noted.
 void ReadAndNote(ScanState& state, FoundPatterns found, StubSet verdictsDue, FormSet forms,
-                 StubSet usable, std::string_view line) {
+                 StubSet checked, std::string_view line) {
   ReadBasicLine(line, state.reading);
   for (StubKind stub : kStubKinds) {
     if ((verdictsDue & StubBit(stub)) != 0) NoteVerdict(state, found, stub);
   }
-  if (usable != 0) NoteForms(state, forms, usable);
+  // A stub the line's conflicts showed in use needs no form.
+  checked &= ~state.notes.uses;
+  if (checked != 0) NoteForms(state, forms, checked);
 }
 
 }  // namespace
@@ -140,9 +152,9 @@ void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue, S
                    std::string_view line) {
   // Of the forms, those whose texts the line holds.
   FormSet forms = formStubs != 0 ? FormsOfFound(found) : 0;
-  StubSet usable = forms != 0 ? formStubs & StubsOfForms(forms) : 0;
-  if (verdictsDue == 0 && usable == 0) return;
-  ReadAndNote(state, found, verdictsDue, forms, usable, line);
+  StubSet checked = forms != 0 ? formStubs & StubsOfForms(forms) : 0;
+  if (verdictsDue == 0 && checked == 0) return;
+  ReadAndNote(state, found, verdictsDue, forms, checked, line);
 }
 
 void NoteCommentLine(ScanState& state, std::string_view line) {

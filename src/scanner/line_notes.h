@@ -43,8 +43,8 @@ constexpr std::array<StubSet, kSearchTextCount> ListHintStubs() {
 inline constexpr auto kHintStubs = ListHintStubs();
 
 // NoteLine's work on a line that may give a note: verdictsDue are the
-// stubs whose conflicts on it are to be read, formStubs those still usable
-// that the forms it may use concern.
+// stubs whose conflicts on it are to be read, formStubs those not yet
+// known in use that the forms it may use concern.
 void NoteFoundLine(ScanState& state, FoundPatterns found, StubSet verdictsDue, StubSet formStubs,
                    std::string_view line);
 
@@ -57,7 +57,10 @@ inline void NoteLine(ScanState& state, FoundPatterns found, StubSet ruledOut,
   StubSet formStubs = 0;
   for (FoundPatterns hints = found & kFormHints; hints != 0; hints &= hints - 1)
     formStubs |= kHintStubs[static_cast<std::size_t>(std::countr_zero(hints))];
-  if (formStubs != 0) formStubs &= UsableStubs(state.flags) & ~state.settled.ruledOut;
+  // A form matters for a stub still usable, and for one that only false
+  // alarms ruled out so far.
+  if (formStubs != 0)
+    formStubs &= ~(state.notes.uses | state.notes.formUses | state.settled.inUse);
   if (verdictsDue == 0 && formStubs == 0) return;
   NoteFoundLine(state, found, verdictsDue, formStubs, line);
 }

@@ -28,9 +28,11 @@ void JoinFormLines(NoteTally& joined, const NoteTally& before, const NoteTally& 
     // taken away: several sets may become one.
     std::array<NoteLines, (std::size_t{1} << kMostRuledOutStubs) - 1> kept{};
     for (std::size_t own = 1; own <= sets; ++own) {
+      const NoteLines& lines = stretch.formLines[FormListOf(f, own)];
+      if (lines.count != 0) joined.formUses |= kFormStubSets[f][own & ~usable];
       std::size_t still = own & usable;
       if (still == 0) continue;
-      kept[still - 1] = MergedLines(kept[still - 1], stretch.formLines[FormListOf(f, own)]);
+      kept[still - 1] = MergedLines(kept[still - 1], lines);
     }
     for (std::size_t own = 1; own <= sets; ++own) {
       joined.formLines[FormListOf(f, own)] =
@@ -49,7 +51,9 @@ void JoinIncludes(NoteTally& joined, const NoteTally& before, const NoteTally& s
 }  // namespace
 
 std::uint32_t NotedCount(const NoteTally& notes) {
-  std::uint32_t count = static_cast<std::uint32_t>(std::popcount(notes.uses)) + notes.includeCount;
+  std::uint32_t count = 2 * static_cast<std::uint32_t>(std::popcount(notes.uses)) +
+                        static_cast<std::uint32_t>(std::popcount(notes.formUses)) +
+                        notes.includeCount;
   for (const FalseAlarmLines& alarms : notes.falseAlarms) count += alarms.lines.count;
   for (const NoteLines& lines : notes.formLines) count += lines.count;
   return count;
@@ -59,7 +63,9 @@ NoteTally JoinedNotes(const NoteTally& before, const NoteTally& stretch,
                       const StubFlags& usableBefore) {
   NoteTally joined = before;
   JoinFalseAlarms(joined, before, stretch);
+  joined.formUses |= stretch.formUses;
   JoinFormLines(joined, before, stretch, UsableStubs(usableBefore));
+  joined.formUses &= ~joined.uses;
   JoinIncludes(joined, before, stretch);
   joined.noted = NotedCount(joined);
   return joined;

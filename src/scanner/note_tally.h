@@ -153,6 +153,23 @@ constexpr std::size_t OwnStubsOf(std::size_t form, StubSet stubs) {
   return own;
 }
 
+// For each form, the stubs of each set of its own stubs, by their bits.
+constexpr std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>,
+                     kMissedForms.size()>
+ListFormStubSets() {
+  std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>, kMissedForms.size()>
+      sets{};
+  for (std::size_t f = 0; f < kMissedForms.size(); ++f) {
+    for (std::size_t own = 0; own < sets[f].size(); ++own) {
+      for (std::size_t i = 0; i < kMostRuledOutStubs; ++i) {
+        if ((own >> i & 1) != 0) sets[f][own] |= kFormOwnStubs[f][i];
+      }
+    }
+  }
+  return sets;
+}
+constexpr auto kFormStubSets = ListFormStubSets();
+
 // The list of form f's lines for a nonempty set of its own stubs.
 constexpr std::size_t FormListOf(std::size_t form, std::size_t own) {
   return kFormListStarts[form] + own - 1;
@@ -165,6 +182,11 @@ struct NoteTally {
   std::uint32_t noted = 0;
   // The stubs that a conflict which is no likely false alarm ruled out.
   StubSet uses = 0;
+  // The stubs not in uses that a line used by a form the patterns miss
+  // while they were ruled out: their false alarms ruled out a stub the
+  // program needs, and say nothing. Lines of forms used while a stub could
+  // still be used are kept in formLines instead.
+  StubSet formUses = 0;
   std::array<FalseAlarmLines, kStubCount> falseAlarms{};
   std::array<NoteLines, kFormListCount> formLines{};
   std::array<IncludeLine, kKeptIncludes> includes{};
@@ -181,7 +203,8 @@ inline StubSet UsableStubs(const StubFlags& flags) {
   return usable;
 }
 
-// What noted counts for the notes as they are.
+// What noted counts for the notes as they are. A stub found in use counts
+// two, since it takes its bit out of formUses.
 std::uint32_t NotedCount(const NoteTally& notes);
 
 // The notes of a scan over the lines before a stretch and the stretch,
@@ -189,7 +212,8 @@ std::uint32_t NotedCount(const NoteTally& notes);
 // One scan notes no more false alarms for a stub once it met a use of it,
 // and notes a form's line only for the stubs still usable there: a stub
 // found in use before takes nothing of the stretch, and a form's line of
-// the stretch keeps only the stubs that were still usable before it.
+// the stretch keeps only the stubs that were still usable before it; for
+// the others, it is a use by a form (formUses).
 NoteTally JoinedNotes(const NoteTally& before, const NoteTally& stretch,
                       const StubFlags& usableBefore);
 

@@ -74,6 +74,30 @@ TEST(E2eScanNotes, StubsRuledOutOnlyByFalseAlarmsAreNamed) {
   EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("INVENT", usable), "STUB.BAT"));
 }
 
+// The printer and the keyboard are in use by forms the patterns miss:
+// their false alarms ruled out stubs the program needs, and say nothing.
+TEST(E2eScanNotes, StubsThatFormsUseGetNoNoteOfFalseAlarms) {
+  TempDir dir;
+  dir.WriteFile("LABELS.BAS", programs::DosText(programs::kLabels));
+
+  ChildResult run = RunVornalix(dir, "labels\r");
+
+  EXPECT_TRUE(EndedWith(run, 0,
+                        "vornalix: note: NOFLTIN was ruled out only by line 1 of the source (as "
+                        "in VORNALIX.RPT), where INPUT stands in a comment" +
+                            kUsable));
+  Usable usable{false, false, true, false};
+  EXPECT_TRUE(SameBytes(run.out, Accepted("labels") + NormalEnd(6, 6, usable, "LABELS"),
+                        "standard output"));
+  const char* const kRemLine = "10 REM LABELS: INPUT COMES FROM THE KEYBOARD";
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LABELS.BAS", run),
+                        ReportHead("LABELS.BAS") + ConflictLine(1, Stub::kNoFltin, kRemLine) +
+                            ConflictLine(1, Stub::kNoEdit, kRemLine) +
+                            ConflictLine(3, Stub::kNoLpt, "30 PRINT #2, \"LPRINT LABELS\""),
+                        "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("LABELS", usable), "STUB.BAT"));
+}
+
 TEST(E2eScanNotes, StatementsThePatternsMissAreNamedForTheStubsOffered) {
   TempDir dir;
   dir.WriteFile("DIALER.BAS", programs::DosText(programs::kDialer));

@@ -59,6 +59,10 @@ struct Scanned {
     usable[stub] = false;
     return *this;
   }
+  Scanned& UsedByAForm(StubKind stub) {
+    notes.formUses |= StubBit(stub);
+    return *this;
+  }
   Scanned& RuledOut(StubKind stub) {
     usable[stub] = false;
     return *this;
@@ -179,6 +183,32 @@ INSTANTIATE_TEST_SUITE_P(
                         .InUse(kFltin);
                   },
                   ""},
+        // Nor one that a line uses by a form the patterns miss, whether
+        // it was ruled out then or still usable.
+        NotesCase{"AFormUseAfterItWasRuledOut",
+                  [] {
+                    return Scanned{}
+                        .FalseAlarms(kEdit, {6}, FalseAlarmKind::kQuoted, "INPUT ")
+                        .UsedByAForm(kEdit);
+                  },
+                  ""},
+        NotesCase{"AFormUseWhileItWasUsable",
+                  [] {
+                    return Scanned{}
+                        .FalseAlarms(kLpt, {30}, FalseAlarmKind::kQuoted, "LPRINT")
+                        .Form(FormNamed("LPT1:"), 1, {20});
+                  },
+                  ""},
+        // A form of another stub leaves the note as it is.
+        NotesCase{"AFormUseOfAnotherStub",
+                  [] {
+                    return Scanned{}
+                        .FalseAlarms(kEdit, {6}, FalseAlarmKind::kQuoted, "INPUT ")
+                        .UsedByAForm(kLpt);
+                  },
+                  "vornalix: note: NOEDIT was ruled out only by line 6 of the source (as in "
+                  "VORNALIX.RPT), where INPUT stands in quoted text" +
+                      kUsable},
         // In the order of the stub table.
         NotesCase{"TwoStubs",
                   [] {

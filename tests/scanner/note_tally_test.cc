@@ -82,10 +82,14 @@ TEST(JoinedNotesTest, NotesOfEveryStretchJoinToThoseOfOneScan) {
   const Lines& inventory = notes_programs::kInventory;
   const Lines& dialer = notes_programs::kDialer;
   const Lines& graph = notes_programs::kGraph;
+  const Lines& labels = notes_programs::kLabels;
   for (const std::vector<const Lines*>& order :
        std::vector<std::vector<const Lines*>>{{&dialer, &inventory, &graph},
                                               {&graph, &inventory, &dialer, &dialer},
-                                              {&inventory, &graph, &dialer}}) {
+                                              {&inventory, &graph, &dialer},
+                                              {&labels, &inventory, &labels},
+                                              {&inventory, &labels, &dialer},
+                                              {&labels, &dialer, &inventory}}) {
     Lines lines;
     for (const Lines* program : order) lines.insert(lines.end(), program->begin(), program->end());
     ScanTally whole = TallyOfScan(DosLines(lines, 0, lines.size()), 0, {});
@@ -123,7 +127,24 @@ TEST(JoinedNotesTest, AFormLineKeepsOnlyTheStubsStillUsableBefore) {
   EXPECT_EQ(joined.formLines[editorOnly], Of({3, 10, 12, 14}));
   EXPECT_EQ(joined.formLines[both], Of({}));
   EXPECT_EQ(joined.formLines[numbersOnly], Of({}));
-  EXPECT_EQ(joined.noted, 4u);
+  // For the stub ruled out before, the stretch's lines are a use by a form.
+  EXPECT_EQ(joined.formUses, StubBit(StubNamed("NOFLTIN")));
+  EXPECT_EQ(joined.noted, 5u);
+}
+
+// A use by a form counts until a conflict shows the stub in use, on either
+// side of the join.
+TEST(JoinedNotesTest, AUseByAFormGivesWayToAUse) {
+  const StubSet edit = StubBit(StubNamed("NOEDIT"));
+  const StubSet lpt = StubBit(StubNamed("NOLPT"));
+  NoteTally before;
+  before.formUses = edit | lpt;
+  NoteTally stretch;
+  stretch.uses = edit;
+  NoteTally joined = JoinedNotes(before, stretch, StubFlags{});
+  EXPECT_EQ(joined.uses, edit);
+  EXPECT_EQ(joined.formUses, lpt);
+  EXPECT_EQ(joined.noted, 3u);
 }
 
 TEST(JoinedNotesTest, AStubInUseBeforeTakesNothingOfTheStretch) {

@@ -59,6 +59,20 @@ inline const Lines kDialer = {
     "510 RETURN",
 };
 
+// A label printer whose printer and keyboard stubs only false alarms rule
+// out, which uses both in forms the patterns miss: the printer opened as
+// "LPT1:" before the quoted LPRINT rules NOLPT out, the keyboard read
+// with INPUT" after the REM line has ruled NOEDIT out. Only NOFLTIN, which
+// INPUT" does not concern when it reads a string, is worth a note.
+inline const Lines kLabels = {
+    "10 REM LABELS: INPUT COMES FROM THE KEYBOARD",
+    "20 OPEN \"LPT1:\" FOR OUTPUT AS #2",
+    "30 PRINT #2, \"LPRINT LABELS\"",
+    "40 INPUT\"NAME\";N$",
+    "50 PRINT #2, N$",
+    "60 END",
+};
+
 // A program in the later style without line numbers that includes two
 // files with metacommands in comment lines, which the pre-filter drops.
 inline const Lines kGraph = {

@@ -77,10 +77,12 @@ const std::vector<Shape> kShapes = {{16, 1, 1}, {16, 3, 3}, {64, 1, 2}, {64, 2, 
 TEST(ParallelNotesTest, TheProgramsGiveTheNotesOfTheSequentialPass) {
   std::string all = programs::Repeated(programs::kDialer, 1) +
                     programs::Repeated(programs::kInventory, 1) +
-                    programs::Repeated(programs::kGraph, 1);
+                    programs::Repeated(programs::kGraph, 1) +
+                    programs::Repeated(programs::kLabels, 1);
   for (const std::string& source :
        {programs::Repeated(programs::kInventory, 3000), programs::Repeated(programs::kDialer, 3000),
-        programs::Repeated(programs::kGraph, 3000), programs::Repeated({all}, 6000)}) {
+        programs::Repeated(programs::kGraph, 3000), programs::Repeated(programs::kLabels, 3000),
+        programs::Repeated({all}, 6000)}) {
     for (const Shape& shape : kShapes) ExpectSameAsSequential(source, shape);
   }
 }
@@ -93,7 +95,8 @@ TEST(ParallelNotesTest, WhereverAProgramFallsAcrossTheSegments) {
   const std::string inventory = programs::Repeated(programs::kInventory, 1);
   for (std::size_t shift = 0; shift < 3 * shape.blockSize; ++shift) {
     ExpectSameAsSequential(std::string(shift, 'q') + "\r\n" + dialer + inventory +
-                               programs::Repeated(programs::kGraph, 1),
+                               programs::Repeated(programs::kGraph, 1) +
+                               programs::Repeated(programs::kLabels, 1),
                            shape);
     if (HasFailure()) return;
   }
@@ -119,7 +122,7 @@ TEST(ParallelNotesTest, AFailedWriteAtAnyConflictLineLeavesTheNotesOfTheSequenti
 TEST(ParallelNotesTest, WorkersScansJoinToTheNotesOfTheSequentialPass) {
   const Shape shape{64, 2, 3};
   for (const programs::Lines* program :
-       {&programs::kInventory, &programs::kDialer, &programs::kGraph}) {
+       {&programs::kInventory, &programs::kDialer, &programs::kGraph, &programs::kLabels}) {
     ParallelProbe probe;
     ExpectSameAsSequential(programs::Repeated(*program, 40000), shape, &probe);
     EXPECT_FALSE(probe.SegmentsScanned().empty());
