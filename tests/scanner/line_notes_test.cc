@@ -51,6 +51,7 @@ Texts Described(const NoteTally& notes) {
   for (StubKind stub : kStubKinds) {
     std::string name(StubName(stub));
     if ((notes.uses & StubBit(stub)) != 0) texts.push_back(name + " in use");
+    if ((notes.formUses & StubBit(stub)) != 0) texts.push_back(name + " used by a form");
     const FalseAlarmLines& alarms = notes.falseAlarms[static_cast<std::size_t>(stub)];
     if (alarms.lines.count == 0) continue;
     std::string text = name + " alarms" + LinesText(alarms.lines) + ": " +
@@ -205,7 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "INPUT; (no blank after INPUT) for NOEDIT NOFLTIN: 1"}},
         NotesCase{"OneOfTheTwoStubsRuledOut",
                   {"READ A", "INPUT\"N\";N"},
-                  {"NOFLTIN in use", "INPUT\" (no blank after INPUT) for NOEDIT: 2"}}),
+                  {"NOFLTIN in use", "INPUT\" (no blank after INPUT) for NOEDIT: 2"}},
+        // Ruled out only by false alarms, a stub that a form then uses is
+        // used by a form, and gets no line of it; a conflict that shows it
+        // in use takes that back.
+        NotesCase{"AfterOnlyFalseAlarmsRuledTheStubsOut",
+                  {"10 REM INPUT A", "20 INPUT;\"X\";Y"},
+                  {"NOFLTIN used by a form", "NOFLTIN alarms 1: INPUT  comment",
+                   "NOEDIT used by a form", "NOEDIT alarms 1: INPUT  comment"}},
+        NotesCase{"UsedByAFormThenInUse",
+                  {"10 REM INPUT A", "20 INPUT;\"X\";Y", "30 READ B"},
+                  {"NOFLTIN in use", "NOFLTIN alarms 1: INPUT  comment",
+                   "NOEDIT used by a form", "NOEDIT alarms 1: INPUT  comment"}}),
     [](const testing::TestParamInfo<NotesCase>& info) { return std::string(info.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(
