@@ -59,8 +59,7 @@ inline void NoteLine(ScanState& state, FoundPatterns found, StubSet ruledOut,
     formStubs |= kHintStubs[static_cast<std::size_t>(std::countr_zero(hints))];
   // A form matters for a stub still usable, and for one that only false
   // alarms ruled out so far.
-  if (formStubs != 0)
-    formStubs &= ~(state.notes.uses | state.notes.formUses | state.settled.inUse);
+  if (formStubs != 0) formStubs &= ~(state.notes.uses | state.notes.formUses | state.settled.inUse);
   if (verdictsDue == 0 && formStubs == 0) return;
   NoteFoundLine(state, found, verdictsDue, formStubs, line);
 }

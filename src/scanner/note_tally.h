@@ -154,11 +154,9 @@ constexpr std::size_t OwnStubsOf(std::size_t form, StubSet stubs) {
 }
 
 // For each form, the stubs of each set of its own stubs, by their bits.
-constexpr std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>,
-                     kMissedForms.size()>
+constexpr std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>, kMissedForms.size()>
 ListFormStubSets() {
-  std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>, kMissedForms.size()>
-      sets{};
+  std::array<std::array<StubSet, std::size_t{1} << kMostRuledOutStubs>, kMissedForms.size()> sets{};
   for (std::size_t f = 0; f < kMissedForms.size(); ++f) {
     for (std::size_t own = 0; own < sets[f].size(); ++own) {
       for (std::size_t i = 0; i < kMostRuledOutStubs; ++i) {

@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "NOEDIT used by a form", "NOEDIT alarms 1: INPUT  comment"}},
         NotesCase{"UsedByAFormThenInUse",
                   {"10 REM INPUT A", "20 INPUT;\"X\";Y", "30 READ B"},
-                  {"NOFLTIN in use", "NOFLTIN alarms 1: INPUT  comment",
-                   "NOEDIT used by a form", "NOEDIT alarms 1: INPUT  comment"}}),
+                  {"NOFLTIN in use", "NOFLTIN alarms 1: INPUT  comment", "NOEDIT used by a form",
+                   "NOEDIT alarms 1: INPUT  comment"}}),
     [](const testing::TestParamInfo<NotesCase>& info) { return std::string(info.param.title); });
 
 INSTANTIATE_TEST_SUITE_P(

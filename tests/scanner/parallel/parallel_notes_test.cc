@@ -75,10 +75,9 @@ const std::vector<Shape> kShapes = {{16, 1, 1}, {16, 3, 3}, {64, 1, 2}, {64, 2, 
 // Each program alone and the three in turn, so that a stub is found in use,
 // or ruled out, in one segment and its false alarms or forms lie in others.
 TEST(ParallelNotesTest, TheProgramsGiveTheNotesOfTheSequentialPass) {
-  std::string all = programs::Repeated(programs::kDialer, 1) +
-                    programs::Repeated(programs::kInventory, 1) +
-                    programs::Repeated(programs::kGraph, 1) +
-                    programs::Repeated(programs::kLabels, 1);
+  std::string all =
+      programs::Repeated(programs::kDialer, 1) + programs::Repeated(programs::kInventory, 1) +
+      programs::Repeated(programs::kGraph, 1) + programs::Repeated(programs::kLabels, 1);
   for (const std::string& source :
        {programs::Repeated(programs::kInventory, 3000), programs::Repeated(programs::kDialer, 3000),
         programs::Repeated(programs::kGraph, 3000), programs::Repeated(programs::kLabels, 3000),
