@@ -156,7 +156,8 @@ TEST(E2eAddressSpaceLimit, EveryLimitEndsNormallyOrWithNumber7) {
   if (kSanitized)
     GTEST_SKIP() << "the sanitizer runtime cannot run under a lowered address-space limit";
   TempDir dir;
-  dir.WriteFile("PROG.BAS", "input a$\r\n");
+  // An INPUT of a number: a normal run writes nothing on standard error.
+  dir.WriteFile("PROG.BAS", "input a\r\n");
   std::string normal = Accepted("prog") + NormalEnd(1, 1, kInputUsed, "PROG");
   // The lowest limit found at which a run ends normally.
   unsigned long long low = 256 * kKiB;
