@@ -31,6 +31,17 @@ namespace {
 }  // namespace vornalix::avx2
 VORNALIX_END_AVX2
 #endif
+#if defined(VORNALIX_HAS_AVX512_FORM)
+VORNALIX_BEGIN_AVX512
+namespace vornalix::avx512 {
+namespace {
+#include "scanner/chunk_places_looked_up.h"
+// The kernel, which uses the PlacesOf just included.
+#include "scanner/chunk_kernel.h"
+}  // namespace
+}  // namespace vornalix::avx512
+VORNALIX_END_AVX512
+#endif
 
 namespace vornalix {
 
@@ -129,6 +140,14 @@ bool MachineHasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 #endif
+#if defined(VORNALIX_HAS_AVX512_FORM)
+// The CPU's features as the system lets programs use them: the compiler's
+// runtime counts AVX-512 only where the system saves its registers.
+bool MachineHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+#endif
 
 std::vector<ChunkMapForm> AvailableForms() {
   std::vector<ChunkMapForm> forms = {
@@ -139,6 +158,10 @@ std::vector<ChunkMapForm> AvailableForms() {
 #if defined(VORNALIX_HAS_AVX2_FORM)
   if (MachineHasAvx2())
     forms.push_back({"AVX2", avx2::MapChunks, avx2::PatternPlaces, avx2::MapLineEnds});
+#endif
+#if defined(VORNALIX_HAS_AVX512_FORM)
+  if (MachineHasAvx512())
+    forms.push_back({"AVX-512", avx512::MapChunks, avx512::PatternPlaces, avx512::MapLineEnds});
 #endif
   return forms;
 }
