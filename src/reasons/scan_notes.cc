@@ -67,7 +67,7 @@ Sentence ClauseOf(FalseAlarmKind kind) {
 StubSet UsedByForms(const NoteTally& notes) {
   StubSet used = notes.formUses;
   for (std::size_t f = 0; f < kMissedForms.size(); ++f) {
-    for (std::size_t own = 1; own < std::size_t{1} << FormStubCount(kMissedForms[f]); ++own) {
+    for (std::size_t own = 1; own <= kFormListStarts[f + 1] - kFormListStarts[f]; ++own) {
       if (notes.formLines[FormListOf(f, own)].count != 0) used |= kFormStubSets[f][own];
     }
   }

@@ -189,14 +189,17 @@ constexpr PatternList ListRulePatterns() {
   return list;
 }
 
-constexpr std::size_t kPatternCount = ListRulePatterns().count;
-
-constexpr std::array<std::string_view, kPatternCount> RulePatterns() {
-  std::array<std::string_view, kPatternCount> patterns{};
-  for (std::size_t i = 0; i < kPatternCount; ++i) patterns[i] = ListRulePatterns().texts[i];
-  return patterns;
+// The first kCount texts of a list, as an array of that size.
+template <std::size_t kCount>
+constexpr std::array<std::string_view, kCount> TextsOf(const PatternList& list) {
+  std::array<std::string_view, kCount> texts{};
+  for (std::size_t i = 0; i < kCount; ++i) texts[i] = list.texts[i];
+  return texts;
 }
-constexpr std::array<std::string_view, kPatternCount> kPatterns = RulePatterns();
+
+constexpr std::size_t kPatternCount = ListRulePatterns().count;
+constexpr std::array<std::string_view, kPatternCount> kPatterns =
+    TextsOf<kPatternCount>(ListRulePatterns());
 
 // The shortest pattern: a line that holds a pattern has at least so many
 // bytes.
@@ -219,13 +222,8 @@ constexpr PatternList ListSearchTexts() {
 }
 
 constexpr std::size_t kSearchTextCount = ListSearchTexts().count;
-
-constexpr std::array<std::string_view, kSearchTextCount> SearchTexts() {
-  std::array<std::string_view, kSearchTextCount> texts{};
-  for (std::size_t i = 0; i < kSearchTextCount; ++i) texts[i] = ListSearchTexts().texts[i];
-  return texts;
-}
-constexpr std::array<std::string_view, kSearchTextCount> kSearchTexts = SearchTexts();
+constexpr std::array<std::string_view, kSearchTextCount> kSearchTexts =
+    TextsOf<kSearchTextCount>(ListSearchTexts());
 
 constexpr bool RuleTextsComeFirst() {
   for (std::size_t i = 0; i < kPatternCount; ++i) {

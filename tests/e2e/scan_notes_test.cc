@@ -52,6 +52,29 @@ std::string InventoryConflicts() {
          ConflictLine(15, Stub::kNoFltin, "150 DATA \"READ ME FIRST\", 12, 40");
 }
 
+// What the rules alone give a normal run, whatever the notes: the screen,
+// VORNALIX.RPT and STUB.BAT.
+struct RulesRun {
+  std::string answer;      // as typed, without the CR
+  std::string reportName;  // the source's name in the report's title
+  std::string base;        // of the .OBJ and the announcement
+  long steps;
+  long lines;
+  Usable usable;
+  std::string conflicts;  // the report's conflict lines
+};
+
+void ExpectWhatTheRulesGive(const TempDir& dir, const ChildResult& run, const RulesRun& rules) {
+  SCOPED_TRACE(rules.reportName);
+  EXPECT_TRUE(SameBytes(
+      run.out,
+      Accepted(rules.answer) + NormalEnd(rules.steps, rules.lines, rules.usable, rules.base),
+      "standard output"));
+  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), rules.reportName, run),
+                        ReportHead(rules.reportName) + rules.conflicts, "VORNALIX.RPT"));
+  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat(rules.base, rules.usable), "STUB.BAT"));
+}
+
 TEST(E2eScanNotes, StubsRuledOutOnlyByFalseAlarmsAreNamed) {
   TempDir dir;
   dir.WriteFile("INVENT.BAS", programs::DosText(programs::kInventory));
@@ -66,12 +89,14 @@ TEST(E2eScanNotes, StubsRuledOutOnlyByFalseAlarmsAreNamed) {
           "vornalix: note: NOLPT was ruled out only by lines 5 and 11 of the source (as in "
           "VORNALIX.RPT), likely false alarms: on line 5, LPRINT is part of the name STEELPRINT" +
           kUsable));
-  Usable usable{false, false, true, false};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("invent") + NormalEnd(17, 17, usable, "INVENT"),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "INVENT.BAS", run),
-                        ReportHead("INVENT.BAS") + InventoryConflicts(), "VORNALIX.RPT"));
-  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("INVENT", usable), "STUB.BAT"));
+  ExpectWhatTheRulesGive(dir, run,
+                         {"invent",
+                          "INVENT.BAS",
+                          "INVENT",
+                          17,
+                          17,
+                          {false, false, true, false},
+                          InventoryConflicts()});
 }
 
 // The printer and the keyboard are in use by forms the patterns miss:
@@ -86,16 +111,17 @@ TEST(E2eScanNotes, StubsThatFormsUseGetNoNoteOfFalseAlarms) {
                         "vornalix: note: NOFLTIN was ruled out only by line 1 of the source (as "
                         "in VORNALIX.RPT), where INPUT stands in a comment" +
                             kUsable));
-  Usable usable{false, false, true, false};
-  EXPECT_TRUE(SameBytes(run.out, Accepted("labels") + NormalEnd(6, 6, usable, "LABELS"),
-                        "standard output"));
   const char* const kRemLine = "10 REM LABELS: INPUT COMES FROM THE KEYBOARD";
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "LABELS.BAS", run),
-                        ReportHead("LABELS.BAS") + ConflictLine(1, Stub::kNoFltin, kRemLine) +
-                            ConflictLine(1, Stub::kNoEdit, kRemLine) +
-                            ConflictLine(3, Stub::kNoLpt, "30 PRINT #2, \"LPRINT LABELS\""),
-                        "VORNALIX.RPT"));
-  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("LABELS", usable), "STUB.BAT"));
+  ExpectWhatTheRulesGive(
+      dir, run,
+      {"labels",
+       "LABELS.BAS",
+       "LABELS",
+       6,
+       6,
+       {false, false, true, false},
+       ConflictLine(1, Stub::kNoFltin, kRemLine) + ConflictLine(1, Stub::kNoEdit, kRemLine) +
+           ConflictLine(3, Stub::kNoLpt, "30 PRINT #2, \"LPRINT LABELS\"")});
 }
 
 TEST(E2eScanNotes, StatementsThePatternsMissAreNamedForTheStubsOffered) {
@@ -123,11 +149,7 @@ TEST(E2eScanNotes, StatementsThePatternsMissAreNamedForTheStubsOffered) {
       "the NOCOM rule does not see; check it before you link NOCOM\n"
       "vornalix: note: line 9 of the source turns on the serial port's events with COM(n) ON, "
       "which the NOCOM rule does not see; check it before you link NOCOM\n"));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("dialer") + NormalEnd(17, 17, kAllUsable, "DIALER"),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "DIALER.BAS", run),
-                        ReportHead("DIALER.BAS"), "VORNALIX.RPT"));
-  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("DIALER", kAllUsable), "STUB.BAT"));
+  ExpectWhatTheRulesGive(dir, run, {"dialer", "DIALER.BAS", "DIALER", 17, 17, kAllUsable, ""});
 }
 
 TEST(E2eScanNotes, IncludedFilesAreNamedWithWhetherTheyAreBesideTheSource) {
@@ -147,11 +169,7 @@ TEST(E2eScanNotes, IncludedFilesAreNamedWithWhetherTheyAreBesideTheSource) {
           "vornalix: note: line 2 of the source includes COLORS.BI with $INCLUDE, which was not "
           "screened; no file of that name is in the source's directory, " +
           src + kScreenApart));
-  EXPECT_TRUE(SameBytes(run.out, Accepted("src\\graph") + NormalEnd(4, 7, kAllUsable, "GRAPH"),
-                        "standard output"));
-  EXPECT_TRUE(SameBytes(MaskReportClock(dir.ReadFile("VORNALIX.RPT"), "SRC\\GRAPH.BAS", run),
-                        ReportHead("SRC\\GRAPH.BAS"), "VORNALIX.RPT"));
-  EXPECT_TRUE(SameBytes(dir.ReadFile("STUB.BAT"), StubBat("GRAPH", kAllUsable), "STUB.BAT"));
+  ExpectWhatTheRulesGive(dir, run, {"src\\graph", "SRC\\GRAPH.BAS", "GRAPH", 4, 7, kAllUsable, ""});
 }
 
 // The keyboard as the source has no directory to look in; a control byte
